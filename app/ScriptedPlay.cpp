@@ -1,0 +1,269 @@
+#include "app/ScriptedPlay.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/BlockMoveMent.h"
+#include "core/BlockSeter.h"
+#include "core/GamePlay.h"
+#include "platform/Camera.h"
+#include "platform/MeshRenderer.h"
+#include "platform/TouchBox.h"
+#include "platform/Ui.h"
+#include "ui/UIManager.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream ss(line);
+    std::vector<std::string> w;
+    for (std::string s; ss >> s;) w.push_back(s);
+    return w;
+}
+bool ParseFloat(const std::string& s, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+bool ParseInt(const std::string& s, long long& out) {
+    try {
+        size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+json Arr(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+template <class F>
+json Rows(F cell) {
+    json rows = json::array();
+    for (int r = 0; r < 8; ++r) {
+        std::string s;
+        for (int c = 0; c < 8; ++c) s += cell(r, c);
+        rows.push_back(s);
+    }
+    return rows;
+}
+}  // namespace
+
+int ScriptedPlay::Run(std::istream& in) {
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        try {
+            Execute(line.substr(first));
+        } catch (const BadInput& bad) {
+            err_ << "line " << number << ": " << bad.what << std::endl;
+            return 2;
+        }
+        out_.flush();
+    }
+    return 0;
+}
+
+void ScriptedPlay::Frame() {
+    if (frame)
+        frame();
+    else
+        engine_.Frame(1.f / 60.f);
+}
+
+Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
+    if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
+    return engine_.mainCamera->WorldToScreenPoint({x, 0, z}, engine_.ScreenSize());
+}
+
+void ScriptedPlay::Pointer(InputEvent::Type type, Vec2 pixel) {
+    pointer_ = pixel;
+    engine_.PushEvent({type, pixel, 0, Key::Back});
+    Frame();
+}
+
+SceneObject* ScriptedPlay::Resolve(const std::string& path) {
+    std::vector<std::string> parts;
+    std::stringstream ss(path);
+    for (std::string p; std::getline(ss, p, '/');)
+        if (!p.empty()) parts.push_back(p);
+    if (parts.empty()) throw BadInput{"empty path"};
+    SceneObject* obj = engine_.Find(parts[0]);
+    for (size_t i = 1; obj && i < parts.size(); ++i) obj = obj->FindDescendant(parts[i]);
+    if (!obj) throw BadInput{"no scene object at " + path};
+    return obj;
+}
+
+std::string ScriptedPlay::Inspect(SceneObject& o) {
+    json j;
+    j["active"] = o.ActiveInHierarchy();
+    j["name"] = o.name;
+    j["position"] = Arr(o.WorldPosition());
+    j["localPosition"] = Arr(o.localPosition);
+    j["localScale"] = Arr(o.localScale);
+    j["children"] = o.childCount();
+    if (auto* mr = o.GetComponent<MeshRenderer>()) {
+        j["material"] = mr->material ? json(mr->material->name) : json(nullptr);
+        if (mr->material) {
+            Color c = mr->material->color;
+            j["color"] = json::array({c.r, c.g, c.b, c.a});
+        }
+    } else if (auto* img = o.GetComponent<Image>()) {
+        j["color"] = json::array({img->color.r, img->color.g, img->color.b, img->color.a});
+    }
+    if (auto* label = o.GetComponent<Label>()) j["text"] = label->text;
+    return j.dump();
+}
+
+std::string ScriptedPlay::State() {
+    json j;
+    GamePlay* gp = GamePlay::_instance;
+    UIManager* ui = UIManager::instance;
+    if (gp) {
+        j["board"] = Rows([&](int r, int c) { return char('0' + gp->gamePlayBoard[r][c]); });
+        j["preview"] = Rows([&](int r, int c) { return char('0' + gp->gamePlayBoard2[r][c]); });
+        j["cubes"] = Rows([&](int r, int c) {
+            SceneObject* cube = gp->CubeOf(r, c);
+            return cube && cube->ActiveInHierarchy() ? '1' : '0';
+        });
+        j["shadows"] = Rows([&](int r, int c) {
+            SceneObject* s = gp->shadowBoard[r][c];
+            return s && s->ActiveInHierarchy() ? '1' : '0';
+        });
+        json queue = json::array();
+        for (SceneObject* piece : gp->blockQList) {
+            auto* seter = piece->GetComponent<BlockSeter>();
+            json q;
+            q["name"] = piece->name;
+            q["blockType"] = seter ? int(seter->blockType) : -1;
+            q["blockIndex"] = seter ? seter->blockIndex : -1;
+            q["cubes"] = piece->childCount();
+            bool placeable = true;
+            if (SceneObject* first = piece->GetChild(0))
+                if (auto* mr = first->GetComponent<MeshRenderer>())
+                    placeable = !(mr->material && mr->material == gp->notPlacedMaterial);
+            q["placeable"] = placeable;
+            q["localPosition"] = Arr(piece->localPosition);
+            q["localScale"] = Arr(piece->localScale);
+            queue.push_back(q);
+        }
+        j["queue"] = queue;
+        BlockMoveMent* held = BlockMoveMent::curentBlockMoveMent;
+        j["held"] = held ? json(held->gameObject().name) : json(nullptr);
+    }
+    j["score"] = ui ? ui->score : 0;
+    j["highScore"] = engine_.prefs.GetInt("HighScore", 0);
+    j["isGameOver"] = gp ? gp->isGameOver : false;
+    j["gameType"] = gp ? GameTypeName(gp->gameType) : "RealGame";
+    json panels = json::array();
+    if (ui)
+        for (SceneObject* p : ui->allPanels)
+            if (p && p->ActiveInHierarchy()) panels.push_back(p->name);
+    j["panels"] = panels;
+    return j.dump();
+}
+
+void ScriptedPlay::Execute(const std::string& line) {
+    auto w = Words(line);
+    const std::string& cmd = w[0];
+    auto need = [&](size_t n, const char* usage) {
+        if (w.size() != n + 1) throw BadInput{std::string("usage: ") + usage};
+    };
+    auto number = [&](size_t i) {
+        float f;
+        if (!ParseFloat(w[i], f)) throw BadInput{"not a number: " + w[i]};
+        return f;
+    };
+    if (cmd == "frames") {
+        need(1, "frames N");
+        long long n;
+        if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a frame count: " + w[1]};
+        for (long long i = 0; i < n && !quit_; ++i) Frame();
+    } else if (cmd == "wait") {
+        need(1, "wait S");
+        float s = number(1);
+        if (s < 0) throw BadInput{"not a duration: " + w[1]};
+        double until = engine_.time + s;
+        while (engine_.time + 1e-6 < until) Frame();
+    } else if (cmd == "down") {
+        if (w.size() == 3 && w[1] == "piece") {
+            GamePlay* gp = GamePlay::_instance;
+            SceneObject* piece = nullptr;
+            if (gp)
+                for (SceneObject* p : gp->blockQList)
+                    if (p->name == w[2]) piece = p;
+            if (!piece) throw BadInput{"no queued piece named " + w[2]};
+            auto* box = piece->GetComponent<TouchBox>();
+            Vec3 centre = piece->TransformPoint(box ? box->center : Vec3{});
+            if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
+            Pointer(InputEvent::Type::PointerDown, engine_.mainCamera->WorldToScreenPoint(centre, engine_.ScreenSize()));
+        } else {
+            need(2, "down X Z | down piece NAME");
+            Pointer(InputEvent::Type::PointerDown, GroundToPixel(number(1), number(2)));
+        }
+    } else if (cmd == "move") {
+        need(2, "move X Z");
+        Pointer(InputEvent::Type::PointerMove, GroundToPixel(number(1), number(2)));
+    } else if (cmd == "up") {
+        need(0, "up");
+        Pointer(InputEvent::Type::PointerUp, pointer_);
+    } else if (cmd == "key") {
+        need(1, "key back|s|l|d");
+        Key k;
+        if (w[1] == "back")
+            k = Key::Back;
+        else if (w[1] == "s")
+            k = Key::S;
+        else if (w[1] == "l")
+            k = Key::L;
+        else if (w[1] == "d")
+            k = Key::D;
+        else
+            throw BadInput{"unknown key: " + w[1]};
+        engine_.PushEvent({InputEvent::Type::KeyDown, {}, 0, k});
+    } else if (cmd == "pause" || cmd == "resume") {
+        need(0, cmd.c_str());
+        engine_.Dispatch({cmd == "pause" ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, Key::Back});
+    } else if (cmd == "focus") {
+        need(1, "focus lost|gained");
+        if (w[1] != "lost" && w[1] != "gained") throw BadInput{"usage: focus lost|gained"};
+        engine_.Dispatch({w[1] == "lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained, {}, 0, Key::Back});
+    } else if (cmd == "pref") {
+        need(2, "pref KEY VALUE");
+        long long v;
+        if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
+        engine_.prefs.SetInt(w[1], int(v));
+    } else if (cmd == "state") {
+        need(0, "state");
+        out_ << State() << "\n";
+    } else if (cmd == "log") {
+        need(0, "log");
+        json lines = json::array();
+        for (auto& e : engine_.log.TakeNew())
+            lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ") + e.text);
+        out_ << lines.dump() << "\n";
+    } else if (cmd == "inspect") {
+        if (w.size() < 2) throw BadInput{"usage: inspect PATH"};
+        out_ << Inspect(*Resolve(line.substr(line.find(w[1])))) << "\n";
+    } else if (cmd == "screenshot") {
+        need(1, "screenshot FILE");
+        if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
+        std::string error;
+        if (!screenshot(w[1], error)) throw BadInput{"screenshot failed: " + error};
+    } else if (cmd == "quit") {
+        need(0, "quit");
+        quit_ = true;
+    } else {
+        throw BadInput{"unknown command: " + cmd};
+    }
+}

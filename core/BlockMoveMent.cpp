@@ -1,0 +1,275 @@
+#include "core/BlockMoveMent.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/BlockSeter.h"
+#include "core/GamePlay.h"
+#include "platform/Animation.h"
+#include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
+#include "ui/AudioManager.h"
+#include "ui/UIManager.h"
+
+void BlockMoveMent::Start() {
+    blockSeter = gameObject().GetComponent<BlockSeter>();
+    Vec2 limits = BlockData::GetBlockMaxZX(blockSeter->blockType, blockSeter->blockIndex);
+    maxX = limits.x;
+    maxZ = limits.y;
+}
+
+void BlockMoveMent::OnDestroy() {
+    // A piece destroyed while held (a reset mid-drag) must not keep every other piece locked.
+    if (curentBlockMoveMent == this) curentBlockMoveMent = nullptr;
+}
+
+Vec3 BlockMoveMent::Clamped(const PointerEvent& e) const {
+    return {std::clamp(e.worldPoint.x, -0.5f, std::max(-0.5f, maxX)), 0,
+            std::clamp(e.worldPoint.z, -7.f, std::max(-7.f, maxZ))};
+}
+
+static void PlaySoundIfAny(SoundType2 s) {
+    if (AudioManager* a = AudioManager::I()) a->PlaySound(s);
+}
+
+void BlockMoveMent::OnPointerDown(const PointerEvent& e) {
+    if (curentBlockMoveMent) return;
+    if (!blockSeter) Start();  // pressed in the very frame it appeared
+    curentBlockMoveMent = this;
+    gameObject().localPosition.y = 2;
+    gameObject().localScale = Vec3::One();
+    blockSeter->BlockSelect();
+    Vec3 p = Clamped(e);
+    gameObject().SetWorldPosition({p.x, 2, p.z + 2.0f});
+    PlaySoundIfAny(SoundType2::SelectSound);
+}
+
+bool BlockMoveMent::InDropWindow(Vec3 w) const {
+    return botomLeftBoard.x < w.x + 0.75f && w.x + 0.75f < topRightBoard.x && botomLeftBoard.z < w.z + 0.5f &&
+           w.z + 0.5f < topRightBoard.z;
+}
+
+std::pair<int, int> BlockMoveMent::OriginCell(Vec3 w) const {
+    // Truncation toward zero, not flooring: just below the first column still gives 0.
+    int xTag = std::min(8, int((w.x - botomLeftBoard.x) / 1.5f));
+    int zTag = std::min(8, int((w.z - botomLeftBoard.z) / 1.65f));
+    return {xTag, zTag};
+}
+
+void BlockMoveMent::OnDrag(const PointerEvent& e) {
+    if (!curentBlockMoveMent || curentBlockMoveMent->gameObject().name != gameObject().name) return;
+    Vec3 p = Clamped(e);
+    gameObject().SetWorldPosition({p.x, gameObject().localPosition.y, p.z + 2.2f});
+    GamePlay* gp = GamePlay::I();
+    gp->ClearHoleShadowBoard();
+    Vec3 w = gameObject().WorldPosition();
+    if (InDropWindow(w)) {
+        auto [xTag, zTag] = OriginCell(w);
+        if (CheckObjSetOnBoard(xTag, zTag)) {
+            SetActiveBoardObj(xTag, zTag, BoardData::ShadowBlock);
+            return;
+        }
+    }
+    StopBlockVibrateAnimation();
+}
+
+bool BlockMoveMent::CheckObjSetOnBoard(int xTag, int zTag) {
+    const BlockMatrix& m = *blockSeter->blockArray;
+    const int P = SizeX(m), Q = SizeY(m);
+    if (xTag < 0 || zTag < 0 || xTag + P > 8 || zTag + Q > 8) return false;
+    const auto& board = GamePlay::I()->gamePlayBoard;
+    for (int i = 0; i < P; ++i)
+        for (int k = 0; k < Q; ++k)
+            if (m[size_t(i)][size_t(k)] != 0 && board[size_t(zTag + k)][size_t(xTag + i)] > 0) return false;
+    return true;
+}
+
+void BlockMoveMent::SetActiveBoardObj(int xTag, int zTag, BoardData boardData) {
+    const BlockMatrix& m = *blockSeter->blockArray;
+    if (boardData == BoardData::ShadowBlock) {
+        ResetPrevShadowData();
+        curentShadow.clear();
+    }
+    for (int i = 0; i < SizeX(m); ++i)
+        for (int k = 0; k < SizeY(m); ++k) {
+            if (boardData == BoardData::ShadowBlock)
+                SetShadowBoard(i, k, zTag + k, xTag + i);
+            else
+                SetBlockBoard(i, k, zTag + k, xTag + i);
+        }
+    if (boardData == BoardData::ShadowBlock) CheckDestoryRowAndColOnBoard2();
+}
+
+void BlockMoveMent::SetShadowBoard(int k, int l, int j, int i) {
+    if ((*blockSeter->blockArray)[size_t(k)][size_t(l)] == 0) return;
+    GamePlay* gp = GamePlay::I();
+    gp->shadowBoard[size_t(j)][size_t(i)]->SetActive(true);
+    gp->gamePlayBoard2[size_t(j)][size_t(i)] = 1;
+    curentShadow.push_back({j, i});
+}
+
+void BlockMoveMent::SetBlockBoard(int k, int l, int j, int i) {
+    if ((*blockSeter->blockArray)[size_t(k)][size_t(l)] == 0) return;
+    GamePlay* gp = GamePlay::I();
+    if (gp->gamePlayBoard[size_t(j)][size_t(i)] != 0) return;
+    SceneObject* cube = gp->CubeOf(j, i);
+    SceneObject* firstCube = gameObject().GetChild(0);
+    if (cube && firstCube) {
+        auto* to = cube->GetComponent<MeshRenderer>();
+        auto* from = firstCube->GetComponent<MeshRenderer>();
+        if (to && from) to->material = from->material;
+    }
+    if (cube) cube->SetActive(true);
+    gp->gamePlayBoard[size_t(j)][size_t(i)] = 1;
+    gp->gamePlayBoard2[size_t(j)][size_t(i)] = 1;
+}
+
+void BlockMoveMent::ResetPrevShadowData() {
+    GamePlay* gp = GamePlay::I();
+    for (auto [row, column] : curentShadow) {
+        gp->gamePlayBoard2[size_t(row)][size_t(column)] = 0;
+        engine().log.Info("ResetPrevShadowData :(" + std::to_string(row) + ", " + std::to_string(column) + ")");
+    }
+}
+
+void BlockMoveMent::StopBlockVibrateAnimation() {
+    GamePlay* gp = GamePlay::I();
+    if (!gp) return;
+    for (auto& row : gp->blockBoard)
+        for (SceneObject* cell : row) {
+            if (!cell) continue;
+            if (auto* anim = cell->GetComponent<Animation>()) anim->Stop("Vibrate");
+            cell->localRotation = Quat::Identity();
+        }
+}
+
+void BlockMoveMent::OnPointerUp(const PointerEvent&) {
+    if (!curentBlockMoveMent || curentBlockMoveMent->gameObject().name != gameObject().name) return;
+    try {
+        Release();
+    } catch (const std::exception& ex) {
+        engine().log.Error(std::string("Error:") + ex.what());
+    }
+    if (GamePlay* gp = GamePlay::I()) gp->ClearHoleShadowBoard();
+    curentBlockMoveMent = nullptr;
+}
+
+void BlockMoveMent::Release() {
+    Vec3 w = gameObject().WorldPosition();
+    bool placed = false;
+    int xTag = 0, zTag = 0;
+    if (InDropWindow(w)) {
+        std::tie(xTag, zTag) = OriginCell(w);
+        placed = CheckObjSetOnBoard(xTag, zTag);
+    }
+    if (placed) {
+        SetActiveBoardObj(xTag, zTag, BoardData::BoardBlock);
+        StopBlockVibrateAnimation();
+        CheckDestoryRowAndColOnBoard();
+        StartCoroutine(RemoveAfterPlacement());
+        if (UIManager* ui = UIManager::I()) ui->Score(ui->Score() + int(gameObject().childCount()));
+        PlaySoundIfAny(SoundType2::SetSound);
+    } else {
+        gameObject().localPosition = startPos;
+        gameObject().localScale = Vec3::One() * (1.5f * 0.5f);
+        PlaySoundIfAny(SoundType2::DeselectSound);
+        blockSeter->BlockDeSelect();
+    }
+}
+
+Routine BlockMoveMent::RemoveAfterPlacement() {
+    GamePlay::I()->RemoveBlock_BlockQList(&gameObject());
+    for (auto& cube : gameObject().children()) cube->SetActive(false);
+    co_await WaitForSeconds(0.1f);
+    engine().Destroy(&gameObject());
+}
+
+namespace {
+struct FullLines {
+    std::vector<int> columns, rows;
+};
+FullLines FindFullLines(const Grid8<int>& g) {
+    FullLines f;
+    for (int i = 0; i < 8; ++i) {
+        int inColumn = 0, inRow = 0;
+        for (int k = 0; k < 8; ++k) {
+            inColumn += g[size_t(k)][size_t(i)] == 1;
+            inRow += g[size_t(i)][size_t(k)] == 1;
+        }
+        if (inColumn == 8) f.columns.push_back(i);
+        if (inRow == 8) f.rows.push_back(i);
+    }
+    return f;
+}
+}  // namespace
+
+void BlockMoveMent::CheckDestoryRowAndColOnBoard() {
+    GamePlay* gp = GamePlay::I();
+    FullLines lines = FindFullLines(gp->gamePlayBoard);
+    auto clear = [&](int r, int c) {
+        if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("BlockDestory");
+        gp->gamePlayBoard[size_t(r)][size_t(c)] = 0;
+        gp->gamePlayBoard2[size_t(r)][size_t(c)] = 0;
+    };
+    for (int c : lines.columns)
+        for (int r = 0; r < 8; ++r) clear(r, c);
+    for (int r : lines.rows)
+        for (int c = 0; c < 8; ++c) clear(r, c);
+    size_t found = lines.columns.size() + lines.rows.size();
+    if (found > 0) {
+        PlaySoundIfAny(SoundType2::DestroySound);
+        StartCoroutine(Vibrate());
+    }
+    if (UIManager* ui = UIManager::I()) ui->Score(ui->Score() + 8 * int(found));
+    if (gp->gameType == GameType::RealGame && gp->blockQList.size() > 1) gp->StartCoroutine(CheckGameOver());
+}
+
+void BlockMoveMent::CheckDestoryRowAndColOnBoard2() {
+    StopBlockVibrateAnimation();
+    GamePlay* gp = GamePlay::I();
+    FullLines lines = FindFullLines(gp->gamePlayBoard2);
+    auto shake = [&](int r, int c) {
+        if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("Vibrate");
+    };
+    for (int c : lines.columns)
+        for (int r = 0; r < 8; ++r) shake(r, c);
+    for (int r : lines.rows)
+        for (int c = 0; c < 8; ++c) shake(r, c);
+}
+
+Routine BlockMoveMent::Vibrate() {
+    co_await WaitForSecondsRealtime(0.03f);
+    if (AudioManager* a = AudioManager::I()) a->MyVibrate();
+}
+
+Routine BlockMoveMent::CheckGameOver() {
+    co_await WaitForEndOfFrame{};
+    GamePlay* gp = GamePlay::I();
+    if (!gp) co_return;
+    bool gameOver = true;
+    auto pieces = gp->blockQList;
+    for (SceneObject* piece : pieces) {
+        auto* seter = piece->GetComponent<BlockSeter>();
+        if (!seter || !seter->blockArray) continue;
+        const BlockMatrix& m = *seter->blockArray;
+        const int P = SizeX(m), Q = SizeY(m);
+        bool fits = false;
+        for (int x0 = 0; x0 <= 8 - P && !fits; ++x0)
+            for (int z0 = 0; z0 <= 8 - Q && !fits; ++z0) {
+                bool ok = true;
+                for (int i = 0; i < P && ok; ++i)
+                    for (int k = 0; k < Q && ok; ++k)
+                        if (m[size_t(i)][size_t(k)] != 0 && gp->gamePlayBoard[size_t(z0 + k)][size_t(x0 + i)] == 1)
+                            ok = false;
+                fits = ok;
+            }
+        if (fits) {
+            gameOver = false;
+            seter->ObjPlaced();
+        } else {
+            seter->ObjNotPlaced();
+        }
+    }
+    if (gameOver) gp->GameOver();
+}

@@ -1,0 +1,225 @@
+#include "core/GamePlay.h"
+
+#include <string>
+
+#include "core/BlockMoveMent.h"
+#include "core/BlockSeter.h"
+#include "persistence/SaveData.h"
+#include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
+#include "platform/TouchBox.h"
+#include "platform/Ui.h"
+#include "ui/UIManager.h"
+
+GamePlay* GamePlay::I() {
+    if (!_instance && Engine::Current()) Engine::Current()->log.Error("GamePlay is Null");
+    return _instance;
+}
+
+int GamePlay::Tutorial() const { return engine().prefs.GetInt("Tutorial", 0); }
+void GamePlay::Tutorial(int value) { engine().prefs.SetInt("Tutorial", value); }
+
+void GamePlay::Awake() {
+    _instance = this;
+    isBoardCreat = false;
+}
+
+void GamePlay::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void GamePlay::OnEnable() {
+    gameType = GameType(Tutorial());
+    UIManager* ui = UIManager::I();
+    if (gameType == GameType::RealGame) {
+        engine().log.Info("Real games");
+        OnGameFirstTimeStart = [this] { CreateBlockQ(); };
+        if (ui) {
+            if (ui->realGameGamePlayPanelObj) ui->realGameGamePlayPanelObj->SetActive(true);
+            if (ui->tutorialGameGamePlayPanelObj) ui->tutorialGameGamePlayPanelObj->SetActive(false);
+        }
+    } else if (gameType == GameType::Tutorial) {
+        OnGameFirstTimeStart = [this] { TutorialGame(); };
+        tutorialFun.push_back([this] { FirstChelange(); });
+        tutorialFun.push_back([this] { SecondChelange(); });
+        tutorialFun.push_back([this] { ThardChelange(); });
+        if (ui) {
+            if (ui->tutorialGameGamePlayPanelObj) ui->tutorialGameGamePlayPanelObj->SetActive(true);
+            if (ui->realGameGamePlayPanelObj) ui->realGameGamePlayPanelObj->SetActive(false);
+            if (ui->tutorialGameGamePlayPanelObj && ui->tutorialGameGamePlayPanelObj->GetChild(0))
+                tutorialMessageText = ui->tutorialGameGamePlayPanelObj->GetChild(0)->GetComponent<Label>();
+        }
+    }
+}
+
+bool GamePlay::Call(std::string_view name) {
+    if (name == "NextTutorial") {
+        NextTutorial();
+        return true;
+    }
+    if (name == "TestCheckGmaeOver") {
+        TestCheckGmaeOver();
+        return true;
+    }
+    return false;
+}
+
+SceneObject* GamePlay::CubeOf(int row, int column) const {
+    SceneObject* cell = blockBoard[row][column];
+    return cell ? cell->GetChild(0) : nullptr;
+}
+
+void GamePlay::CreateGameBoard() {
+    BoardStatus(true);
+    engine().log.Info(std::string(isBoardCreat ? "True" : "False") + "isBoardCreat");
+    if (isBoardCreat) {
+        engine().log.Info("ResetBoardisCall");
+        ResetBoard();
+    } else {
+        isBoardCreat = true;
+        engine().log.Info("CreateGameBoard");
+        Engine& e = engine();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                SceneObject* tile = e.Instantiate(*boardPrefab, gameBoard);
+                Vec3 p = tile->WorldPosition();
+                tile->SetWorldPosition({1.5f * c, p.y, 1.65f * r});
+                tile->name = "GameBoard:i:" + std::to_string(r) + "j:" + std::to_string(c);
+                if (SceneObject* mesh = tile->GetChild(0))
+                    if (auto* mr = mesh->GetComponent<MeshRenderer>()) mr->material = boardTileColor[(r ^ c) & 1];
+            }
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                SceneObject* cell = e.Instantiate(*blockBoardPrefab, gameBoard);
+                cell->SetWorldPosition({1.5f * c, 1, 1.6f * r});
+                if (SceneObject* cube = cell->GetChild(0)) cube->SetActive(false);
+                cell->name = "BlockBoard:i:" + std::to_string(r) + "j:" + std::to_string(c);
+                blockBoard[r][c] = cell;
+            }
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                SceneObject* shadow = e.Instantiate(*shadowBoardPrefab, gameBoard);
+                Vec3 p = shadow->WorldPosition();
+                shadow->SetWorldPosition({1.5f * c, p.y, 1.65f * r});
+                shadow->SetActive(false);
+                shadow->name = "ShadowBoard:i:" + std::to_string(r) + "j:" + std::to_string(c);
+                shadowBoard[r][c] = shadow;
+            }
+    }
+    SaveData* save = SaveData::I();
+    if (save) {
+        save->Load();
+        IsDataAvialbel = save->IsDataAvialbel();
+    } else {
+        IsDataAvialbel = false;
+    }
+    if (OnGameFirstTimeStart) OnGameFirstTimeStart();
+}
+
+void GamePlay::ResetBoard() {
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            gamePlayBoard[r][c] = 0;
+            gamePlayBoard2[r][c] = 0;
+            if (SceneObject* cube = CubeOf(r, c)) cube->SetActive(false);
+            if (shadowBoard[r][c]) shadowBoard[r][c]->SetActive(false);
+        }
+    ResetQBlock();
+}
+
+void GamePlay::ClearHoleShadowBoard() {
+    for (auto& row : shadowBoard)
+        for (SceneObject* s : row)
+            if (s) s->SetActive(false);
+}
+
+void GamePlay::BoardStatus(bool status) {
+    if (gameBoard) gameBoard->SetActive(status);
+}
+
+bool GamePlay::BoardStatus() const { return gameBoard && gameBoard->ActiveInHierarchy(); }
+
+void GamePlay::CreateBlockQ() {
+    BoardStatus(true);
+    SaveData* save = IsDataAvialbel ? SaveData::I() : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        BlockType type;
+        int index;
+        if (IsDataAvialbel) {
+            if (!save || !save->gameDataRe || i >= int(save->gameDataRe->qBlockData.size())) break;
+            const QBlockData& saved = save->gameDataRe->qBlockData[size_t(i)];
+            type = BlockType(saved.blockType);
+            index = saved.blockIndex;
+        } else {
+            type = BlockType(engine().random.Range(0, 10));
+            index = engine().random.Range(0, 4);
+        }
+        const BlockMatrix* shape = BlockData::GetBlock(type, index);
+        if (!shape) {
+            // Only a damaged saved game can name a shape the catalogue lacks.
+            engine().log.Error("Saved piece " + std::to_string(i) + " has no shape (blockType " +
+                               std::to_string(int(type)) + ", blockIndex " + std::to_string(index) + "); skipped");
+            continue;
+        }
+        float d0 = float(SizeX(*shape)), d1 = float(SizeY(*shape));
+        MakePiece(type, index, *shape, std::to_string(i), {blockPos[size_t(i)], 0, 0}, {d0 + 2, 1, d1 + 2});
+    }
+    IsDataAvialbel = false;
+    StartCoroutine(BlockMoveMent::CheckGameOver());
+}
+
+SceneObject* GamePlay::CreateBlockQ(int type, int rotateIndex) {
+    const BlockMatrix* shape = BlockData::GetBlock(BlockType(type), rotateIndex);
+    if (!shape) {
+        engine().log.Error("No piece of blockType " + std::to_string(type) + ", blockIndex " + std::to_string(rotateIndex));
+        return nullptr;
+    }
+    return MakePiece(BlockType(type), rotateIndex, *shape, std::to_string(type), {0, 0, 0},
+                     {float(SizeX(*shape)), 1, float(SizeY(*shape))});
+}
+
+SceneObject* GamePlay::MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name,
+                                 Vec3 localPos, Vec3 touchSize) {
+    Engine& e = engine();
+    SceneObject* piece = e.CreateObject(name, blockQ);
+    auto* seter = piece->AddComponent<BlockSeter>();
+    auto* box = piece->AddComponent<TouchBox>();
+    auto* move = piece->AddComponent<BlockMoveMent>();
+    move->startPos = localPos;
+    piece->localPosition = localPos;
+    seter->blockArray = &shape;
+    seter->blockType = type;
+    seter->blockIndex = index;
+    box->center = {-0.5f, 0.5f, -0.5f};
+    box->size = touchSize;
+    piece->SetActive(false);
+    const SceneObject* cubeTemplate = blockPrefab.empty()
+                                          ? nullptr
+                                          : blockPrefab[size_t(e.random.Range(0, int(blockPrefab.size())))].get();
+    blockQList.push_back(piece);
+    for (int a = 0; a < SizeX(shape); ++a)
+        for (int b = 0; b < SizeY(shape); ++b)
+            if (shape[size_t(a)][size_t(b)] != 0 && cubeTemplate) e.Instantiate(*cubeTemplate, piece);
+    seter->ArengeBlock();
+    piece->localScale = {0, 0, 0};
+    piece->SetActive(true);
+    e.tweens.LocalScale(*piece, Vec3::One() * (1 / 1.25f), 0.5f)->SetEase(Ease::OutQuad);
+    return piece;
+}
+
+void GamePlay::RemoveBlock_BlockQList(SceneObject* piece) {
+    std::erase(blockQList, piece);
+    if (gameType == GameType::Tutorial) {
+        Invoke("NextTutorial", 2);
+    } else if (blockQList.empty()) {
+        CreateBlockQ();
+    }
+}
+
+void GamePlay::ResetQBlock() {
+    for (SceneObject* piece : blockQList)
+        if (piece && !piece->IsDestroyed()) engine().Destroy(piece);
+    blockQList.clear();
+}
+
+void GamePlay::TestCheckGmaeOver() { StartCoroutine(BlockMoveMent::CheckGameOver()); }

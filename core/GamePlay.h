@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/BlockData.h"
+#include "core/GameType.h"
+#include "platform/Component.h"
+#include "platform/Material.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+class Label;
+
+template <class T>
+using Grid8 = std::array<std::array<T, 8>, 8>;
+
+// The game controller: owns the board and its scene objects, the piece queue, the tutorial's
+// steps and the game-over flag, and starts every game.
+class GamePlay : public ComponentOf<GamePlay> {
+public:
+    static GamePlay* I();
+
+    static inline GamePlay* _instance = nullptr;
+    GameType gameType = GameType::Tutorial;
+    std::vector<std::function<void()>> tutorialFun;
+    std::function<void()> OnGameFirstTimeStart;
+    Label* tutorialMessageText = nullptr;
+    static inline bool isBoardCreat = false;
+    std::array<MaterialPtr, 2> boardTileColor;
+    std::shared_ptr<SceneObject> boardPrefab;
+    std::shared_ptr<SceneObject> blockBoardPrefab;
+    std::shared_ptr<SceneObject> shadowBoardPrefab;
+    std::vector<std::shared_ptr<SceneObject>> blockPrefab;
+    SceneObject* gameBoard = nullptr;
+    SceneObject* blockQ = nullptr;
+    std::vector<SceneObject*> blockQList;
+    MaterialPtr notPlacedMaterial;
+    std::array<float, 3> blockPos{-4.0f, 0.25f, 4.5f};
+    Grid8<int> gamePlayBoard{};
+    Grid8<SceneObject*> blockBoard{};
+    Grid8<SceneObject*> shadowBoard{};
+    Grid8<int> gamePlayBoard2{};
+    bool IsDataAvialbel = false;
+    bool isGameOver = false;
+    static inline int count = 0;
+
+    // The "Tutorial" preference: 0 until the tutorial is complete, then 1.
+    int Tutorial() const;
+    void Tutorial(int value);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    bool Call(std::string_view name) override;
+
+    // The board.
+    void CreateGameBoard();
+    void ResetBoard();
+    void ClearHoleShadowBoard();
+    void BoardStatus(bool status);
+    bool BoardStatus() const;
+    SceneObject* CubeOf(int row, int column) const;  // the cube that shows a filled cell
+
+    // The queue.
+    void CreateBlockQ();
+    SceneObject* CreateBlockQ(int type, int rotateIndex);
+    void RemoveBlock_BlockQList(SceneObject* piece);
+    void ResetQBlock();
+
+    // The end of the game.
+    void GameOver();
+    Routine GameOverEffect();
+    void TestCheckGmaeOver();
+
+    // The tutorial.
+    void TutorialGame();
+    void NextTutorial();
+    void FirstChelange();
+    void SecondChelange();
+    void ThardChelange();
+
+private:
+    SceneObject* MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name, Vec3 localPos,
+                           Vec3 touchSize);
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+enum class GameType { Tutorial = 0, RealGame = 1 };
+
+inline const char* GameTypeName(GameType t) { return t == GameType::Tutorial ? "Tutorial" : "RealGame"; }

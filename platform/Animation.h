@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+// A named clip: a motion sampled at a time, and events that call operations of the object's
+// components by name when the clip passes their moment.
+struct AnimationClip {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    std::function<void(SceneObject&, float time)> sample;
+    std::vector<std::pair<float, std::string>> events;  // (time, operation), in time order
+};
+
+using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
+
+// Plays one clip at a time on its object.
+class Animation : public ComponentOf<Animation> {
+public:
+    std::vector<AnimationClipPtr> clips;
+
+    bool Play(const std::string& name);  // restarts the clip; false for an unknown name
+    void Stop(const std::string& name);  // stops the clip if it is the one playing
+    void Stop();
+    bool IsPlaying(const std::string& name) const;
+    bool isPlaying() const { return current_ != nullptr; }
+    int TimesPlayed(const std::string& name) const;
+
+    void Advance(float dt);
+
+private:
+    const AnimationClip* Find(const std::string& name) const;
+    const AnimationClip* current_ = nullptr;
+    float time_ = 0;
+    size_t nextEvent_ = 0;
+    std::map<std::string, int> played_;
+};

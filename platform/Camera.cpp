@@ -1,0 +1,23 @@
+#include "platform/Camera.h"
+
+#include "platform/SceneObject.h"
+
+Vec3 Camera::Forward() const { return gameObject().WorldRotation().Rotate({0, 0, 1}); }
+Vec3 Camera::Up() const { return gameObject().WorldRotation().Rotate({0, 1, 0}); }
+Vec3 Camera::Right() const { return gameObject().WorldRotation().Rotate({1, 0, 0}); }
+
+Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screen) const {
+    float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+    float nx = (pixel.x / screen.x) * 2 - 1;
+    float ny = 1 - (pixel.y / screen.y) * 2;
+    Vec3 origin = gameObject().WorldPosition() + Right() * (nx * orthographicSize * aspect) + Up() * (ny * orthographicSize);
+    return {origin, Forward()};
+}
+
+Vec2 Camera::WorldToScreenPoint(Vec3 world, Vec2 screen) const {
+    float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+    Vec3 d = world - gameObject().WorldPosition();
+    float nx = Dot(d, Right()) / (orthographicSize * aspect);
+    float ny = Dot(d, Up()) / orthographicSize;
+    return {(nx + 1) * 0.5f * screen.x, (1 - ny) * 0.5f * screen.y};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Component.h"
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+};
+
+// An orthographic camera looking along its object's forward axis (+z rotated by the object's
+// world rotation). orthographicSize is half the height of the view in world units.
+class Camera : public ComponentOf<Camera> {
+public:
+    Color backgroundColor = Color::Hex(0x202830);
+    float orthographicSize = 5;
+    float nearClip = 0.1f;
+    float farClip = 200;
+
+    Vec3 Forward() const;
+    Vec3 Up() const;
+    Vec3 Right() const;
+    // Pixel coordinates: (0, 0) top left, y down, as window systems give them.
+    Ray ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const;
+    Vec2 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+};

@@ -1,0 +1,400 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Animation.h"
+#include "platform/Camera.h"
+#include "platform/ParticleEffect.h"
+#include "platform/TouchBox.h"
+#include "platform/Ui.h"
+
+Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) { current_ = this; }
+
+Engine::~Engine() {
+    // Life ends for the scene: objects go before the services they use.
+    roots_.clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) {
+    auto obj = std::make_shared<SceneObject>(*this, name);
+    obj->parent_ = parent;
+    obj->inScene_ = parent ? parent->inScene_ : true;
+    (parent ? parent->children_ : roots_).push_back(obj);
+    return obj.get();
+}
+
+std::shared_ptr<SceneObject> Engine::CreateTemplate(const std::string& name) {
+    auto obj = std::make_shared<SceneObject>(*this, name);
+    obj->inScene_ = false;
+    return obj;
+}
+
+namespace {
+std::shared_ptr<SceneObject> CloneTree(Engine& engine, const SceneObject& src, CloneMap& map,
+                                       std::vector<SceneObject*>& made) {
+    auto o = std::make_shared<SceneObject>(engine, src.name);
+    o->localPosition = src.localPosition;
+    o->localRotation = src.localRotation;
+    o->localScale = src.localScale;
+    map.objects[&src] = o.get();
+    made.push_back(o.get());
+    return o;
+}
+}  // namespace
+
+SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    CloneMap map;
+    std::vector<SceneObject*> made;
+    // Copy the tree without attaching it, so that no life-cycle call sees half a copy.
+    std::function<std::shared_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
+        [&](const SceneObject& src, SceneObject* into) {
+            auto o = CloneTree(*this, src, map, made);
+            o->activeSelf_ = src.activeSelf_;
+            o->parent_ = into;
+            o->inScene_ = false;
+            for (auto& c : src.components_) {
+                auto cc = c->Clone();
+                cc->owner_ = o.get();
+                map.components[c.get()] = cc.get();
+                o->components_.push_back(std::move(cc));
+            }
+            for (auto& ch : src.children_) o->children_.push_back(copy(*ch, o.get()));
+            return o;
+        };
+    auto root = copy(original, parent);
+    for (auto* o : made)
+        for (auto& c : o->components_) c->RemapReferences(map);
+    (parent ? parent->children_ : roots_).push_back(root);
+    bool inScene = parent ? parent->inScene_ : true;
+    for (auto* o : made) o->inScene_ = inScene;
+    if (!inScene) return root.get();
+    for (auto* o : made)
+        for (auto& c : o->components_) RegisterComponent(c.get());
+    if (sceneStarted_) {
+        for (auto* o : made)
+            if (o->ActiveInHierarchy())
+                for (auto& c : o->components_) SendAwake(c.get());
+        for (auto* o : made)
+            if (o->ActiveInHierarchy())
+                for (auto& c : o->components_) SendEnable(c.get());
+    }
+    return root.get();
+}
+
+void Engine::Destroy(SceneObject* obj) {
+    if (!obj || obj->destroyed_) return;
+    obj->MarkDestroyed();
+    toDestroy_.push_back(obj->Ref());
+}
+
+SceneObject* Engine::Find(const std::string& name) const {
+    for (auto& r : roots_) {
+        if (r->name == name) return r.get();
+        if (auto* f = r->FindDescendant(name)) return f;
+    }
+    return nullptr;
+}
+
+void Engine::RegisterComponent(Component* c) {
+    c->id_ = nextComponentId_++;
+    components_.push_back(c);
+}
+
+void Engine::UnregisterComponent(Component* c) {
+    // Leave a hole: the lists may be walked right now. Holes are removed at the end of frame.
+    for (auto& slot : components_)
+        if (slot == c) slot = nullptr;
+}
+
+void Engine::SendAwake(Component* c) {
+    if (c->stage_ != Component::Stage::Created) return;
+    c->stage_ = Component::Stage::Awoken;
+    c->Awake();
+}
+
+void Engine::SendEnable(Component* c) {
+    if (!c->enabled || c->onEnableSent_ || c->stage_ == Component::Stage::Created) return;
+    c->onEnableSent_ = true;
+    c->OnEnable();
+}
+
+void Engine::SendDisable(Component* c) {
+    if (!c->onEnableSent_) return;
+    c->onEnableSent_ = false;
+    c->OnDisable();
+}
+
+void Engine::ForEachComponent(const std::function<void(Component&)>& f) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (components_[i]) f(*components_[i]);
+}
+
+void Engine::StartScene() {
+    if (sceneStarted_) return;
+    sceneStarted_ = true;
+    // Every component is created first, then the active ones become active, so that
+    // managers are registered before anyone uses them.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->owner_->ActiveInHierarchy()) SendAwake(c);
+    }
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->owner_->ActiveInHierarchy()) SendEnable(c);
+    }
+}
+
+Vec2 Engine::ScreenSize() const { return backend ? backend->ScreenSize() : headlessScreen; }
+
+static bool Live(const Component* c) {
+    return c && c->enabled && !c->gameObject().IsDestroyed() && c->gameObject().ActiveInHierarchy();
+}
+
+void Engine::Frame(float realDt) {
+    inFrame_ = true;
+
+    // 1. Clock: real and game time advance; a stall is capped so the game never jumps far ahead.
+    unscaledDeltaTime = std::clamp(realDt, 0.f, maxDeltaTime);
+    deltaTime = unscaledDeltaTime * timeScale;
+    realtime += unscaledDeltaTime;
+    time += deltaTime;
+    ++frameCount;
+
+    // 2. Input: the backend's events, in the order they came.
+    input.BeginFrame();
+    if (backend) backend->PollEvents(pending_);
+    HandleInput();
+
+    // 3. Start: components that are active and have not started yet.
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->stage_ == Component::Stage::Awoken) {
+            c->stage_ = Component::Stage::Started;
+            c->Start();
+        }
+    }
+
+    // 4. Update: every active, started component, in creation order.
+    n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->stage_ == Component::Stage::Started) c->Update();
+    }
+
+    // 5. Timed routines and delayed calls whose time has come.
+    scheduler.RunTimed(time, realtime);
+
+    // 6. Tweens, animation clips and effects advance; their completions and events run.
+    tweens.Advance(deltaTime, unscaledDeltaTime);
+    AdvanceAnimations(deltaTime);
+
+    // 7. Render.
+    if (backend) backend->Render(*this);
+
+    // 8. End of frame: routines waiting for it resume.
+    scheduler.RunEndOfFrame();
+
+    // 9. Destruction: marked objects go, with their children, routines and tweens.
+    FlushDestroyed();
+    inFrame_ = false;
+}
+
+void Engine::AdvanceAnimations(float dt) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!Live(c)) continue;
+        if (auto* a = dynamic_cast<Animation*>(c))
+            a->Advance(dt);
+        else if (auto* p = dynamic_cast<ParticleEffect*>(c))
+            p->Advance(dt);
+    }
+}
+
+void Engine::FlushDestroyed() {
+    while (!toDestroy_.empty()) {
+        auto batch = std::move(toDestroy_);
+        toDestroy_.clear();
+        for (auto& ref : batch) {
+            auto obj = ref.lock();
+            if (!obj) continue;
+            // Last calls, children first.
+            std::function<void(SceneObject&)> farewell = [&](SceneObject& o) {
+                for (auto& ch : o.children_) farewell(*ch);
+                for (auto& c : o.components_) SendDisable(c.get());
+                for (auto& c : o.components_) c->OnDestroy();
+                tweens.KillAll(o);
+            };
+            farewell(*obj);
+            if (pointerTarget_.lock() == obj) pointerTarget_.reset();
+            auto& from = obj->parent_ ? obj->parent_->children_ : roots_;
+            from.erase(std::remove(from.begin(), from.end(), obj), from.end());
+            obj->parent_ = nullptr;
+        }
+    }
+    scheduler.Sweep();
+    tweens.Sweep();
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+}
+
+void Engine::Dispatch(const InputEvent& e) {
+    auto saved = std::move(pending_);
+    pending_ = {e};
+    HandleInput();
+    pending_ = std::move(saved);
+}
+
+void Engine::HandleInput() {
+    auto events = std::move(pending_);
+    pending_.clear();
+    for (auto& e : events) {
+        switch (e.type) {
+            case InputEvent::Type::PointerDown:
+            case InputEvent::Type::PointerMove:
+            case InputEvent::Type::PointerUp: HandlePointer(e); break;
+            case InputEvent::Type::KeyDown: input.SetDown(e.key); break;
+            case InputEvent::Type::Pause:
+            case InputEvent::Type::Resume: {
+                paused = e.type == InputEvent::Type::Pause;
+                ForEachComponent([&](Component& c) {
+                    if (Live(&c)) c.OnApplicationPause(paused);
+                });
+                break;
+            }
+            case InputEvent::Type::FocusGained:
+            case InputEvent::Type::FocusLost: {
+                focused = e.type == InputEvent::Type::FocusGained;
+                ForEachComponent([&](Component& c) {
+                    if (Live(&c)) c.OnApplicationFocus(focused);
+                });
+                break;
+            }
+            case InputEvent::Type::Quit: device.Quit(); break;
+        }
+    }
+}
+
+Vec3 Engine::HitPoint(Vec2 pixel) const {
+    if (!mainCamera) return {};
+    Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
+    float planeY = 0;
+    for (auto* c : components_)
+        if (c && dynamic_cast<HitPlane*>(c) && c->gameObject().ActiveInHierarchy()) {
+            planeY = c->gameObject().WorldPosition().y;
+            break;
+        }
+    if (std::fabs(ray.direction.y) < 1e-6f) return ray.origin;
+    float t = (planeY - ray.origin.y) / ray.direction.y;
+    return ray.origin + ray.direction * t;
+}
+
+SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
+    if (!mainCamera) return nullptr;
+    Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
+    SceneObject* best = nullptr;
+    float bestT = std::numeric_limits<float>::max();
+    for (auto* c : components_) {
+        auto* box = dynamic_cast<TouchBox*>(c);
+        if (!box || !Live(box)) continue;
+        SceneObject& o = box->gameObject();
+        // The ray in the box's own units; t stays the world distance along the ray.
+        Vec3 lo = o.InverseTransformPoint(ray.origin);
+        Vec3 ld = o.InverseTransformPoint(ray.origin + ray.direction) - lo;
+        Vec3 mn = box->center - box->size * 0.5f, mx = box->center + box->size * 0.5f;
+        float t0 = -std::numeric_limits<float>::max(), t1 = std::numeric_limits<float>::max();
+        bool miss = false;
+        auto slab = [&](float o_, float d, float a, float b) {
+            if (std::fabs(d) < 1e-9f) {
+                if (o_ < a || o_ > b) miss = true;
+                return;
+            }
+            float ta = (a - o_) / d, tb = (b - o_) / d;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        };
+        slab(lo.x, ld.x, mn.x, mx.x);
+        slab(lo.y, ld.y, mn.y, mx.y);
+        slab(lo.z, ld.z, mn.z, mx.z);
+        if (miss || t0 > t1 || t1 < 0) continue;
+        float t = std::max(t0, 0.f);
+        if (t < bestT) {
+            bestT = t;
+            best = &o;
+        }
+    }
+    return best;
+}
+
+void Engine::HandlePointer(const InputEvent& e) {
+    using T = InputEvent::Type;
+    if (e.type == T::PointerDown) {
+        if (activePointer_ != -1 && !input.multiTouchEnabled) return;  // one finger at a time
+        activePointer_ = e.pointerId;
+    } else if (e.pointerId != activePointer_) {
+        return;
+    }
+    PointerEvent pe{e.position, HitPoint(e.position)};
+
+    if (e.type == T::PointerDown) {
+        // The interface catches presses before the 3D scene.
+        UiHit hit = UiRaycast(*this, e.position);
+        pointerOnUi_ = hit.element != nullptr;
+        pressedButton_ = nullptr;
+        pointerTarget_.reset();
+        if (pointerOnUi_) {
+            if (hit.button) {
+                pressedButton_ = hit.button;
+                pressedButtonObject_ = hit.button->gameObject().Ref();
+                hit.button->pressed = true;
+            }
+            return;
+        }
+        SceneObject* target = RaycastTouchBoxes(e.position);
+        if (!target) return;
+        pointerTarget_ = target->Ref();
+        std::vector<Component*> list;
+        for (auto& c : target->components_) list.push_back(c.get());
+        for (auto* c : list)
+            if (c->enabled) c->OnPointerDown(pe);
+        return;
+    }
+
+    bool buttonAlive = pressedButton_ && !pressedButtonObject_.expired();
+    if (pointerOnUi_) {
+        bool over = buttonAlive && UiRaycast(*this, e.position).button == pressedButton_;
+        if (e.type == T::PointerMove) {
+            if (buttonAlive) pressedButton_->pressed = over;
+        } else {
+            if (buttonAlive) {
+                pressedButton_->pressed = false;
+                if (over && pressedButton_->interactable && pressedButton_->gameObject().ActiveInHierarchy())
+                    pressedButton_->Click();
+            }
+            pressedButton_ = nullptr;
+            activePointer_ = -1;
+        }
+        return;
+    }
+    auto target = pointerTarget_.lock();
+    if (target && !target->IsDestroyed()) {
+        std::vector<Component*> list;
+        for (auto& c : target->components_) list.push_back(c.get());
+        for (auto* c : list) {
+            if (!c->enabled) continue;
+            if (e.type == T::PointerMove)
+                c->OnDrag(pe);
+            else
+                c->OnPointerUp(pe);
+        }
+    }
+    if (e.type == T::PointerUp) {
+        pointerTarget_.reset();
+        activePointer_ = -1;
+    }
+}

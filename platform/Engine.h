@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Scheduler.h"
+#include "platform/SceneObject.h"
+#include "platform/Tween.h"
+
+class Camera;
+class Button;
+
+// Owns the scene and the frame. Everything runs on the thread that calls Frame.
+class Engine {
+public:
+    explicit Engine(Backend* backend = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run, for the few diagnostics that have no object to reach it through.
+    static Engine* Current() { return current_; }
+
+    // Scene objects.
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
+    // A stored object outside the scene, from which copies are made; never started.
+    std::shared_ptr<SceneObject> CreateTemplate(const std::string& name);
+    // A copy of `original` (a template or a scene object) and its children, under `parent`,
+    // keeping the original's local position, rotation and scale.
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent);
+    // Marks the object and its children; they go at the end of the frame.
+    void Destroy(SceneObject* obj);
+    const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+    // Depth first over the whole scene; the first object with this name.
+    SceneObject* Find(const std::string& name) const;
+
+    // Sends the first life-cycle calls to the scene built so far: every component is created,
+    // then every active one becomes active.
+    void StartScene();
+    bool sceneStarted() const { return sceneStarted_; }
+
+    // One frame; realDt is the real time since the previous frame.
+    void Frame(float realDt);
+
+    // Input from the backend (or from scripted play), handled at the next frame's input step.
+    void PushEvent(const InputEvent& e) { pending_.push_back(e); }
+    // Handles a pause, focus or key event at once, outside the frame.
+    void Dispatch(const InputEvent& e);
+
+    // Time.
+    double time = 0;            // game time since the start, scaled
+    double realtime = 0;        // real time since the start
+    float deltaTime = 0;        // game time of this frame
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float maxDeltaTime = 0.1f;  // a stall never moves the game further than this in one frame
+    long frameCount = 0;
+
+    Vec2 ScreenSize() const;
+    Camera* mainCamera = nullptr;
+    Backend* backend = nullptr;
+    Vec2 headlessScreen{1080, 1920};
+
+    Scheduler scheduler;
+    TweenManager tweens;
+    Log log;
+    Random random;
+    Preferences prefs;
+    Paths paths;
+    Device device;
+    Input input;
+    Mixer audio;
+
+    bool paused = false;
+    bool focused = true;
+
+    // Pointer routing state, readable by tools.
+    Button* pressedButton() const { return pressedButton_; }
+    SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }
+
+    // Internal: component bookkeeping used by SceneObject.
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void SendAwake(Component* c);
+    void SendEnable(Component* c);
+    void SendDisable(Component* c);
+    void ForEachComponent(const std::function<void(Component&)>& f);
+
+private:
+    friend class SceneObject;
+    void HandleInput();
+    void HandlePointer(const InputEvent& e);
+    void AdvanceAnimations(float dt);
+    void FlushDestroyed();
+    Vec3 HitPoint(Vec2 pixel) const;
+    SceneObject* RaycastTouchBoxes(Vec2 pixel) const;
+
+    static inline Engine* current_ = nullptr;
+    std::vector<std::shared_ptr<SceneObject>> roots_;
+    std::vector<Component*> components_;  // creation order; null where one was removed
+    size_t nextComponentId_ = 0;
+    std::vector<std::weak_ptr<SceneObject>> toDestroy_;
+    std::vector<InputEvent> pending_;
+    bool sceneStarted_ = false;
+    bool inFrame_ = false;
+
+    // The one pointer followed (multi-touch off): id and what took its press.
+    int activePointer_ = -1;
+    std::weak_ptr<SceneObject> pointerTarget_;
+    Button* pressedButton_ = nullptr;
+    std::weak_ptr<SceneObject> pressedButtonObject_;
+    bool pointerOnUi_ = false;
+};

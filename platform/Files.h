@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// File operations of the engine. Every write replaces the file atomically: a temporary file
+// in the same directory is written, flushed to the disk and renamed over the old one, and the
+// directory is flushed, so a crash leaves either the old content or the new, never a mix.
+namespace Files {
+// False on any failure; the old file is then untouched and `error` says why.
+bool WriteAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
+std::optional<std::string> Read(const std::string& path);
+bool Exists(const std::string& path);
+bool Remove(const std::string& path);
+bool MakeDirectories(const std::string& path, std::string* error = nullptr);
+}  // namespace Files

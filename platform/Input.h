@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/Math.h"
+
+enum class Key { Back, S, L, D, Count };
+
+// What the backend tells the engine, in the order it happened.
+struct InputEvent {
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Pause, Resume, FocusGained, FocusLost, Quit };
+    Type type;
+    Vec2 position;       // pixels, for pointer events
+    int pointerId = 0;   // 0 for the mouse and the first finger
+    Key key = Key::Back;
+};
+
+// Keys gone down this frame.
+class Input {
+public:
+    bool GetKeyDown(Key k) const { return down_[size_t(k)]; }
+    bool multiTouchEnabled = true;
+
+    void BeginFrame() { down_.fill(false); }
+    void SetDown(Key k) { down_[size_t(k)] = true; }
+
+private:
+    std::array<bool, size_t(Key::Count)> down_{};
+};

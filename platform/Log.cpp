@@ -1,0 +1,25 @@
+#include "platform/Log.h"
+
+#include <algorithm>
+
+void Log::Write(Level level, const std::string& text) {
+    entries_.push_back({level, text});
+    if (sink) sink(entries_.back());
+    if (entries_.size() > keep * 2) {
+        size_t drop = entries_.size() - keep;
+        entries_.erase(entries_.begin(), entries_.begin() + long(drop));
+        read_ = read_ > drop ? read_ - drop : 0;
+    }
+}
+
+std::vector<Log::Entry> Log::TakeNew() {
+    std::vector<Entry> out(entries_.begin() + long(std::min(read_, entries_.size())), entries_.end());
+    read_ = entries_.size();
+    return out;
+}
+
+bool Log::Contains(const std::string& text) const { return Count(text) > 0; }
+
+int Log::Count(const std::string& text) const {
+    return int(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.text == text; }));
+}

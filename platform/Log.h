@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The engine's log: plain lines at information or error level. Tests read the lines back.
+class Log {
+public:
+    enum class Level { Info, Error };
+    struct Entry {
+        Level level;
+        std::string text;
+    };
+
+    void Info(const std::string& text) { Write(Level::Info, text); }
+    void Error(const std::string& text) { Write(Level::Error, text); }
+    void Write(Level level, const std::string& text);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Lines written since the last call.
+    std::vector<Entry> TakeNew();
+    bool Contains(const std::string& text) const;
+    int Count(const std::string& text) const;
+    void Clear() { entries_.clear(); read_ = 0; }
+
+    // Where lines go besides the buffer (standard error in the app); none in tests.
+    std::function<void(const Entry&)> sink;
+    size_t keep = 100000;  // lines kept for readers; older ones are dropped
+
+private:
+    std::vector<Entry> entries_;
+    size_t read_ = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Material.h"
+
+// A short burst of small cubes thrown out from the object's position, falling and shrinking.
+class ParticleEffect : public ComponentOf<ParticleEffect> {
+public:
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age;
+        float spin;
+    };
+
+    MaterialPtr material;
+    int burstCount = 14;
+    float lifetime = 0.55f;
+    float speed = 3.5f;
+    float size = 0.28f;
+    float gravity = -14.f;
+
+    void Play();
+    bool isPlaying() const { return !particles.empty(); }
+    void Advance(float dt);
+    int timesPlayed = 0;
+
+    std::vector<Particle> particles;
+};

@@ -1,0 +1,70 @@
+#include "platform/Preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+void Preferences::Open(const std::string& filePath, Log* log) {
+    path_ = filePath;
+    log_ = log;
+    values_.clear();
+    auto text = Files::Read(path_);
+    if (!text) return;  // first run
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (log_) log_->Error("Preferences: " + path_ + " is damaged; defaults apply");
+        return;
+    }
+    bool skipped = false;
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX)
+            values_[key] = value.get<int>();
+        else if (value.is_string())
+            values_[key] = value.get<std::string>();
+        else
+            skipped = true;
+    }
+    if (skipped && log_) log_->Error("Preferences: " + path_ + " has values of the wrong kind; their defaults apply");
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    return defaultValue;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return defaultValue;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    Write();
+}
+
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    Write();
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) Write();
+}
+
+void Preferences::Write() {
+    if (path_.empty()) return;  // in memory only
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [key, value] : values_) {
+        if (auto* i = std::get_if<int>(&value))
+            doc[key] = *i;
+        else
+            doc[key] = std::get<std::string>(value);
+    }
+    std::string error;
+    if (!Files::WriteAtomic(path_, doc.dump(2) + "\n", &error) && log_) log_->Error("Preferences: " + error);
+}

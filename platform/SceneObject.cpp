@@ -1,0 +1,133 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+SceneObject::SceneObject(Engine& engine, std::string name_) : name(std::move(name_)), engine_(&engine) {}
+
+SceneObject::~SceneObject() {
+    // Children go first; components after, so a component never outlives its object's data.
+    children_.clear();
+    for (auto& c : components_) engine_->UnregisterComponent(c.get());
+    components_.clear();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    if (!inScene_) return false;
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = ActiveInHierarchy();
+    activeSelf_ = active;
+    bool now = ActiveInHierarchy();
+    if (was != now) PropagateActivation(now);
+}
+
+void SceneObject::PropagateActivation(bool nowActive) {
+    if (!engine_->sceneStarted() || !inScene_) return;
+    // Work on a copy of the list: a handler may add components or children.
+    std::vector<Component*> list;
+    for (auto& c : components_) list.push_back(c.get());
+    if (nowActive) {
+        for (auto* c : list) engine_->SendAwake(c);
+        for (auto* c : list) engine_->SendEnable(c);
+    } else {
+        for (auto* c : list) engine_->SendDisable(c);
+    }
+    auto kids = children_;
+    for (auto& ch : kids)
+        if (ch->activeSelf_ && ch->parent_ == this) ch->PropagateActivation(nowActive);
+}
+
+SceneObject* SceneObject::GetChild(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    Vec3 world = WorldPosition();
+    bool was = ActiveInHierarchy();
+    std::shared_ptr<SceneObject> self = shared_from_this();
+    auto& from = parent_ ? parent_->children_ : engine_->roots_;
+    from.erase(std::remove(from.begin(), from.end(), self), from.end());
+    parent_ = newParent;
+    (newParent ? newParent->children_ : engine_->roots_).push_back(self);
+    if (worldPositionStays) SetWorldPosition(world);
+    bool now = ActiveInHierarchy();
+    if (was != now) PropagateActivation(now);
+}
+
+SceneObject* SceneObject::FindDescendant(const std::string& childName) {
+    for (auto& ch : children_) {
+        if (ch->name == childName) return ch.get();
+        if (auto* found = ch->FindDescendant(childName)) return found;
+    }
+    return nullptr;
+}
+
+Quat SceneObject::WorldRotation() const {
+    return parent_ ? parent_->WorldRotation() * localRotation : localRotation;
+}
+
+void SceneObject::SetWorldRotation(Quat world) {
+    localRotation = parent_ ? parent_->WorldRotation().Inverse() * world : world;
+}
+
+Vec3 SceneObject::LossyScale() const {
+    return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale;
+}
+
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+    Vec3 own = localRotation.Rotate(local.Scaled(localScale)) + localPosition;
+    return parent_ ? parent_->TransformPoint(own) : own;
+}
+
+static float SafeDiv(float a, float b) { return b != 0 ? a / b : 0; }
+
+Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
+    Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vec3 r = localRotation.Inverse().Rotate(inParent - localPosition);
+    return {SafeDiv(r.x, localScale.x), SafeDiv(r.y, localScale.y), SafeDiv(r.z, localScale.z)};
+}
+
+Vec3 SceneObject::InverseTransformDirection(Vec3 worldDir) const {
+    return InverseTransformPoint(worldDir) - InverseTransformPoint(Vec3{});
+}
+
+Vec3 SceneObject::WorldPosition() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void SceneObject::SetWorldPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+bool SceneObject::SendMessage(std::string_view method) {
+    bool any = false;
+    std::vector<Component*> list;
+    for (auto& c : components_) list.push_back(c.get());
+    for (auto* c : list) any = c->Call(method) || any;
+    return any;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    if (!inScene_) return;
+    engine_->RegisterComponent(raw);
+    if (engine_->sceneStarted() && ActiveInHierarchy()) {
+        engine_->SendAwake(raw);
+        engine_->SendEnable(raw);
+    }
+}
+
+void SceneObject::MarkDestroyed() {
+    destroyed_ = true;
+    for (auto& ch : children_) ch->MarkDestroyed();
+}

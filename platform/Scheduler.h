@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Routine.h"
+
+class Component;
+class SceneObject;
+class Engine;
+
+// Holds the suspended timed routines and the delayed calls by name, and resumes them when
+// their time has come.
+class Scheduler {
+public:
+    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    ~Scheduler();
+
+    void Start(Component& owner, Routine routine);
+    void StopAll(const Component& owner);
+    void Invoke(Component& owner, std::string method, float seconds);
+    void CancelInvoke(const Component& owner);
+
+    // Resume game-time and real-time waits and delayed calls that are due.
+    void RunTimed(double gameTime, double realTime);
+    // Resume routines waiting for the end of the frame.
+    void RunEndOfFrame();
+    // Drop everything whose object is gone.
+    void Sweep();
+
+    void Suspend(Routine::Handle h, WaitKind kind, float seconds);
+    size_t PendingCount() const { return entries_.size() + invokes_.size(); }
+
+private:
+    struct Entry {
+        Routine::Handle handle;
+        WaitKind kind;
+        double wake;
+        unsigned long long order;
+    };
+    struct DelayedCall {
+        Component* owner;
+        std::weak_ptr<SceneObject> ownerObject;
+        std::string method;
+        double wake;
+        unsigned long long order;
+        bool cancelled = false;
+    };
+    void Resume(Routine::Handle h);
+    static bool OwnerGone(Routine::Handle h);
+
+    Engine& engine_;
+    std::vector<Entry> entries_;
+    std::vector<DelayedCall> invokes_;
+    unsigned long long nextOrder_ = 0;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "platform/Math.h"
+
+class SceneObject;
+class Image;
+class RectTransform;
+class Material;
+
+// The standard easing curves.
+enum class Ease {
+    Linear,
+    InSine, OutSine, InOutSine,
+    InQuad, OutQuad, InOutQuad,
+    InCubic, OutCubic, InOutCubic,
+    InQuart, OutQuart, InOutQuart,
+    InQuint, OutQuint, InOutQuint,
+    InExpo, OutExpo, InOutExpo,
+    InCirc, OutCirc, InOutCirc,
+    InBack, OutBack, InOutBack,
+    InElastic, OutElastic, InOutElastic,
+    InBounce, OutBounce, InOutBounce,
+};
+float Evaluate(Ease ease, float t);
+
+// One running tween. Set it up right after creating it; it starts on the next tween step.
+class Tween {
+public:
+    Tween* SetEase(Ease e) { ease = e; return this; }
+    Tween* OnComplete(std::function<void()> f) { onComplete = std::move(f); return this; }
+    Tween* SetUpdate(bool realTime) { useRealTime = realTime; return this; }
+    void Kill() { killed = true; }
+
+    Ease ease;
+    float duration;
+    float elapsed = 0;
+    bool useRealTime = false;
+    bool killed = false;
+    std::function<void()> onComplete;
+
+private:
+    friend class TweenManager;
+    std::weak_ptr<SceneObject> target;
+    std::function<void()> capture;       // reads the start value when the tween first runs
+    std::function<void(float)> apply;    // writes the value at eased progress 0..1
+    bool started = false;
+};
+
+// The tween facility: colours of images and materials, anchored positions, local positions
+// and local scales.
+class TweenManager {
+public:
+    static inline Ease defaultEase = Ease::OutQuad;
+
+    Tween* LocalScale(SceneObject& obj, Vec3 to, float duration);
+    Tween* LocalMove(SceneObject& obj, Vec3 to, float duration);
+    Tween* AnchorPos(RectTransform& rect, Vec2 to, float duration);
+    Tween* ImageColor(Image& image, Color to, float duration);
+    Tween* MaterialColor(SceneObject& owner, std::shared_ptr<Material> m, Color to, float duration);
+    void KillAll(const SceneObject& target);
+
+    void Advance(float gameDt, float realDt);
+    void Sweep();
+    size_t Count() const { return tweens_.size(); }
+
+private:
+    Tween* Add(SceneObject& target, float duration, std::function<void()> capture,
+               std::function<void(float)> apply);
+    std::list<Tween> tweens_;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+// The user-interface toolkit: a canvas of reference size 1080 x 1920 canvas units scaled to
+// the screen, rectangles anchored in their parents, images, buttons, rich-text labels and an
+// outline. Canvas units have y up and (0, 0) at the bottom left of the canvas.
+
+struct UiRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+class Canvas : public ComponentOf<Canvas> {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    // Canvas units per pixel chosen so that the whole reference area fits on the screen.
+    float ScaleFactor(Vec2 screen) const;
+    UiRect Rect(Vec2 screen) const;  // the whole screen in canvas units
+    int sortOrder = 0;
+};
+
+class RectTransform : public ComponentOf<RectTransform> {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 sizeDelta{100, 100};
+
+    // This rectangle within its parent's, in canvas units.
+    UiRect Compute(const UiRect& parent) const;
+    // Fills the parent.
+    void Stretch() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        sizeDelta = {0, 0};
+        anchoredPosition = {0, 0};
+    }
+};
+
+// Generated pictures: no image files ship with the game.
+enum class Picture { None, Rect, RoundedRect, Circle, Pill, Icon };
+
+class Image : public ComponentOf<Image> {
+public:
+    Color color{1, 1, 1, 1};
+    Picture picture = Picture::Rect;
+    float cornerRadius = 40;       // canvas units, for RoundedRect
+    unsigned icon = 0;             // icon-font code point, for Icon
+    float iconScale = 0.7f;        // icon glyph height relative to the rectangle
+    Color iconColor{1, 1, 1, 1};   // the glyph drawn over the picture when icon is set
+    bool raycastTarget = true;
+};
+
+class Outline : public ComponentOf<Outline> {
+public:
+    Color effectColor{0, 0, 0, 0.5f};
+    Vec2 effectDistance{3, -3};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Label : public ComponentOf<Label> {
+public:
+    std::string text;
+    float fontSize = 60;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+    bool raycastTarget = false;
+};
+
+// One run of text with one look, as the rich-text tags give it.
+struct TextRun {
+    std::string text;
+    Color color;
+    float size;
+    bool lineBreak = false;  // a line break comes before this run
+};
+// Splits rich text at its tags: <color=NAME>, <color=#RRGGBB>, <color=#RRGGBBAA>, <size=N>,
+// their closing tags, and line breaks ("\n" or <br>). Unknown tags stay as text.
+std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, float baseSize);
+// The text without its tags.
+std::string PlainText(const std::string& richText);
+
+class Button : public ComponentOf<Button> {
+public:
+    std::vector<std::function<void()>> onClick;
+    bool interactable = true;
+    bool pressed = false;           // held down with the pointer over it
+    Color pressedTint{0.82f, 0.82f, 0.82f, 1};
+    void AddListener(std::function<void()> f) { onClick.push_back(std::move(f)); }
+    void Click() {
+        auto listeners = onClick;  // a handler may change the list
+        for (auto& f : listeners) f();
+    }
+};
+
+// Finds what the pointer meets on the canvases: the topmost element that takes the pointer,
+// and the button it belongs to (or none).
+struct UiHit {
+    SceneObject* element = nullptr;
+    Button* button = nullptr;
+};
+class Engine;
+UiHit UiRaycast(Engine& engine, Vec2 pixel);
+// The rectangle of an object of a canvas, in canvas units; false when it is on no canvas.
+bool UiRectOf(const SceneObject& obj, Vec2 screen, UiRect& out);
+// Canvas units to pixels (y down) and back.
+Vec2 CanvasToPixel(const Canvas& canvas, Vec2 p, Vec2 screen);
+Vec2 PixelToCanvas(const Canvas& canvas, Vec2 pixel, Vec2 screen);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Backend.h"
+
+// No window: a fixed screen, no events of its own, nothing drawn. Sound is mixed into nothing
+// so that players finish on time.
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(Vec2 screen = {1080, 1920}) : screen_(screen) {}
+    Vec2 ScreenSize() const override { return screen_; }
+    void PollEvents(std::vector<InputEvent>&) override {}
+    void Render(Engine& engine) override;
+    static constexpr float kFrameTime = 1.f / 60.f;
+
+private:
+    Vec2 screen_;
+    double audioDebt_ = 0;
+};

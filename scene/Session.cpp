@@ -1,0 +1,25 @@
+#include "scene/Session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "scene/GameScene.h"
+
+Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
+    Engine& e = *engine_;
+    if (options.logToStderr)
+        e.log.sink = [](const Log::Entry& entry) {
+            std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info", entry.text.c_str());
+        };
+    e.paths = options.dataDir.empty() ? Paths::FromEnvironment() : Paths::Under(options.dataDir);
+    std::string why;
+    if (!e.paths.Create(&why)) {
+        error_ = why;
+        return;
+    }
+    e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    e.random.Seed(options.seed ? *options.seed
+                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    GameScene::Build(e);
+    e.StartScene();
+}

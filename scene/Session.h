@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Engine.h"
+
+// One run of the game on a given backend: the engine with its directories, preferences and
+// random seed, and the scene built and started. Used by the app and by the tests.
+struct SessionOptions {
+    std::string dataDir;             // empty: the user's directories
+    std::optional<uint64_t> seed;    // empty: a fresh seed each run
+    bool logToStderr = false;
+};
+
+class Session {
+public:
+    Session(Backend* backend, const SessionOptions& options);
+    Engine& engine() { return *engine_; }
+    // Empty when the set-up went well; otherwise what went wrong.
+    const std::string& error() const { return error_; }
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::string error_;
+};

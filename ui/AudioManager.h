@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "ui/SoundType2.h"
+
+// The game's sound and vibration.
+class AudioManager : public ComponentOf<AudioManager> {
+public:
+    static AudioManager* I();
+    static inline AudioManager* instance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void PlaySound(SoundType2 playSound);
+    void MyVibrate();
+    void ButtonVibratiion();
+};
