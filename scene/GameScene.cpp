@@ -12,6 +12,7 @@
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
 #include "platform/TouchBox.h"
+#include "scene/AudioScene.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
 #include "ui/AudioManager.h"
@@ -143,8 +144,7 @@ void GameScene::Build(Engine& e) {
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
 
-    SceneObject* audioObj = e.CreateObject("AudioManager");
-    audioObj->AddComponent<AudioManager>();
+    AudioScene::Build(e);
 
     SceneObject* saveObj = e.CreateObject("SaveData");
     auto* save = saveObj->AddComponent<SaveData>();

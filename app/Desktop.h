@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "scene/Session.h"
+
+// Runs the game in a window (or, offscreen, on the real renderer with no display), playing a
+// script when one is given. Returns the exit code.
+int RunDesktop(bool offscreen, const std::string& script, SessionOptions options);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/GamePlay.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "scene/Session.h"
+
+// A fresh data directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tessaline-test-XXXXXX").string();
+        char* made = mkdtemp(tmpl.data());
+        if (!made) std::abort();
+        path = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// The real game scene on the headless backend: 1/60 s frames, a 1080 x 1920 screen.
+class GameTest : public ::testing::Test {
+protected:
+    // Builds the scene. Preferences given here are stored before the scene starts.
+    void Boot(std::initializer_list<std::pair<const char*, int>> prefs = {{"Tutorial", 1}}, uint64_t seed = 7) {
+        session.reset();
+        {
+            // Preferences first, through a store of their own, as an earlier run would leave them.
+            Engine scratch;
+            scratch.paths = Paths::Under(dir.path);
+            scratch.paths.Create();
+            scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
+            for (auto& [k, v] : prefs) scratch.prefs.SetInt(k, v);
+        }
+        SessionOptions o;
+        o.dataDir = dir.path;
+        o.seed = seed;
+        session = std::make_unique<Session>(&backend, o);
+    }
+    Engine& engine() { return session->engine(); }
+    GamePlay& gp() { return *GamePlay::I(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine().Frame(HeadlessBackend::kFrameTime);
+    }
+    void Seconds(float s) {
+        double until = engine().time + s;
+        while (engine().time + 1e-6 < until) engine().Frame(HeadlessBackend::kFrameTime);
+    }
+    void TearDown() override { session.reset(); }
+
+    TempDir dir;
+    HeadlessBackend backend;
+    std::unique_ptr<Session> session;
+};
