@@ -13,7 +13,10 @@
 Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) { current_ = this; }
 
 Engine::~Engine() {
-    // Life ends for the scene: objects go before the services they use.
+    // The scene ends: every component gets its last calls, then the objects go before the
+    // services they use.
+    for (auto& root : roots_) Destroy(root.get());
+    FlushDestroyed();
     roots_.clear();
     if (current_ == this) current_ = nullptr;
 }
