@@ -47,8 +47,27 @@ public:
 // Generated pictures: no image files ship with the game.
 enum class Picture { None, Rect, RoundedRect, Circle, Pill, Icon };
 
+// A picture as the scene refers to it: a generated shape, an optional icon glyph over it, and
+// their colours. Themes and toggles swap sprites on images.
+struct Sprite {
+    Picture picture = Picture::RoundedRect;
+    unsigned icon = 0;
+    Color color{1, 1, 1, 1};
+    Color iconColor{1, 1, 1, 1};
+    std::string name;
+    bool operator==(const Sprite&) const = default;
+};
+
 class Image : public ComponentOf<Image> {
 public:
+    void SetSprite(const Sprite& s) {
+        picture = s.picture;
+        icon = s.icon;
+        color = s.color;
+        iconColor = s.iconColor;
+        sprite = s.name;
+    }
+    std::string sprite;  // the name of the sprite shown, for tools and tests
     Color color{1, 1, 1, 1};
     Picture picture = Picture::Rect;
     float cornerRadius = 40;       // canvas units, for RoundedRect

@@ -13,6 +13,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
+#include "services/LeaderBoard.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
 #include "ui/AudioManager.h"
@@ -145,6 +146,8 @@ void GameScene::Build(Engine& e) {
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
 
     AudioScene::Build(e);
+
+    e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
 
     SceneObject* saveObj = e.CreateObject("SaveData");
     auto* save = saveObj->AddComponent<SaveData>();

@@ -13,6 +13,16 @@ public:
     void OnDestroy() override;
 
     void PlaySound(SoundType2 playSound);
+    void GoodJobPanelSound();
     void MyVibrate();
     void ButtonVibratiion();
+    void SetMusic();
+    void SetSound();
+    void SetVaibrate();
+    int Music() const;
+    void Music(int value);
+    int Sound() const;
+    void Sound(int value);
+    int Vaibrate() const;
+    void Vaibrate(int value);
 };

@@ -51,3 +51,29 @@ Routine UIManager::ScoreIteration() {
     }
     Show(gameOverScoreText, score);
 }
+
+// The screens, their flows and the settings menu come with the panels; until then they do nothing.
+SceneObject* UIManager::GetPanel(DisplayPanel panelName) { return allPanels.at(size_t(panelName)); }
+void UIManager::PenalOn(DisplayPanel) {}
+void UIManager::OnePenalOn(DisplayPanel) {}
+void UIManager::OnePenalOff(DisplayPanel) {}
+void UIManager::PanelAnim(DisplayPanel) {}
+void UIManager::FadeIn(std::function<void()> callBack) {
+    if (callBack) callBack();
+}
+void UIManager::FadeOut(std::function<void()> callBack) {
+    if (callBack) callBack();
+}
+void UIManager::PlayButton() {}
+void UIManager::HomeButton(int) {}
+void UIManager::RestartGame() {}
+void UIManager::ThemeButton() {}
+void UIManager::BackButton() {}
+void UIManager::TutorialCompleteButton() {}
+Routine UIManager::SetupRealGameMenus() { co_return; }
+Routine UIManager::ControlBoardStatus() { co_return; }
+void UIManager::Update() {}
+void UIManager::SettingButton() {}
+Routine UIManager::SettignButtonEffect() { co_return; }
+void UIManager::SetCameraSize() {}
+void UIManager::RateUsButton() {}

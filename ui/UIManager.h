@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Component.h"
@@ -36,6 +37,30 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+    // Panels and the flow between screens.
+    SceneObject* GetPanel(DisplayPanel panelName);
+    void PenalOn(DisplayPanel panelsName);
+    void OnePenalOn(DisplayPanel panelsName);
+    void OnePenalOff(DisplayPanel panelsName);
+    void PanelAnim(DisplayPanel panelName);
+    void FadeIn(std::function<void()> callBack);
+    void FadeOut(std::function<void()> callBack);
+    void PlayButton();
+    void HomeButton(int num);
+    void RestartGame();
+    void ThemeButton();
+    void BackButton();
+    void TutorialCompleteButton();
+    Routine SetupRealGameMenus();
+    Routine ControlBoardStatus();
+    void Update() override;
+
+    // The settings menu and the screen fit.
+    void SettingButton();
+    Routine SettignButtonEffect();
+    void SetCameraSize();
+    void RateUsButton();
 
     // The score of the game in progress; every write relabels and raises the best score.
     int Score() const { return score; }
