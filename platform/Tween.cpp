@@ -127,7 +127,8 @@ void TweenManager::Advance(float gameDt, float realDt) {
             continue;
         }
         t.elapsed += t.useRealTime ? realDt : gameDt;
-        float k = t.duration > 0 ? std::min(1.f, t.elapsed / t.duration) : 1.f;
+        // Frame steps are floats: within a hair of the end counts as the end.
+        float k = t.duration > 0 && t.elapsed < t.duration - 1e-5f ? t.elapsed / t.duration : 1.f;
         t.apply(Evaluate(t.ease, k));
         if (k >= 1) {
             t.killed = true;

@@ -1,0 +1,144 @@
+// Pointer routing: the nearest touch box under the ray takes the press; the interface comes
+// first; one pointer at a time; every event carries the ground point under the pointer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/TouchBox.h"
+#include "platform/Ui.h"
+
+namespace {
+
+struct Hits {
+    std::vector<std::string> events;
+    std::vector<Vec3> points;
+};
+
+class Catcher : public ComponentOf<Catcher> {
+public:
+    Hits* hits = nullptr;
+    void OnPointerDown(const PointerEvent& e) override { Note("down", e); }
+    void OnDrag(const PointerEvent& e) override { Note("drag", e); }
+    void OnPointerUp(const PointerEvent& e) override { Note("up", e); }
+    void Note(const char* what, const PointerEvent& e) {
+        hits->events.push_back(gameObject().name + ":" + what);
+        hits->points.push_back(e.worldPoint);
+    }
+};
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneObject* cam = e.CreateObject("Camera");
+        auto* c = cam->AddComponent<Camera>();
+        c->orthographicSize = 10;
+        cam->localRotation = Quat::Euler(60, 0, 0);
+        cam->localPosition = Vec3{0, 0, 0} - c->Forward() * 30.f;
+        e.mainCamera = c;
+        e.CreateObject("Ground")->AddComponent<HitPlane>();
+    }
+    SceneObject* Box(const std::string& name, Vec3 pos, float height = 1) {
+        SceneObject* o = e.CreateObject(name);
+        o->localPosition = pos;
+        auto* b = o->AddComponent<TouchBox>();
+        b->size = {2, height, 2};
+        o->AddComponent<Catcher>()->hits = &hits;
+        return o;
+    }
+    Vec2 Pixel(Vec3 w) { return e.mainCamera->WorldToScreenPoint(w, e.ScreenSize()); }
+    void Send(InputEvent::Type t, Vec3 w, int id = 0) {
+        e.PushEvent({t, Pixel(w), id, Key::Back});
+        e.Frame(1.f / 60.f);
+    }
+    Engine e;
+    Hits hits;
+};
+
+TEST_F(InputTest, PressGoesToTheBoxUnderThePointerAndFollowsItToTheRelease) {
+    Box("left", {-4, 0, 0});
+    Box("right", {4, 0, 0});
+    e.StartScene();
+    Send(InputEvent::Type::PointerDown, {4, 0, 0});
+    Send(InputEvent::Type::PointerMove, {-4, 0, 3});  // dragged over the other box: still the first
+    Send(InputEvent::Type::PointerUp, {-4, 0, 3});
+    EXPECT_EQ(hits.events, (std::vector<std::string>{"right:down", "right:drag", "right:up"}));
+    // The world point is where the ray meets the ground, whatever it passes through first.
+    EXPECT_NEAR(hits.points[1].x, -4, 1e-3);
+    EXPECT_NEAR(hits.points[1].y, 0, 1e-3);
+    EXPECT_NEAR(hits.points[1].z, 3, 1e-3);
+}
+
+TEST_F(InputTest, TheNearestBoxAlongTheRayWins) {
+    // A tall box in front of a flat one: the camera looks down toward +z, so the box nearer the
+    // camera is the one at lower z, raised.
+    Box("far", {0, 0, 0}, 0.2f);
+    Box("near", {0, 3, -1.7f}, 0.2f);
+    e.StartScene();
+    // The ray through the ground point (0, 0, 0) passes (0, 3, -1.73) first.
+    Send(InputEvent::Type::PointerDown, {0, 0, 0});
+    ASSERT_FALSE(hits.events.empty());
+    EXPECT_EQ(hits.events[0], "near:down");
+}
+
+TEST_F(InputTest, MissesAndInactiveBoxesTakeNothing) {
+    SceneObject* off = Box("off", {0, 0, 0});
+    off->SetActive(false);
+    e.StartScene();
+    Send(InputEvent::Type::PointerDown, {0, 0, 0});
+    Send(InputEvent::Type::PointerUp, {0, 0, 0});
+    Send(InputEvent::Type::PointerDown, {9, 0, 9});
+    EXPECT_TRUE(hits.events.empty());
+}
+
+TEST_F(InputTest, WithMultiTouchOffASecondFingerIsIgnored) {
+    Box("a", {-4, 0, 0});
+    Box("b", {4, 0, 0});
+    e.StartScene();
+    e.input.multiTouchEnabled = false;
+    Send(InputEvent::Type::PointerDown, {-4, 0, 0}, 0);
+    Send(InputEvent::Type::PointerDown, {4, 0, 0}, 1);
+    Send(InputEvent::Type::PointerMove, {4, 0, 1}, 1);
+    Send(InputEvent::Type::PointerUp, {4, 0, 1}, 1);
+    Send(InputEvent::Type::PointerUp, {-4, 0, 0}, 0);
+    EXPECT_EQ(hits.events, (std::vector<std::string>{"a:down", "a:up"}));
+}
+
+TEST_F(InputTest, TheInterfaceCatchesPressesFirst) {
+    Box("piece", {0, 0, 0});
+    SceneObject* canvas = e.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* btnObj = e.CreateObject("Button", canvas);
+    btnObj->AddComponent<RectTransform>()->sizeDelta = {400, 400};  // centred on the screen
+    btnObj->AddComponent<Image>();
+    int clicks = 0;
+    btnObj->AddComponent<Button>()->AddListener([&] { ++clicks; });
+    e.StartScene();
+    Vec2 centre = e.ScreenSize() * 0.5f;
+    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
+    e.Frame(1.f / 60.f);
+    EXPECT_TRUE(btnObj->GetComponent<Button>()->pressed);
+    e.PushEvent({InputEvent::Type::PointerUp, centre, 0, Key::Back});
+    e.Frame(1.f / 60.f);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(hits.events.empty());
+    // Pressed on the button but released elsewhere: no click.
+    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
+    e.PushEvent({InputEvent::Type::PointerMove, {5, 5}, 0, Key::Back});
+    e.PushEvent({InputEvent::Type::PointerUp, {5, 5}, 0, Key::Back});
+    e.Frame(1.f / 60.f);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputTest, KeysCountOnTheFrameTheyGoDown) {
+    e.StartScene();
+    e.PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::S});
+    e.Frame(1.f / 60.f);
+    EXPECT_TRUE(e.input.GetKeyDown(Key::S));
+    EXPECT_FALSE(e.input.GetKeyDown(Key::L));
+    e.Frame(1.f / 60.f);
+    EXPECT_FALSE(e.input.GetKeyDown(Key::S));
+}
+
+}  // namespace
