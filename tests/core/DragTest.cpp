@@ -1,0 +1,214 @@
+// Pressing, dragging and dropping a piece.
+#include <gtest/gtest.h>
+
+#include "core/BlockMoveMent.h"
+#include "core/BlockSeter.h"
+#include "platform/Animation.h"
+#include "platform/MeshRenderer.h"
+#include "tests/Pointer.h"
+#include "tests/TestSession.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+class DragTest : public GameTest {
+protected:
+    // A real game with one piece of our choice in the queue, grown in.
+    SceneObject* StartWith(BlockType type, int index) {
+        Boot();
+        gp().CreateGameBoard();
+        gp().ResetQBlock();
+        Frames(1);
+        SceneObject* p = gp().CreateBlockQ(int(type), index);
+        Seconds(0.6f);
+        return p;
+    }
+    std::string Rows(const Grid8<int>& g) {
+        std::string s;
+        for (auto& row : g) {
+            for (int v : row) s += char('0' + v);
+            s += '/';
+        }
+        return s;
+    }
+    int ShadowsShown() {
+        int n = 0;
+        for (auto& row : gp().shadowBoard)
+            for (SceneObject* s : row) n += s->activeSelf();
+        return n;
+    }
+    Pointer P() { return Pointer{engine()}; }
+};
+
+TEST_F(DragTest, PressLiftsThePieceAtFullSizeUnderTheFinger) {
+    SceneObject* p = StartWith(BlockType::B2, 0);
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, p->GetComponent<BlockMoveMent>());
+    EXPECT_EQ(p->localScale, Vec3::One());
+    EXPECT_FLOAT_EQ(p->WorldPosition().y, 2);
+    EXPECT_EQ(p->GetChild(1)->localPosition, (Vec3{0, 0.5f, 1.5f}));  // the board's spacing
+    ptr.Move(3, 1);
+    EXPECT_NEAR(p->WorldPosition().x, 3, 1e-3);
+    EXPECT_NEAR(p->WorldPosition().z, 3.2f, 1e-3);
+}
+
+TEST_F(DragTest, ReleaseWithoutDragIsJudgedWhereThePressLeftIt) {
+    SceneObject* p = StartWith(BlockType::O, 0);
+    Pointer ptr = P();
+    ptr.DownOn(*p);  // the queue lies below the board: outside the drop window
+    ptr.Up();
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
+    EXPECT_EQ(p->localPosition, (Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(p->localScale.x, 0.75f);
+    EXPECT_EQ(p->GetChild(0)->localPosition, (Vec3{-1.25f, 0.5f, -1.25f}));  // queue layout again
+    EXPECT_EQ(gp().blockQList.size(), 1u);
+}
+
+TEST_F(DragTest, ASecondPieceCannotBeTakenWhileOneIsHeld) {
+    SceneObject* a = StartWith(BlockType::B1, 0);
+    SceneObject* b = gp().CreateBlockQ(int(BlockType::O), 0);
+    b->localPosition = {4.5f, 0, 0};
+    Seconds(0.6f);
+    Pointer ptr = P();
+    ptr.DownOn(*a);
+    // A press on b: with multi-touch off the engine drops it; and the held marker would refuse it.
+    b->GetComponent<BlockMoveMent>()->OnPointerDown({{}, {4, 0, 4}});
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, a->GetComponent<BlockMoveMent>());
+    EXPECT_FLOAT_EQ(b->localScale.x, 0.8f);
+    b->GetComponent<BlockMoveMent>()->OnDrag({{}, {4, 0, 4}});
+    b->GetComponent<BlockMoveMent>()->OnPointerUp({{}, {4, 0, 4}});
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, a->GetComponent<BlockMoveMent>());
+    EXPECT_EQ(b->localPosition, (Vec3{4.5f, 0, 0}));
+}
+
+TEST_F(DragTest, PreviewShowsExactlyTheFootprintWhereItFits) {
+    SceneObject* p = StartWith(BlockType::J, 2);  // cells [0,0] [1,0] [1,1]
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    ptr.Move(1.5f * 2 + 0.2f, 1.65f * 3 + 0.3f - 2.2f);  // origin (row 3, column 2)
+    EXPECT_EQ(ShadowsShown(), 3);
+    EXPECT_TRUE(gp().shadowBoard[3][2]->activeSelf());
+    EXPECT_TRUE(gp().shadowBoard[3][3]->activeSelf());
+    EXPECT_TRUE(gp().shadowBoard[4][3]->activeSelf());
+    EXPECT_EQ(gp().gamePlayBoard2[4][3], 1);
+    EXPECT_EQ(gp().gamePlayBoard[4][3], 0);
+    // Moving on unmarks the old preview and logs each unmarked cell.
+    ptr.Move(1.5f * 5 + 0.2f, 1.65f * 5 + 0.3f - 2.2f);
+    EXPECT_TRUE(engine().log.Contains("ResetPrevShadowData :(4, 3)"));
+    EXPECT_EQ(gp().gamePlayBoard2[4][3], 0);
+    EXPECT_EQ(ShadowsShown(), 3);
+    EXPECT_TRUE(gp().shadowBoard[6][6]->activeSelf());
+}
+
+TEST_F(DragTest, WhereItDoesNotFitNoShadowShowsAndThePreviewMarksStay) {
+    SceneObject* p = StartWith(BlockType::B1, 0);
+    gp().gamePlayBoard[0][1] = 1;
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    ptr.Move(0.2f, 0.3f - 2.2f);  // (0, 0): free
+    EXPECT_EQ(ShadowsShown(), 1);
+    ptr.Move(1.7f, 0.3f - 2.2f);  // (0, 1): filled
+    EXPECT_EQ(ShadowsShown(), 0);
+    ptr.Move(5, -6);  // outside the window
+    ptr.Up();
+    EXPECT_EQ(ShadowsShown(), 0);
+    // The last preview's mark stays in the preview grid until this piece previews again.
+    EXPECT_EQ(gp().gamePlayBoard2[0][0], 1);
+    EXPECT_EQ(gp().gamePlayBoard[0][0], 0);
+}
+
+TEST_F(DragTest, TheDropWindowAndTheOriginCell) {
+    SceneObject* p = StartWith(BlockType::B1, 0);
+    auto* m = p->GetComponent<BlockMoveMent>();
+    struct Case {
+        float x, z;
+        bool inside;
+        int xTag, zTag;
+    } cases[] = {
+        {4.0f, 7.0f, true, 3, 4},   {11.2f, 0, true, 7, 0},    {11.25f, 0, false, 0, 0},
+        {0, 12.5f, false, 0, 0},    {0, -1.0f, true, 0, 0},    {-1.35f, 0, false, 0, 0},
+        {-1.34f, -1.09f, true, 0, 0}, {10.5f, 12.4f, true, 7, 7},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
+        EXPECT_EQ(m->InDropWindow({c.x, 2, c.z}), c.inside);
+        if (!c.inside) continue;
+        auto [xTag, zTag] = m->OriginCell({c.x, 2, c.z});
+        EXPECT_EQ(xTag, c.xTag);
+        EXPECT_EQ(zTag, c.zTag);
+    }
+}
+
+TEST_F(DragTest, PointerBeyondTheLimitsKeepsTheSingleCubeOnTheFarCorner) {
+    SceneObject* p = StartWith(BlockType::B1, 0);
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    ptr.Move(40, 40);
+    EXPECT_NEAR(p->WorldPosition().x, 11, 1e-3);
+    EXPECT_NEAR(p->WorldPosition().z, 12.2f, 1e-3);
+    EXPECT_TRUE(gp().shadowBoard[7][7]->activeSelf());
+    ptr.Move(-40, -40);
+    EXPECT_NEAR(p->WorldPosition().x, -0.5f, 1e-3);
+    EXPECT_NEAR(p->WorldPosition().z, -7 + 2.2f, 1e-3);
+}
+
+TEST_F(DragTest, FitTestRejectsFootprintsLeavingTheBoard) {
+    SceneObject* p = StartWith(BlockType::B3, 1);  // three along the columns
+    auto* m = p->GetComponent<BlockMoveMent>();
+    EXPECT_FALSE(m->CheckObjSetOnBoard(6, 0));
+    EXPECT_TRUE(m->CheckObjSetOnBoard(5, 0));
+    EXPECT_TRUE(m->CheckObjSetOnBoard(5, 7));
+    gp().gamePlayBoard[7][6] = 2;  // blocked cells take no piece either
+    EXPECT_FALSE(m->CheckObjSetOnBoard(5, 7));
+}
+
+TEST_F(DragTest, APlacedPieceGoesIntoTheBoardAndIsGoneATenthOfASecondLater) {
+    SceneObject* p = StartWith(BlockType::T, 0);  // cells [0,1] [1,0] [1,1] [1,2]
+    MaterialPtr colour = p->GetChild(0)->GetComponent<MeshRenderer>()->material;
+    std::weak_ptr<SceneObject> ref = p->Ref();
+    Pointer ptr = P();
+    ptr.Place(*p, 2, 4);
+    EXPECT_EQ(Rows(gp().gamePlayBoard), "00000000/00000000/00000100/00001100/00000100/00000000/00000000/00000000/");
+    EXPECT_EQ(gp().gamePlayBoard2, gp().gamePlayBoard);
+    EXPECT_TRUE(gp().CubeOf(3, 4)->activeSelf());
+    EXPECT_EQ(gp().CubeOf(3, 4)->GetComponent<MeshRenderer>()->material, colour);
+    for (auto& cube : p->children()) EXPECT_FALSE(cube->activeSelf());  // same frame as the board's
+    EXPECT_EQ(UIManager::I()->Score(), 4);
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
+    EXPECT_TRUE(gp().blockQList.empty() || gp().blockQList[0] != p);
+    Seconds(0.08f);
+    EXPECT_FALSE(ref.expired());
+    Seconds(0.05f);
+    EXPECT_TRUE(ref.expired());
+}
+
+TEST_F(DragTest, ANotPlaceablePieceCanBeDraggedButShowsNoPreviewAndReturns) {
+    SceneObject* p = StartWith(BlockType::B1, 0);
+    for (auto& row : gp().gamePlayBoard) row.fill(1);
+    gp().TestCheckGmaeOver();
+    Frames(1);
+    EXPECT_EQ(p->GetChild(0)->GetComponent<MeshRenderer>()->material, gp().notPlacedMaterial);
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    ptr.Move(4, 4);
+    EXPECT_EQ(ShadowsShown(), 0);
+    ptr.Up();
+    EXPECT_EQ(p->localPosition, (Vec3{0, 0, 0}));
+}
+
+TEST_F(DragTest, APieceDestroyedWhileHeldDoesNotLockTheOthers) {
+    SceneObject* p = StartWith(BlockType::B1, 0);
+    Pointer ptr = P();
+    ptr.DownOn(*p);
+    gp().ResetQBlock();
+    Frames(1);
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
+    ptr.Up();
+    SceneObject* q = gp().CreateBlockQ(0, 0);
+    Seconds(0.6f);
+    ptr.DownOn(*q);
+    EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, q->GetComponent<BlockMoveMent>());
+}
+
+}  // namespace

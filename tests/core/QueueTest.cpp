@@ -1,0 +1,159 @@
+// The piece queue and the pieces' looks.
+#include <gtest/gtest.h>
+
+#include "core/BlockMoveMent.h"
+#include "core/BlockSeter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/TouchBox.h"
+#include "tests/Pointer.h"
+#include "tests/TestSession.h"
+
+namespace {
+
+class QueueTest : public GameTest {
+protected:
+    void Start() {
+        Boot();
+        gp().CreateGameBoard();
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> n;
+        for (SceneObject* p : gp().blockQList) n.push_back(p->name);
+        return n;
+    }
+};
+
+TEST_F(QueueTest, ANewQueueHasThreePiecesThatGrowIn) {
+    Start();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"0", "1", "2"}));
+    const float xs[] = {-4.0f, 0.25f, 4.5f};
+    for (size_t i = 0; i < 3; ++i) {
+        SceneObject* p = gp().blockQList[i];
+        EXPECT_EQ(p->localPosition, (Vec3{xs[i], 0, 0}));
+        EXPECT_EQ(p->GetComponent<BlockMoveMent>()->startPos, (Vec3{xs[i], 0, 0}));
+        EXPECT_EQ(p->localScale, (Vec3{0, 0, 0}));
+        EXPECT_EQ(p->parent(), gp().blockQ);
+    }
+    Seconds(0.25f);
+    float half = gp().blockQList[0]->localScale.x;
+    EXPECT_GT(half, 0.4f);  // eases out: more than half way at half time
+    EXPECT_LT(half, 0.8f);
+    Seconds(0.25f);
+    for (SceneObject* p : gp().blockQList) EXPECT_FLOAT_EQ(p->localScale.x, 0.8f);
+}
+
+TEST_F(QueueTest, EveryPieceHasItsShapeCubesAndTouchBox) {
+    Start();
+    for (SceneObject* p : gp().blockQList) {
+        auto* seter = p->GetComponent<BlockSeter>();
+        ASSERT_NE(seter, nullptr);
+        EXPECT_EQ(seter->blockArray, BlockData::GetBlock(seter->blockType, seter->blockIndex));
+        const BlockMatrix& m = *seter->blockArray;
+        int filled = 0;
+        for (auto& col : m)
+            for (int v : col) filled += v != 0;
+        EXPECT_EQ(int(p->childCount()), filled);
+        auto* box = p->GetComponent<TouchBox>();
+        EXPECT_EQ(box->size, (Vec3{float(SizeX(m) + 2), 1, float(SizeY(m) + 2)}));
+        EXPECT_EQ(box->center, (Vec3{-0.5f, 0.5f, -0.5f}));
+        // One colour per piece.
+        auto* first = p->GetChild(0)->GetComponent<MeshRenderer>();
+        for (auto& cube : p->children()) EXPECT_EQ(cube->GetComponent<MeshRenderer>()->material, first->material);
+    }
+}
+
+TEST_F(QueueTest, TheSameSeedDealsTheSamePieces) {
+    auto deal = [&](uint64_t seed) {
+        TearDown();
+        Boot({{"Tutorial", 1}}, seed);
+        gp().CreateGameBoard();
+        std::vector<int> d;
+        for (SceneObject* p : gp().blockQList) {
+            auto* s = p->GetComponent<BlockSeter>();
+            d.push_back(int(s->blockType) * 10 + s->blockIndex);
+        }
+        return d;
+    };
+    EXPECT_EQ(deal(11), deal(11));
+}
+
+struct LayoutCase {
+    BlockType type;
+    int index;
+    std::vector<Vec3> queue, held;
+    Vec3 heldBox;
+};
+
+TEST_F(QueueTest, CubeLayoutsInTheQueueAndWhileHeld) {
+    Start();
+    const LayoutCase cases[] = {
+        {BlockType::B1, 0, {{-0.625f, 0.5f, -0.625f}}, {{0, 0.5f, 0}}, {0, 0.5f, 0}},
+        {BlockType::B2, 0,
+         {{-0.625f, 0.5f, -1.25f}, {-0.625f, 0.5f, 0}},
+         {{0, 0.5f, 0}, {0, 0.5f, 1.5f}},
+         {0, 0.5f, 0.5f}},
+        {BlockType::J, 1,
+         {{-1.25f, 0.5f, 0}, {0, 0.5f, -1.25f}, {0, 0.5f, 0}},
+         {{0, 0.5f, 1.5f}, {1.5f, 0.5f, 0}, {1.5f, 0.5f, 1.5f}},
+         {0.5f, 0.5f, 0.5f}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE("blockType " + std::to_string(int(c.type)));
+        gp().ResetQBlock();
+        SceneObject* p = gp().CreateBlockQ(int(c.type), c.index);
+        auto* seter = p->GetComponent<BlockSeter>();
+        ASSERT_EQ(p->childCount(), c.queue.size());
+        for (size_t k = 0; k < c.queue.size(); ++k) EXPECT_EQ(p->GetChild(k)->localPosition, c.queue[k]);
+        seter->BlockSelect();
+        for (size_t k = 0; k < c.held.size(); ++k) EXPECT_EQ(p->GetChild(k)->localPosition, c.held[k]);
+        EXPECT_EQ(p->GetComponent<TouchBox>()->center, c.heldBox);
+        seter->BlockDeSelect();
+        for (size_t k = 0; k < c.queue.size(); ++k) EXPECT_EQ(p->GetChild(k)->localPosition, c.queue[k]);
+        EXPECT_EQ(p->GetComponent<TouchBox>()->center, (Vec3{-0.5f, 0.5f, -0.5f}));
+    }
+}
+
+TEST_F(QueueTest, ATutorialPieceSitsInTheMiddleWithATightTouchBox) {
+    Start();
+    gp().ResetQBlock();
+    SceneObject* p = gp().CreateBlockQ(int(BlockType::B2), 1);
+    EXPECT_EQ(p->name, "1");
+    EXPECT_EQ(p->localPosition, (Vec3{0, 0, 0}));
+    EXPECT_EQ(p->GetComponent<TouchBox>()->size, (Vec3{2, 1, 1}));
+    ASSERT_EQ(gp().blockQList.size(), 1u);
+    EXPECT_EQ(gp().CreateBlockQ(int(BlockType::J), 4), nullptr);  // no such shape: nothing made
+    EXPECT_EQ(gp().blockQList.size(), 1u);
+}
+
+TEST_F(QueueTest, OnlyTheThirdPlacementRefillsTheQueue) {
+    Start();
+    Frames(31);
+    Pointer ptr{engine()};
+    // Three single cubes, so that every drop fits on the empty board.
+    gp().ResetQBlock();
+    Frames(1);
+    gp().IsDataAvialbel = false;
+    for (int i = 0; i < 3; ++i) gp().CreateBlockQ(0, 0)->name = std::to_string(i);
+    Frames(1);
+    ptr.Place(*gp().blockQList[0], 0, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"}));
+    ptr.Place(*gp().blockQList[0], 0, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"2"}));
+    ptr.Place(*gp().blockQList[0], 0, 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_LT(gp().blockQList[0]->localScale.x, 0.1f);  // the new queue grows in
+}
+
+TEST_F(QueueTest, LooksForPlaceableAndNotPlaceable) {
+    Start();
+    Frames(1);
+    auto* seter = gp().blockQList[1]->GetComponent<BlockSeter>();
+    MaterialPtr own = gp().blockQList[1]->GetChild(0)->GetComponent<MeshRenderer>()->material;
+    seter->ObjNotPlaced();
+    for (auto& cube : gp().blockQList[1]->children())
+        EXPECT_EQ(cube->GetComponent<MeshRenderer>()->material, gp().notPlacedMaterial);
+    seter->ObjPlaced();
+    for (auto& cube : gp().blockQList[1]->children()) EXPECT_EQ(cube->GetComponent<MeshRenderer>()->material, own);
+}
+
+}  // namespace
