@@ -17,6 +17,7 @@ protected:
     SceneObject* StartWith(BlockType type, int index) {
         Boot();
         gp().CreateGameBoard();
+        Frames(1);  // the new queue's check runs on the queue it was made for
         gp().ResetQBlock();
         Frames(1);
         SceneObject* p = gp().CreateBlockQ(int(type), index);
