@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 
 void HeadlessBackend::Render(Engine& engine) {
+    if (onRender) onRender(engine);
     audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
     int frames = int(audioDebt_);
     audioDebt_ -= frames;

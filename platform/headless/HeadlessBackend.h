@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/Backend.h"
 
 // No window: a fixed screen, no events of its own, nothing drawn. Sound is mixed into nothing
@@ -11,6 +13,8 @@ public:
     void PollEvents(std::vector<InputEvent>&) override {}
     void Render(Engine& engine) override;
     static constexpr float kFrameTime = 1.f / 60.f;
+    // Called where a real backend would draw: tests look at what a frame shows.
+    std::function<void(Engine&)> onRender;
 
 private:
     Vec2 screen_;
