@@ -1,0 +1,137 @@
+// Scripted play through the real binary, as QA and bug reports use it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/TestSession.h"
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+// Runs `tessaline --headless` with the script on standard input.
+RunResult Play(const std::string& script, const std::string& args) {
+    TempDir io;
+    std::string in = io.path + "/in.txt", out = io.path + "/out.txt", err = io.path + "/err.txt";
+    std::ofstream(in) << script;
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless " + args + " < " + in + " > " + out + " 2> " + err;
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out);
+    for (std::string line; std::getline(o, line);) r.out.push_back(line);
+    std::stringstream e;
+    e << std::ifstream(err).rdbuf();
+    r.err = e.str();
+    return r;
+}
+
+// A first run's preferences: the tutorial already done, so that a real game is played.
+std::string RealGameDir(TempDir& dir) {
+    std::filesystem::create_directories(dir.path + "/config");
+    std::ofstream(dir.path + "/config/prefs.json") << "{\"Tutorial\": 1}";
+    return "--data-dir " + dir.path;
+}
+
+// What a player does to get from the home screen into a game.
+const char* kStartGame = "";
+
+TEST(ScriptedPlay, TheSameSeedAndCommandsGiveTheSameRun) {
+    TempDir a, b;
+    std::string script = std::string(kStartGame) + "frames 40\nstate\ndown piece 1\nmove 5 4\nup\nframes 10\nstate\n";
+    RunResult first = Play(script, RealGameDir(a) + " --seed 5");
+    RunResult second = Play(script, RealGameDir(b) + " --seed 5");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.out.size(), 2u);
+    EXPECT_EQ(first.out, second.out);
+    auto before = nlohmann::json::parse(first.out[0]);
+    EXPECT_EQ(before["queue"].size(), 3u);
+    EXPECT_EQ(before["gameType"], "RealGame");
+    EXPECT_EQ(before["held"], nullptr);
+}
+
+TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
+    TempDir dir;
+    RunResult r = Play(std::string(kStartGame) +
+                     "frames 40\ndown piece 0\nstate\nmove 1.7 0.4\nstate\nup\nstate\nlog\n",
+                 RealGameDir(dir) + " --seed 3");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 4u);
+    auto held = nlohmann::json::parse(r.out[0]);
+    EXPECT_EQ(held["held"], "0");
+    EXPECT_FLOAT_EQ(held["queue"][0]["localScale"][0].get<float>(), 1.f);
+    auto preview = nlohmann::json::parse(r.out[1]);
+    auto placed = nlohmann::json::parse(r.out[2]);
+    EXPECT_EQ(placed["held"], nullptr);
+    // Whatever piece seed 3 dealt, it landed where its preview was, and scored its cubes.
+    EXPECT_EQ(placed["board"], preview["shadows"]);
+    EXPECT_EQ(placed["cubes"], placed["board"]);
+    int cubes = held["queue"][0]["cubes"];
+    EXPECT_EQ(placed["score"], cubes);
+    EXPECT_EQ(placed["queue"].size(), 2u);
+    auto log = nlohmann::json::parse(r.out[3]);
+    EXPECT_TRUE(log.is_array());
+}
+
+TEST(ScriptedPlay, InspectDescribesASceneObject) {
+    TempDir dir;
+    RunResult r = Play(std::string(kStartGame) + "inspect gameBoard/BlockBoard:i:7j:7\ninspect BlockBoard:i:0j:0/Cube\n",
+                 RealGameDir(dir));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 2u);
+    auto cell = nlohmann::json::parse(r.out[0]);
+    EXPECT_EQ(cell["name"], "BlockBoard:i:7j:7");
+    EXPECT_FLOAT_EQ(cell["position"][2].get<float>(), 11.2f);
+    EXPECT_EQ(cell["children"], 1);
+    auto cube = nlohmann::json::parse(r.out[1]);
+    EXPECT_EQ(cube["active"], false);
+    EXPECT_TRUE(cube.contains("material"));
+    EXPECT_EQ(cube["color"].size(), 4u);
+}
+
+TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"frames 1\njump\n", "line 2: unknown command: jump"},
+        {"# comment\n\nframes many\n", "line 3: not a frame count: many"},
+        {"down piece 9\n", "line 1: no queued piece named 9"},
+        {"move 1\n", "line 1: usage: move X Z"},
+        {"key space\n", "line 1: unknown key: space"},
+        {"inspect Nowhere/At/All\n", "line 1: no scene object at Nowhere/At/All"},
+        {"pref HighScore lots\n", "line 1: not an integer: lots"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        RunResult r = Play(std::string(kStartGame) + c.script, "--data-dir " + dir.path);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+}
+
+TEST(ScriptedPlay, AMissingScriptFileIsBadInput) {
+    TempDir dir;
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --script " + dir.path + "/none.txt --data-dir " +
+                      dir.path + " 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(ScriptedPlay, QuitEndsTheRunNormally) {
+    TempDir dir;
+    RunResult r = Play("state\nquit\nstate\n", "--data-dir " + dir.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.size(), 1u);
+}
+
+}  // namespace
