@@ -255,6 +255,12 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "inspect") {
         if (w.size() < 2) throw BadInput{"usage: inspect PATH"};
         out_ << Inspect(*Resolve(line.substr(line.find(w[1])))) << "\n";
+    } else if (cmd == "text") {
+        if (w.size() < 2) throw BadInput{"usage: text PATH"};
+        SceneObject* obj = Resolve(line.substr(line.find(w[1])));
+        auto* label = obj->GetComponent<Label>();
+        if (!label) throw BadInput{"no label at " + w[1]};
+        out_ << json(label->text).dump() << "\n";
     } else if (cmd == "screenshot") {
         need(1, "screenshot FILE");
         if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};

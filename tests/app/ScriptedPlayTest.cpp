@@ -97,6 +97,16 @@ TEST(ScriptedPlay, InspectDescribesASceneObject) {
     EXPECT_EQ(cube["color"].size(), 4u);
 }
 
+TEST(ScriptedPlay, TextPrintsALabelAsOneJsonString) {
+    TempDir dir;
+    RunResult r = Play(std::string(kStartGame) + "pref HighScore 7\ntext GamePlayPanel/Score\ntext HomePanel/HighScore\n",
+                       RealGameDir(dir));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 2u);
+    EXPECT_EQ(r.out[0], "\"0\"");
+    EXPECT_EQ(nlohmann::json::parse(r.out[1]).get<std::string>(), "0");  // labels change on a write, not a pref
+}
+
 TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
     struct Case {
         const char* script;
@@ -109,6 +119,7 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"key space\n", "line 1: unknown key: space"},
         {"inspect Nowhere/At/All\n", "line 1: no scene object at Nowhere/At/All"},
         {"pref HighScore lots\n", "line 1: not an integer: lots"},
+        {"text gameBoard\n", "line 1: no label at gameBoard"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
