@@ -165,6 +165,8 @@ std::string ScriptedPlay::State() {
     j["highScore"] = engine_.prefs.GetInt("HighScore", 0);
     j["isGameOver"] = gp ? gp->isGameOver : false;
     j["gameType"] = gp ? GameTypeName(gp->gameType) : "RealGame";
+    j["tutorialStep"] = GamePlay::count;
+    j["tutorialMessage"] = gp && gp->tutorialMessageText ? json(gp->tutorialMessageText->text) : json(nullptr);
     json panels = json::array();
     if (ui)
         for (SceneObject* p : ui->allPanels)

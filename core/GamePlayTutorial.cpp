@@ -1,11 +1,86 @@
-// The guided tutorial of a first run.
+// The guided tutorial of a first run: three prepared boards, one piece each, one place it fits.
+#include <algorithm>
+
 #include "core/GamePlay.h"
 #include "platform/Engine.h"
+#include "platform/Ui.h"
+#include "ui/UIManager.h"
 
-// The three challenges come with the tutorial itself; until then a first run waits on an
-// empty board and nothing breaks.
-void GamePlay::TutorialGame() {}
-void GamePlay::NextTutorial() {}
-void GamePlay::FirstChelange() {}
-void GamePlay::SecondChelange() {}
-void GamePlay::ThardChelange() {}
+namespace {
+// The whole board blocked: a challenge then opens only its own pattern.
+void BlockAll(Grid8<int>& board) {
+    for (auto& row : board) row.fill(2);
+}
+
+void ShowMessage(Label* label, const char* text) {
+    if (label) label->text = text;
+}
+}  // namespace
+
+void GamePlay::TutorialGame() {
+    if (tutorialFun.empty()) return;
+    // Leaving during the last challenge and playing again in the same run has no challenge
+    // after it: play the last one again, and the tutorial ends after it as usual.
+    const int step = std::min(count, int(tutorialFun.size()) - 1);
+    tutorialFun[size_t(step)]();
+    count = count + 1;
+}
+
+void GamePlay::NextTutorial() {
+    if (count <= 2) {
+        ResetBoard();
+        TutorialGame();
+        return;
+    }
+    if (UIManager* ui = UIManager::I()) ui->PanelAnim(DisplayPanel::TutorialCompletePanel);
+    Tutorial(1);
+    gameType = GameType::RealGame;
+    OnGameFirstTimeStart = [this] { CreateBlockQ(); };
+}
+
+void GamePlay::FirstChelange() {
+    CreateBlockQ(1, 1);
+    ShowMessage(tutorialMessageText, "Make Vertical Lines");
+    BlockAll(gamePlayBoard);
+    for (int c = 3; c <= 4; ++c)
+        for (int r = 0; r < 8; ++r) {
+            if (r == 4) {
+                gamePlayBoard[4][size_t(c)] = 0;
+                continue;
+            }
+            engine().log.Info("IsCalled");
+            if (SceneObject* cube = CubeOf(r, c)) cube->SetActive(true);
+            gamePlayBoard[size_t(r)][size_t(c)] = 1;
+        }
+}
+
+void GamePlay::SecondChelange() {
+    ShowMessage(tutorialMessageText, "Make Horizontal Lines");
+    CreateBlockQ(1, 0);
+    BlockAll(gamePlayBoard);
+    for (int r = 3; r <= 4; ++r)
+        for (int c = 0; c < 8; ++c) {
+            if (c == 4) {
+                gamePlayBoard[size_t(r)][4] = 0;
+                continue;
+            }
+            if (SceneObject* cube = CubeOf(r, c)) cube->SetActive(true);
+            gamePlayBoard[size_t(r)][size_t(c)] = 1;
+        }
+}
+
+void GamePlay::ThardChelange() {
+    ShowMessage(tutorialMessageText, "Make Vertical and Horizontal Lines");
+    CreateBlockQ(0, 0);
+    BlockAll(gamePlayBoard);
+    for (int k = 0; k < 8; ++k) {
+        if (k == 4) {
+            gamePlayBoard[4][4] = 0;
+            continue;
+        }
+        if (SceneObject* cube = CubeOf(4, k)) cube->SetActive(true);
+        if (SceneObject* cube = CubeOf(k, 4)) cube->SetActive(true);
+        gamePlayBoard[size_t(k)][4] = 1;
+        gamePlayBoard[4][size_t(k)] = 1;
+    }
+}

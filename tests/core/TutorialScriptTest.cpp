@@ -1,0 +1,69 @@
+// The tutorial's step and instruction as scripted play reports them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "tests/TestSession.h"
+
+namespace {
+
+// Runs the game headless on the script and returns its output lines.
+std::vector<std::string> RunScript(const std::string& dataDir, const std::string& script) {
+    std::string file = dataDir + "/script.txt";
+    std::ofstream(file) << script;
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 3 --data-dir '" + dataDir + "' --script '" +
+                      file + "' 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return lines;
+    std::string line;
+    for (int ch; (ch = std::fgetc(out)) != EOF;) {
+        if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += char(ch);
+        }
+    }
+    pclose(out);
+    return lines;
+}
+
+void StorePref(const std::string& dataDir, const char* key, int value) {
+    Engine scratch;
+    scratch.paths = Paths::Under(dataDir);
+    scratch.paths.Create();
+    scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
+    scratch.prefs.SetInt(key, value);
+}
+
+TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {
+    TempDir dir;
+    auto lines = RunScript(dir.path, "state\ninspect Canvas/GamePlayPanel/Tutorial/Message\nquit\n");
+    ASSERT_EQ(lines.size(), 2u);
+    auto state = nlohmann::json::parse(lines[0]);
+    auto label = nlohmann::json::parse(lines[1]);
+    ASSERT_TRUE(state["tutorialMessage"].is_string()) << lines[0];
+    EXPECT_EQ(state["tutorialMessage"], label["text"]);
+    // Before the first play nothing is shown and no step has run; after it, the first one.
+    const std::string shown = label["text"];
+    EXPECT_EQ(state["tutorialStep"], shown.empty() ? 0 : 1) << "instruction: " << shown;
+    EXPECT_TRUE(shown.empty() || shown == "Make Vertical Lines") << shown;
+}
+
+TEST(TutorialScript, RealGameHasNoInstruction) {
+    TempDir dir;
+    StorePref(dir.path, "Tutorial", 1);
+    auto lines = RunScript(dir.path, "state\nquit\n");
+    ASSERT_EQ(lines.size(), 1u);
+    auto state = nlohmann::json::parse(lines[0]);
+    EXPECT_TRUE(state["tutorialMessage"].is_null()) << lines[0];
+    EXPECT_EQ(state["tutorialStep"], 0);
+}
+
+}  // namespace
