@@ -120,6 +120,16 @@ void BlockMoveMent::SetBlockBoard(int k, int l, int j, int i) {
         auto* from = firstCube->GetComponent<MeshRenderer>();
         if (to && from) to->material = from->material;
     }
+    // A cell filled again while its clear clip still plays would lose the new cube when the
+    // clip hides it: end the clip and make the cube whole first.
+    if (auto* anim = gp->blockBoard[size_t(j)][size_t(i)]->GetComponent<Animation>();
+        anim && anim->IsPlaying("BlockDestory")) {
+        anim->Stop("BlockDestory");
+        if (cube && gp->blockBoardPrefab && gp->blockBoardPrefab->GetChild(0)) {
+            cube->localScale = gp->blockBoardPrefab->GetChild(0)->localScale;
+            cube->localRotation = Quat::Identity();
+        }
+    }
     if (cube) cube->SetActive(true);
     gp->gamePlayBoard[size_t(j)][size_t(i)] = 1;
     gp->gamePlayBoard2[size_t(j)][size_t(i)] = 1;

@@ -97,6 +97,22 @@ TEST_F(ClearTest, TwoRowsAndTwoColumnsScoreThirtyTwo) {
         for (int v : row) EXPECT_EQ(v, 0);
 }
 
+TEST_F(ClearTest, ACellFilledAgainWhileItsClearClipPlaysKeepsItsCube) {
+    SceneObject* bar = Setup(Row(3, 0, 3), BlockType::B4, 1);
+    SceneObject* one = gp().CreateBlockQ(int(BlockType::B1), 0);
+    one->name = "one";
+    Seconds(0.6f);
+    Pointer ptr{engine()};
+    ptr.Place(*bar, 3, 0);
+    ASSERT_TRUE(Anim(3, 6)->IsPlaying("BlockDestory"));
+    ptr.Place(*one, 3, 6);  // a quick player drops onto a cell that is still vanishing
+    Seconds(0.5f);
+    EXPECT_EQ(gp().gamePlayBoard[3][6], 1);
+    EXPECT_TRUE(gp().CubeOf(3, 6)->activeSelf());
+    EXPECT_FLOAT_EQ(gp().CubeOf(3, 6)->localScale.x, gp().blockBoardPrefab->GetChild(0)->localScale.x);
+    EXPECT_FALSE(gp().CubeOf(3, 5)->activeSelf());
+}
+
 TEST_F(ClearTest, NoLineNoClip) {
     SceneObject* p = Setup(Row(3, 0, 4), BlockType::B4, 1);
     Pointer ptr{engine()};
