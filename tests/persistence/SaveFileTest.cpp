@@ -135,7 +135,9 @@ TEST_F(SaveTest, GameComesBackInTheNextRun) {
     Boot({{"Tutorial", 1}}, 99);
     engine().log.Clear();
     gp().CreateGameBoard();
-    EXPECT_TRUE(engine().log.Contains("Data is loaded"));
+    int loaded = LineIndex("Data is loaded");
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(engine().log.entries()[size_t(loaded)].level, Log::Level::Error);
     EXPECT_EQ(gp().gamePlayBoard, board);
     EXPECT_EQ(gp().gamePlayBoard2, board);
     for (int r = 0; r < 8; ++r)

@@ -81,7 +81,9 @@ TEST_F(SaveTest, DeleteDataLeavesAnEmptyFile) {
     Boot();
     for (bool hadGame : {false, true}) {
         SCOPED_TRACE(hadGame ? "over a saved game" : "no file yet");
-        if (hadGame) {
+        if (!hadGame) {
+            ASSERT_FALSE(std::filesystem::exists(FilePath()));
+        } else {
             gp().CreateGameBoard();
             save().Save();
             ASSERT_TRUE(save().IsDataAvialbel());
