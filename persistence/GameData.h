@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The saved game's records, as the file holds them.
@@ -21,4 +24,13 @@ struct GameData {
     std::vector<BlockSaveData> blockData;
     std::vector<QBlockData> qBlockData;
     int score = 0;
+
+    // Compact JSON, keys in the file's order, without the final line feed.
+    std::string ToText() const;
+
+    // The record in `text`, or none when the text is not one the game could have written: any
+    // key missing or of the wrong type, not exactly 64 cells, a cell neither free nor filled, a
+    // material number outside a table of `materialCount` entries, or a piece whose shape is not
+    // the catalogue's. `why` then says what is wrong.
+    static std::optional<GameData> FromText(const std::string& text, size_t materialCount, std::string* why = nullptr);
 };

@@ -1,6 +1,11 @@
 #include "persistence/SaveData.h"
 
+#include "core/BlockSeter.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/MeshRenderer.h"
+#include "ui/UIManager.h"
 
 SaveData* SaveData::I() {
     if (!instance && Engine::Current()) Engine::Current()->log.Error("SaveData is Null");
@@ -19,13 +24,181 @@ void SaveData::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-// The file comes with the saved game; until then every game starts fresh.
-void SaveData::Save() {}
-void SaveData::Load() {}
-bool SaveData::IsDataAvialbel() { return false; }
-void SaveData::DeleteData() {}
-void SaveData::DeleteFile() {}
-int SaveData::GetMaterialID(const MaterialPtr&) { return 0; }
+// A hardware keyboard's shortcuts, always in this order: a save, a load, an emptying.
+void SaveData::Update() {
+    const Input& input = engine().input;
+    if (input.GetKeyDown(Key::S)) Save();
+    if (input.GetKeyDown(Key::L)) Load();
+    if (input.GetKeyDown(Key::D)) DeleteData();
+}
+
+// Both directions: going to the background and coming back each write the game.
+void SaveData::OnApplicationPause(bool) {
+    Save();
+}
+
+std::string SaveData::FilePath() const {
+    return engine().paths.data + "/GameData.txt";
+}
+
+namespace {
+MaterialPtr MaterialOf(const SceneObject* obj) {
+    if (!obj) return nullptr;
+    auto* mr = obj->GetComponent<MeshRenderer>();
+    return mr ? mr->material : nullptr;
+}
+}  // namespace
+
+bool SaveData::HasGameToSave(GamePlay& gp) const {
+    // Only a board that is showing holds a game; on the home screen the saved one stays.
+    if (!gp.BoardStatus()) return false;
+    // Before the first game of a run the board has no cells yet: nothing to write, and the
+    // game saved by an earlier run must not be overwritten by an empty one.
+    if (!GamePlay::isBoardCreat) return false;
+    // A game that has ended must not come back.
+    if (gp.isGameOver) return false;
+    if (UIManager* ui = UIManager::instance) {
+        const size_t over = size_t(DisplayPanel::GameOverPanel);
+        if (over < ui->allPanels.size() && ui->allPanels[over] && ui->allPanels[over]->ActiveInHierarchy())
+            return false;
+    }
+    // The tutorial's board is not a game. Its blocked cells stay on the board for a moment after
+    // the switch to the real game, so they count as the tutorial too.
+    if (gp.gameType == GameType::Tutorial) return false;
+    for (const auto& row : gp.gamePlayBoard)
+        for (int cell : row)
+            if (cell != 0 && cell != 1) return false;
+    return true;
+}
+
+void SaveData::Save() {
+    GamePlay* gp = GamePlay::I();
+    if (!gp || !HasGameToSave(*gp)) return;
+
+    blockPos = gp->gamePlayBoard;
+    gameDatas.blockData.clear();
+    gameDatas.qBlockData.clear();
+    for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 8; ++r)
+            gameDatas.blockData.push_back({blockPos[r][c], GetMaterialID(MaterialOf(gp->CubeOf(r, c)))});
+    for (SceneObject* piece : gp->blockQList) {
+        if (!piece) continue;
+        auto* seter = piece->GetComponent<BlockSeter>();
+        if (!seter) continue;
+        QBlockData q;
+        q.blockType = int(seter->blockType);
+        q.blockIndex = seter->blockIndex;
+        if (seter->blockArray) {
+            const BlockMatrix& m = *seter->blockArray;
+            q.sizeX = SizeX(m);
+            q.sizeY = SizeY(m);
+            for (int i = 0; i < q.sizeX; ++i)
+                for (int j = 0; j < q.sizeY; ++j) q.blockArray.push_back(m[size_t(i)][size_t(j)]);
+        }
+        q.materialId = GetMaterialID(MaterialOf(piece->GetChild(0)));
+        gameDatas.qBlockData.push_back(std::move(q));
+    }
+    UIManager* ui = UIManager::I();
+    gameDatas.score = ui ? ui->score : 0;
+
+    const std::string text = gameDatas.ToText() + "\n";
+    // The old game is replaced in one step, never emptied first, so that a failed write keeps it.
+    engine().log.Info("DeletData");
+    const std::string path = FilePath();
+    std::string why;
+    if (!Files::WriteAtomic(path, text, &why)) {
+        engine().log.Error("The game could not be saved: " + why);
+        return;
+    }
+    reported_.reset();
+    engine().log.Info(path);
+}
+
+SaveData::Reading SaveData::ReadFile() {
+    const std::string path = FilePath();
+    if (!Files::Exists(path)) {
+        reported_.reset();
+        return {};
+    }
+    std::optional<std::string> text = Files::Read(path);
+    std::string why;
+    std::optional<GameData> record;
+    if (!text) {
+        why = "cannot be read";
+    } else if (text->empty()) {
+        reported_.reset();
+        return {Found::Empty, std::nullopt};
+    } else {
+        record = GameData::FromText(*text, blockMaterial.size(), &why);
+        if (record) {
+            reported_.reset();
+            return {Found::Record, std::move(record)};
+        }
+    }
+    const std::string seen = text.value_or(std::string());
+    if (!reported_ || *reported_ != seen) {
+        engine().log.Error(path + " holds no saved game (" + why + "); it is ignored");
+        reported_ = seen;
+    }
+    return {Found::Damaged, std::nullopt};
+}
+
+void SaveData::Load() {
+    Reading reading = ReadFile();
+    if (reading.found == Found::Absent) return;
+    gameDataRe = std::move(reading.record);
+    if (!gameDataRe) return;
+    engine().log.Error("Data is loaded");
+    GamePlay* gp = GamePlay::I();
+    if (!gp) return;
+    for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 8; ++r) {
+            const BlockSaveData& e = gameDataRe->blockData[size_t(8 * c + r)];
+            gp->gamePlayBoard[r][c] = e.blockStatus;
+            gp->gamePlayBoard2[r][c] = e.blockStatus;
+            if (e.blockStatus != 1) continue;
+            if (SceneObject* cube = gp->CubeOf(r, c)) {
+                if (auto* mr = cube->GetComponent<MeshRenderer>()) mr->material = GetMaterial(e.materialID);
+                cube->SetActive(true);
+            }
+        }
+    if (UIManager* ui = UIManager::I()) ui->Score(gameDataRe->score);
+}
+
+bool SaveData::IsDataAvialbel() {
+    return ReadFile().found == Found::Record;
+}
+
+void SaveData::DeleteData() {
+    std::string why;
+    if (!Files::WriteAtomic(FilePath(), "", &why)) {
+        engine().log.Error("The saved game could not be emptied: " + why);
+        return;
+    }
+    reported_.reset();
+    engine().log.Info("DeletData");
+}
+
+void SaveData::DeleteFile() {
+    Files::Remove(FilePath());
+    reported_.reset();
+}
+
+int SaveData::GetMaterialID(const MaterialPtr& material) {
+    if (!material) return 0;
+    const Color a = material->color;
+    for (size_t i = 0; i < blockMaterial.size(); ++i) {
+        const MaterialPtr& entry = blockMaterial[i];
+        engine().log.Info("MyMaterialName:" + material->name + " blockMaterial[" + std::to_string(i) + "].name " +
+                          (entry ? entry->name : std::string()));
+        if (!entry) continue;
+        const Color b = entry->color;
+        const double dr = double(a.r) - b.r, dg = double(a.g) - b.g, db = double(a.b) - b.b, da = double(a.a) - b.a;
+        if (dr * dr + dg * dg + db * db + da * da < 1e-10) return int(i);
+    }
+    return 0;
+}
+
 MaterialPtr SaveData::GetMaterial(int id) {
     return id >= 0 && id < int(blockMaterial.size()) ? blockMaterial[size_t(id)] : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/GamePlay.h"
@@ -20,6 +21,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
 
     void Save();
     void Load();
@@ -28,4 +31,21 @@ public:
     void DeleteFile();
     int GetMaterialID(const MaterialPtr& material);
     MaterialPtr GetMaterial(int id);
+
+    // The saved game's file: the data directory followed by "/GameData.txt".
+    std::string FilePath() const;
+
+private:
+    enum class Found { Absent, Empty, Damaged, Record };
+    struct Reading {
+        Found found = Found::Absent;
+        std::optional<GameData> record;
+    };
+    // What the file holds now. The one place that decides whether it is a saved game.
+    Reading ReadFile();
+    // Whether the game on the board may be written at all.
+    bool HasGameToSave(GamePlay& gp) const;
+
+    // The damaged text last reported, so that the same file is reported once, not by every look.
+    std::optional<std::string> reported_;
 };

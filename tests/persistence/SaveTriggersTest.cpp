@@ -1,0 +1,170 @@
+// When the saved game is written, kept and emptied: pause and resume, the keyboard's keys, the
+// end of a game, the tutorial, and a disk that refuses the write.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "tests/persistence/SaveTest.h"
+
+namespace {
+bool HasScore(const std::optional<std::string>& text, int score) {
+    return text && text->ends_with(",\"score\":" + std::to_string(score) + "}\n");
+}
+}  // namespace
+
+TEST_F(SaveTest, PauseAndResumeWriteTheGameButNotOnTheHomeScreen) {
+    Boot();
+    gp().CreateGameBoard();
+    ui().Score(5);
+    Pause(true);
+    EXPECT_TRUE(HasScore(FileText(), 5)) << FileText().value_or("(no file)");
+    EXPECT_TRUE(save().IsDataAvialbel());
+
+    ui().Score(9);
+    Pause(false);
+    EXPECT_TRUE(HasScore(FileText(), 9)) << FileText().value_or("(no file)");
+
+    // Home: the board is hidden and the file keeps the game it holds.
+    const auto before = FileText();
+    gp().BoardStatus(false);
+    ui().Score(11);
+    engine().log.Clear();
+    Pause(true);
+    Pause(false);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_FALSE(engine().log.Contains("DeletData"));
+}
+
+TEST_F(SaveTest, NoSaveOfAnEndedGameOrOfTheTutorial) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"game over", [this] { gp().isGameOver = true; }},
+        {"game-over panel showing", [this] { ui().allPanels[size_t(DisplayPanel::GameOverPanel)]->SetActive(true); }},
+        {"tutorial", [this] { gp().gameType = GameType::Tutorial; }},
+        // Just after the tutorial's end: the real game is on, but its board is still the tutorial's.
+        {"tutorial's blocked cells", [this] { gp().gamePlayBoard[4][5] = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        gp().CreateGameBoard();
+        ui().Score(3);
+        save().Save();
+        const auto before = FileText();
+        ASSERT_TRUE(HasScore(before, 3));
+
+        c.set();
+        ui().Score(8);
+        engine().log.Clear();
+        Pause(true);
+        Pause(false);
+        Press(Key::S);
+        Frames(1);
+        EXPECT_EQ(FileText(), before);
+        EXPECT_FALSE(engine().log.Contains("DeletData"));
+    }
+}
+
+TEST_F(SaveTest, PauseBeforeTheFirstGameKeepsTheSavedOne) {
+    Boot();
+    const std::string earlier = "an earlier run's game\n";
+    WriteFile(earlier);
+    // Straight after start the board has never been built.
+    Pause(true);
+    Pause(false);
+    EXPECT_EQ(FileText(), earlier);
+}
+
+TEST_F(SaveTest, DeleteDataLeavesAnEmptyFile) {
+    Boot();
+    for (bool hadGame : {false, true}) {
+        SCOPED_TRACE(hadGame ? "over a saved game" : "no file yet");
+        if (!hadGame) {
+            ASSERT_FALSE(std::filesystem::exists(FilePath()));
+        } else {
+            gp().CreateGameBoard();
+            save().Save();
+            ASSERT_TRUE(save().IsDataAvialbel());
+        }
+        engine().log.Clear();
+        save().DeleteData();
+        EXPECT_EQ(FileText(), std::string());
+        EXPECT_TRUE(std::filesystem::exists(FilePath()));
+        EXPECT_EQ(engine().log.Count("DeletData"), 1);
+        EXPECT_FALSE(save().IsDataAvialbel());
+    }
+    save().DeleteFile();
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+}
+
+TEST_F(SaveTest, KeysSaveLoadAndEmptyInThatOrderInOneFrame) {
+    Boot();
+    gp().CreateGameBoard();
+    ui().Score(6);
+    engine().log.Clear();
+    // Pressed in the opposite order: the game still looks at S, then L, then D.
+    Press(Key::D);
+    Press(Key::L);
+    Press(Key::S);
+    Frames(1);
+
+    int saved = LineIndex(dir.path + "/GameData.txt");
+    int loaded = LineIndex("Data is loaded");
+    int emptied = LineIndex("DeletData", saved + 1);
+    EXPECT_GE(saved, 0);
+    EXPECT_GT(loaded, saved);
+    EXPECT_GT(emptied, loaded);
+    ASSERT_TRUE(save().gameDataRe.has_value());
+    EXPECT_EQ(save().gameDataRe->score, 6);
+    EXPECT_EQ(FileText(), std::string());
+
+    // Alone, each key does its one thing.
+    Press(Key::S);
+    Frames(1);
+    EXPECT_TRUE(HasScore(FileText(), 6));
+    ui().Score(0);
+    Press(Key::L);
+    Frames(1);
+    EXPECT_EQ(ui().Score(), 6);
+    Press(Key::D);
+    Frames(1);
+    EXPECT_EQ(FileText(), std::string());
+}
+
+TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
+    Boot();
+    gp().CreateGameBoard();
+    ui().Score(2);
+    save().Save();
+    const auto old = FileText();
+    ASSERT_TRUE(HasScore(old, 2));
+    ui().Score(12);
+
+    // The temporary file cannot be made: a directory stands in its place.
+    std::filesystem::create_directory(FilePath() + ".tmp");
+    for (auto [name, act] : {std::pair<const char*, void (SaveData::*)()>{"Save", &SaveData::Save},
+                             {"DeleteData", &SaveData::DeleteData}}) {
+        SCOPED_TRACE(name);
+        engine().log.Clear();
+        (save().*act)();
+        EXPECT_EQ(FileText(), old);
+        EXPECT_EQ(Errors().size(), 1u);
+        EXPECT_FALSE(engine().log.Contains(dir.path + "/GameData.txt"));
+    }
+    EXPECT_TRUE(save().IsDataAvialbel());
+    std::filesystem::remove(FilePath() + ".tmp");
+
+    // The file cannot be replaced: its path is a directory. Nothing is left behind.
+    std::filesystem::remove(FilePath());
+    std::filesystem::create_directory(FilePath());
+    engine().log.Clear();
+    save().Save();
+    EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
+    EXPECT_EQ(Errors().size(), 1u);
+    // Whatever stands there is no saved game, and looking at it does not crash.
+    save().Load();
+    EXPECT_FALSE(save().IsDataAvialbel());
+}
