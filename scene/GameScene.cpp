@@ -142,6 +142,7 @@ void GameScene::Build(Engine& e) {
     gp->blockPrefab = cubeTemplates;
     gp->notPlacedMaterial = notPlaced;
     gp->gameBoard = e.CreateObject("gameBoard");
+    gp->gameBoard->SetActive(false);  // the home screen shows no board; a game shows it
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
 
