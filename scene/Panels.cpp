@@ -93,8 +93,8 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
         Image* glyph = Paint(iconObj, icon, false);
         glyph->color = glyph->iconColor = ink;
         glyph->iconScale = 0.6f;
-        Label* l = Text(e, b, "Text", {0, 0.5f}, {h * 1.1f + captionWidth * 0.5f, 0}, h * 0.36f, caption, ink,
-                        captionWidth);
+        Label* l =
+            Text(e, b, "Text", {0, 0.5f}, {h * 1.1f + captionWidth * 0.5f, 0}, h * 0.36f, caption, ink, captionWidth);
         l->align = TextAlign::Left;
     }
     return b;
@@ -142,7 +142,9 @@ SceneObject* Panels::Build(Engine& e) {
     auto* ui = canvas->AddComponent<UIManager>();
     ui->fadeIn = Palette::background;
     ui->fadeOut = Palette::background.WithAlpha(0);
-    auto on = [](SceneObject* b, std::function<void()> handler) { b->GetComponent<Button>()->AddListener(std::move(handler)); };
+    auto on = [](SceneObject* b, std::function<void()> handler) {
+        b->GetComponent<Button>()->AddListener(std::move(handler));
+    };
 
     // Home: the title, the best score, play and theme, and the row of small services.
     SceneObject* home = Fill(e, canvas, "HomePanel");
@@ -183,8 +185,8 @@ SceneObject* Panels::Build(Engine& e) {
     SceneObject* header = Rect(e, content, "Header", {0, 1}, {1, 1}, {0, -120}, {0, 240});
     Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent));
     Text(e, content, "Title", {0.5f, 1}, {0, -120}, 90, "Themes", dark, 600);
-    on(MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150}, Shape("BackButton", Picture::Circle, Palette::accent),
-                  s.backIcon, dark),
+    on(MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150},
+                  Shape("BackButton", Picture::Circle, Palette::accent), s.backIcon, dark),
        [ui] { ui->BackButton(); });
     Rect(e, content, "Buttons", {0, 0}, {1, 1}, {0, -120}, {-80, -280});
 
@@ -245,7 +247,8 @@ SceneObject* Panels::Build(Engine& e) {
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
-    MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark, "Update");
+    MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+               "Update");
     MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
     update->SetActive(false);
     ui->updatePanel = update;

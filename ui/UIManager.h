@@ -73,6 +73,6 @@ public:
     Routine ScoreIteration();
 
 private:
-    void CurtainOff();                // the last step of every fade flow
-    RectTransform* ThemeContent();    // what slides on the theme panel
+    void CurtainOff();              // the last step of every fade flow
+    RectTransform* ThemeContent();  // what slides on the theme panel
 };

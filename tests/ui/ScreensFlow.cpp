@@ -67,7 +67,8 @@ TEST(ScreensLayout, ButtonsAreOnScreenAndApart) {
                 UiRect r;
                 ASSERT_TRUE(UiRectOf(*b, size, r));
                 auto* canvas = b->GetComponentInParent<Canvas>();
-                Vec2 lo = CanvasToPixel(*canvas, {r.x, r.y + r.h}, size), hi = CanvasToPixel(*canvas, {r.x + r.w, r.y}, size);
+                Vec2 lo = CanvasToPixel(*canvas, {r.x, r.y + r.h}, size),
+                     hi = CanvasToPixel(*canvas, {r.x + r.w, r.y}, size);
                 EXPECT_TRUE(lo.x >= 0 && lo.y >= 0 && hi.x <= size.x && hi.y <= size.y)
                     << panel->name << "/" << b->name << " off a " << size.x << "x" << size.y << " screen";
                 for (size_t i = 0; i < rects.size(); ++i)
@@ -272,10 +273,26 @@ TEST_F(ScreensTest, BackKeyInEachScreen) {
     };
     const Case cases[] = {
         {"home", 1, [] {}, kHome, true},
-        {"theme over home", 1, [this] { Tap("HomePanel/Theme"); Seconds(0.3f); }, kHome, false},
+        {"theme over home", 1,
+         [this] {
+             Tap("HomePanel/Theme");
+             Seconds(0.3f);
+         },
+         kHome, false},
         {"game-play", 1, [this] { StartGame(); }, kHome, false},
-        {"game-play, game ended", 1, [this] { StartGame(); EndGame(); }, kGamePlay, false},
-        {"game-over", 1, [this] { StartGame(); EndGame(); Seconds(4.2f); }, kHome, false},
+        {"game-play, game ended", 1,
+         [this] {
+             StartGame();
+             EndGame();
+         },
+         kGamePlay, false},
+        {"game-over", 1,
+         [this] {
+             StartGame();
+             EndGame();
+             Seconds(4.2f);
+         },
+         kHome, false},
         {"tutorial complete over game-play", 0,
          [this] {
              StartGame();
@@ -342,11 +359,25 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
     const Case cases[] = {
         {"HomePanel/Play", [] {}},
         {"HomePanel/Theme", [] {}},
-        {"ThemePanel/Back", [this] { Tap("HomePanel/Theme"); Seconds(0.3f); }},
+        {"ThemePanel/Back",
+         [this] {
+             Tap("HomePanel/Theme");
+             Seconds(0.3f);
+         }},
         {"GamePlayPanel/Home", [this] { StartGame(); }},
         {"GamePlayPanel/Restart", [this] { StartGame(); }},
-        {"GameOverPanel/Home", [this] { StartGame(); EndGame(); Seconds(4.2f); }},
-        {"GameOverPanel/Restart", [this] { StartGame(); EndGame(); Seconds(4.2f); }},
+        {"GameOverPanel/Home",
+         [this] {
+             StartGame();
+             EndGame();
+             Seconds(4.2f);
+         }},
+        {"GameOverPanel/Restart",
+         [this] {
+             StartGame();
+             EndGame();
+             Seconds(4.2f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

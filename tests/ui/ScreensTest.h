@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/SaveData.h"
 #include "platform/Ui.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
@@ -32,8 +33,7 @@ protected:
     SceneObject* At(const std::string& path) {
         std::stringstream ss(path);
         SceneObject* o = nullptr;
-        for (std::string part; std::getline(ss, part, '/');)
-            o = o ? o->FindDescendant(part) : engine().Find(part);
+        for (std::string part; std::getline(ss, part, '/');) o = o ? o->FindDescendant(part) : engine().Find(part);
         return o;
     }
 
