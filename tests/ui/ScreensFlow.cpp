@@ -388,3 +388,20 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
         EXPECT_EQ(engine().device.vibrations, std::vector<int>{20});
     }
 }
+
+// A second interface (the scene loaded again) takes over, and the first goes with its canvas.
+TEST_F(ScreensTest, ANewerInterfaceReplacesTheOlderOne) {
+    Fresh();
+    SceneObject* older = &ui().gameObject();
+    SceneObject* canvas = engine().CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* newer = canvas->AddComponent<UIManager>();
+    EXPECT_EQ(UIManager::I(), newer);
+    EXPECT_EQ(canvas->name, "DeleteCanvas");
+    EXPECT_TRUE(older->IsDestroyed());
+    EXPECT_FALSE(canvas->IsDestroyed());
+    Frames(1);
+    EXPECT_EQ(UIManager::I(), newer);
+    EXPECT_EQ(engine().Find("HomePanel"), nullptr);
+    EXPECT_EQ(engine().Find("DeleteCanvas"), canvas);
+}
