@@ -47,6 +47,28 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
     EXPECT_EQ(LogCount("GameOver"), 1);
 }
 
+// The game-over sound comes with the curtain at 2 s, the end-of-game sound when it has cleared at
+// 4 s, and nothing in between. Needs the sound side.
+TEST_F(ScreensTest, GameOverSoundsAtTwoAndFourSeconds) {
+    Fresh();
+    StartGame();
+    auto& played = engine().audio.playLog;
+    size_t before = played.size();
+    AudioManager::I()->PlaySound(SoundType2::ButtonClickSound);
+    if (played.size() == before) GTEST_SKIP() << "the sound effects are not in yet";
+    EndGame();
+    size_t atEnd = played.size();
+    Seconds(1.95f);
+    EXPECT_EQ(played.size(), atEnd);
+    Seconds(0.1f);
+    EXPECT_EQ(played.size(), atEnd + 1);
+    Seconds(1.9f);
+    EXPECT_EQ(played.size(), atEnd + 1);
+    Seconds(0.1f);
+    EXPECT_EQ(played.size(), atEnd + 2);
+    EXPECT_NE(played[atEnd].clip, played[atEnd + 1].clip) << "the game-over sound, then the end-of-game sound";
+}
+
 // The game's time scale paces the pause before the curtain: at half speed it is twice as long.
 TEST_F(ScreensTest, GameOverPauseIsInGameTime) {
     Fresh();
