@@ -233,6 +233,20 @@ void ScriptedPlay::Execute(const std::string& line) {
         else
             throw BadInput{"unknown key: " + w[1]};
         engine_.PushEvent({InputEvent::Type::KeyDown, {}, 0, k});
+    } else if (cmd == "tap") {
+        if (w.size() < 2) throw BadInput{"usage: tap PATH"};
+        std::string path = line.substr(line.find(w[1]));
+        SceneObject* obj = Resolve(path);
+        if (!obj->GetComponent<Button>()) throw BadInput{"no button at " + path};
+        if (!obj->ActiveInHierarchy()) throw BadInput{"the button at " + path + " is not showing"};
+        Vec2 screen = engine_.ScreenSize();
+        UiRect rect;
+        auto* canvas = obj->GetComponentInParent<Canvas>();
+        if (!canvas || !UiRectOf(*obj, screen, rect)) throw BadInput{"the button at " + path + " is on no canvas"};
+        // A press and a release on its centre, as a finger would: whatever lies over it takes the press.
+        Vec2 centre = CanvasToPixel(*canvas, rect.Center(), screen);
+        Pointer(InputEvent::Type::PointerDown, centre);
+        Pointer(InputEvent::Type::PointerUp, centre);
     } else if (cmd == "pause" || cmd == "resume") {
         need(0, cmd.c_str());
         engine_.Dispatch({cmd == "pause" ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, Key::Back});

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/ScriptedPlay.h"
-#include "core/GamePlay.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 
@@ -101,8 +100,6 @@ int RunHeadless(Options& o) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
-    // Until the screens exist, a run starts a game as the play button will.
-    if (GamePlay* gp = GamePlay::I()) gp->CreateGameBoard();
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
     return RunScript(play, o.script);
 }

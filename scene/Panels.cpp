@@ -3,11 +3,39 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/Ui.h"
 #include "scene/Palette.h"
 #include "ui/UIManager.h"
 
+// Laid out on the canvas's portrait reference of 1080 x 1920 units. Panels fill the canvas;
+// their parts are anchored to the centre or to an edge, so a wider window only adds margin.
+
 namespace {
+
+Sprite Shape(const char* name, Picture picture, Color color) {
+    Sprite s;
+    s.name = name;
+    s.picture = picture;
+    s.color = color;
+    s.iconColor = color;
+    return s;
+}
+
+Sprite Glyph(const char* name, unsigned codePoint, Color color = Palette::text) {
+    Sprite s;
+    s.name = name;
+    s.picture = Picture::Icon;
+    s.icon = codePoint;
+    s.color = color;
+    s.iconColor = color;
+    return s;
+}
+
+// Code points of the Material Design Icons font.
+namespace MaterialIcon {
+constexpr unsigned playArrow = 0xe037, home = 0xe88a, refresh = 0xe5d5, palette = 0xe40a, settings = 0xe8b8,
+                   leaderboard = 0xf20c, star = 0xe838, share = 0xe80d, musicNote = 0xe405, volumeUp = 0xe050,
+                   vibration = 0xe62d, arrowBack = 0xe5c4, check = 0xe5ca;
+}
 
 SceneObject* Rect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos,
                   Vec2 size) {
@@ -20,14 +48,24 @@ SceneObject* Rect(Engine& e, SceneObject* parent, const std::string& name, Vec2 
     return o;
 }
 
-SceneObject* Panel(Engine& e, SceneObject* canvas, const std::string& name) {
-    SceneObject* p = Rect(e, canvas, name, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    return p;
+SceneObject* At(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    return Rect(e, parent, name, anchor, anchor, pos, size);
+}
+
+SceneObject* Fill(Engine& e, SceneObject* parent, const std::string& name) {
+    return Rect(e, parent, name, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+}
+
+Image* Paint(SceneObject* o, const Sprite& sprite, bool takesPointer = true) {
+    auto* img = o->AddComponent<Image>();
+    img->SetSprite(sprite);
+    img->raycastTarget = takesPointer;
+    return img;
 }
 
 Label* Text(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size,
-            const std::string& text, Color color = Palette::text) {
-    SceneObject* o = Rect(e, parent, name, anchor, anchor, pos, {900, size * 1.4f});
+            const std::string& text, Color color = Palette::text, float width = 900) {
+    SceneObject* o = At(e, parent, name, anchor, pos, {width, size * 1.4f});
     auto* l = o->AddComponent<Label>();
     l->text = text;
     l->fontSize = size;
@@ -35,35 +73,189 @@ Label* Text(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor
     return l;
 }
 
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// A button: its shape picture on the object, the icon on its first child and, on wide
+// buttons, a caption beside the icon.
+SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                        const Sprite& shape, const Sprite& icon, Color ink, const std::string& caption = "") {
+    SceneObject* b = At(e, parent, name, anchor, pos, size);
+    Paint(b, shape);
+    b->AddComponent<Button>();
+    if (caption.empty()) {
+        Image* glyph = Paint(Fill(e, b, "Icon"), icon, false);
+        glyph->color = glyph->iconColor = ink;
+        glyph->iconScale = 0.55f;
+    } else {
+        // Icon and caption side by side, centred together.
+        float h = size.y, captionWidth = size.x - h * 1.1f;
+        SceneObject* iconObj = Rect(e, b, "Icon", {0, 0.5f}, {0, 0.5f}, {h * 0.75f, 0}, {h, h});
+        Image* glyph = Paint(iconObj, icon, false);
+        glyph->color = glyph->iconColor = ink;
+        glyph->iconScale = 0.6f;
+        Label* l =
+            Text(e, b, "Text", {0, 0.5f}, {h * 1.1f + captionWidth * 0.5f, 0}, h * 0.36f, caption, ink, captionWidth);
+        l->align = TextAlign::Left;
+    }
+    return b;
+}
+
+// A row of four round buttons across the bottom of a screen.
+constexpr float kRowX[] = {-360, -120, 120, 360};
+
 }  // namespace
 
+const Panels::Sprites& Panels::DefaultSprites() {
+    static const Sprites s = [] {
+        Sprites k;
+        k.largeButton = Shape("LargeButton", Picture::Pill, Palette::buttonLarge);
+        k.semiLargeButton = Shape("SemiLargeButton", Picture::Pill, Palette::buttonSemiLarge);
+        k.mediumButton = Shape("MediumButton", Picture::Circle, Palette::buttonMedium);
+        k.smallButton = Shape("SmallButton", Picture::Circle, Palette::buttonSmall);
+        k.squareButton = Shape("SquareButton", Picture::RoundedRect, Palette::buttonSquare);
+        k.card = Shape("Card", Picture::RoundedRect, Palette::panel);
+        k.dim = Shape("Dim", Picture::Rect, Palette::dim);
+        k.titleStroke = Shape("TitleStroke", Picture::Pill, Palette::accent);
+        k.playIcon = Glyph("PlayIcon", MaterialIcon::playArrow);
+        k.homeIcon = Glyph("HomeIcon", MaterialIcon::home);
+        k.restartIcon = Glyph("RestartIcon", MaterialIcon::refresh);
+        k.themeIcon = Glyph("ThemeIcon", MaterialIcon::palette);
+        k.settingsIcon = Glyph("SettingsIcon", MaterialIcon::settings);
+        k.leaderboardIcon = Glyph("LeaderboardIcon", MaterialIcon::leaderboard);
+        k.rateIcon = Glyph("RateIcon", MaterialIcon::star);
+        k.shareIcon = Glyph("ShareIcon", MaterialIcon::share);
+        k.musicIcon = Glyph("MusicIcon", MaterialIcon::musicNote);
+        k.soundIcon = Glyph("SoundIcon", MaterialIcon::volumeUp);
+        k.vibrateIcon = Glyph("VibrateIcon", MaterialIcon::vibration);
+        k.backIcon = Glyph("BackIcon", MaterialIcon::arrowBack);
+        k.continueIcon = Glyph("ContinueIcon", MaterialIcon::check);
+        return k;
+    }();
+    return s;
+}
+
 SceneObject* Panels::Build(Engine& e) {
+    const Sprites& s = DefaultSprites();
+    const Color dark = Palette::background, light = Palette::text;
     SceneObject* canvas = e.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
     auto* ui = canvas->AddComponent<UIManager>();
+    ui->fadeIn = Palette::background;
+    ui->fadeOut = Palette::background.WithAlpha(0);
+    auto on = [](SceneObject* b, std::function<void()> handler) {
+        b->GetComponent<Button>()->AddListener(std::move(handler));
+    };
 
-    SceneObject* home = Panel(e, canvas, "HomePanel");
-    ui->homeHighScoreText = Text(e, home, "HighScore", {0.5f, 0.5f}, {0, 300}, 90, "0");
-    SceneObject* theme = Panel(e, canvas, "ThemePanel");
-    Rect(e, theme, "Content", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    SceneObject* play = Panel(e, canvas, "GamePlayPanel");
-    ui->gamePlayScoreText = Text(e, play, "Score", {0.5f, 1}, {0, -150}, 120, "0");
-    ui->realGameGamePlayPanelObj = Rect(e, play, "RealGame", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    ui->tutorialGameGamePlayPanelObj = Rect(e, play, "Tutorial", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "");
-    SceneObject* unused = Panel(e, canvas, "UnusedPanel");
-    SceneObject* over = Panel(e, canvas, "GameOverPanel");
-    ui->gameOverScoreText = Text(e, over, "Score", {0.5f, 0.5f}, {0, 250}, 160, "0");
-    ui->gameOverHighScoreText = Text(e, over, "HighScore", {0.5f, 0.5f}, {0, 50}, 70, "0");
-    SceneObject* done = Panel(e, canvas, "TutorialCompletePanel");
+    // Home: the title, the best score, play and theme, and the row of small services.
+    SceneObject* home = Fill(e, canvas, "HomePanel");
+    Paint(home, Shape("HomeBackground", Picture::Rect, Palette::background));
+    Paint(At(e, home, "TitleStroke", kCentre, {0, 650}, {620, 14}), s.titleStroke, false);
+    Text(e, home, "Title", kCentre, {0, 540}, 140, "Tessaline", light, 1000);
+    Image* stroke2 = Paint(At(e, home, "TitleStroke2", kCentre, {0, 430}, {420, 14}), s.titleStroke, false);
+    auto* glow = stroke2->gameObject().AddComponent<Outline>();
+    glow->effectColor = Palette::accent.WithAlpha(0.5f);
+    glow->effectDistance = {4, -4};
+    Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
+    ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
+    on(MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play"),
+       [ui] { ui->PlayButton(); });
+    on(MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes"),
+       [ui] { ui->ThemeButton(); });
+    on(MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light),
+       [ui] { ui->SettingButton(); });
+    MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
+    on(MakeButton(e, home, "Rate", kCentre, {kRowX[2], -560}, {190, 190}, s.mediumButton, s.rateIcon, light),
+       [ui] { ui->RateUsButton(); });
+    MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    // The settings menu unfolds upwards from its button, nearest first; hidden until then.
+    const std::pair<const char*, const Sprite*> toggles[] = {
+        {"Music", &s.musicIcon}, {"Sound", &s.soundIcon}, {"Vibrate", &s.vibrateIcon}};
+    float y = -390;
+    for (auto [name, icon] : toggles) {
+        SceneObject* t = MakeButton(e, home, name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *icon, dark);
+        t->SetActive(false);
+        ui->settingButtons.push_back(t);
+        y += 150;
+    }
+
+    // Theme: opened over the home panel; its content slides in from the right.
+    SceneObject* theme = Fill(e, canvas, "ThemePanel");
+    SceneObject* content = Fill(e, theme, "Content");
+    Paint(content, Shape("ThemeBackground", Picture::Rect, Palette::panel));
+    SceneObject* header = Rect(e, content, "Header", {0, 1}, {1, 1}, {0, -120}, {0, 240});
+    Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent));
+    Text(e, content, "Title", {0.5f, 1}, {0, -120}, 90, "Themes", dark, 600);
+    on(MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150},
+                  Shape("BackButton", Picture::Circle, Palette::accent), s.backIcon, dark),
+       [ui] { ui->BackButton(); });
+    Rect(e, content, "Buttons", {0, 0}, {1, 1}, {0, -120}, {-80, -280});
+
+    // Game-play: over the 3D board, so only its buttons take the pointer.
+    SceneObject* play = Fill(e, canvas, "GamePlayPanel");
+    on(MakeButton(e, play, "Home", {0, 1}, {125, -125}, {170, 170}, s.squareButton, s.homeIcon, light),
+       [ui] { ui->HomeButton(int(DisplayPanel::GamePlayPanel)); });
+    ui->gamePlayScoreText = Text(e, play, "Score", {0.5f, 1}, {0, -130}, 130, "0", light, 600);
+    ui->realGameGamePlayPanelObj = Fill(e, play, "RealGame");
+    on(MakeButton(e, ui->realGameGamePlayPanelObj, "Restart", {1, 1}, {-125, -125}, {170, 170}, s.squareButton,
+                  s.restartIcon, light),
+       [ui] { ui->RestartGame(); });
+    ui->tutorialGameGamePlayPanelObj = Fill(e, play, "Tutorial");
+    Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "", light, 980);
+
+    // Position 3 of the panel list: a panel nothing switches on.
+    SceneObject* unused = Fill(e, canvas, "UnusedPanel");
+
+    // Game over: the score counting up, the best score, restart and the row of services.
+    SceneObject* over = Fill(e, canvas, "GameOverPanel");
+    Paint(over, Shape("GameOverBackground", Picture::Rect, Palette::background));
+    Paint(At(e, over, "TitleStroke", kCentre, {0, 700}, {520, 14}), s.titleStroke, false);
+    Text(e, over, "Title", kCentre, {0, 610}, 120, "Game Over", light, 1000);
+    Paint(At(e, over, "TitleStroke2", kCentre, {0, 520}, {360, 14}), s.titleStroke, false);
+    Text(e, over, "ScoreCaption", kCentre, {0, 400}, 46, "SCORE", Palette::textMuted);
+    ui->gameOverScoreText = Text(e, over, "Score", kCentre, {0, 280}, 180, "0", light);
+    Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
+    ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
+    on(MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart"),
+       [ui] { ui->RestartGame(); });
+    on(MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light),
+       [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
+    MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
+    on(MakeButton(e, over, "Rate", kCentre, {kRowX[2], -520}, {190, 190}, s.mediumButton, s.rateIcon, light),
+       [ui] { ui->RateUsButton(); });
+    MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light);
+
+    // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
+    SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
+    Paint(done, s.dim);
+    SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
+    Paint(card, s.card);
+    Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800);
+    Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
+    on(MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180}, s.largeButton, s.continueIcon, dark, "Continue"),
+       [ui] { ui->TutorialCompleteButton(); });
+
     ui->allPanels = {home, theme, play, unused, over, done};
     for (SceneObject* p : ui->allPanels) p->SetActive(false);
-    play->SetActive(true);
+    home->SetActive(true);
 
-    SceneObject* fade = Rect(e, canvas, "FadePanel", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* curtain = fade->AddComponent<Image>();
-    curtain->color = Palette::background.WithAlpha(0);
+    // The update prompt: over everything but the curtain; shown by the remote settings.
+    SceneObject* update = Fill(e, canvas, "UpdatePanel");
+    Paint(update, s.dim);
+    SceneObject* updateCard = At(e, update, "Card", kCentre, {0, 0}, {860, 700});
+    Paint(updateCard, s.card);
+    Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800);
+    ui->updateMessageText =
+        Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
+    const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
+    MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+               "Update");
+    MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    update->SetActive(false);
+    ui->updatePanel = update;
+
+    // The fade curtain, last so that it lies over everything and swallows presses while it is up.
+    SceneObject* fade = Fill(e, canvas, "FadePanel");
+    ui->animationPanel = Paint(fade, Shape("Curtain", Picture::Rect, ui->fadeOut));
     fade->SetActive(false);
-    ui->animationPanel = curtain;
     return canvas;
 }

@@ -1,9 +1,23 @@
 #pragma once
 
+#include "platform/Ui.h"
+
 class Engine;
 class SceneObject;
 
 // The interface of the scene: the canvas with UIManager, the panels and the fade curtain.
 namespace Panels {
+
+// The pictures of the interface, by name. A button shows its shape sprite; its first child
+// shows the icon. Themes swap the shapes.
+struct Sprites {
+    Sprite largeButton, semiLargeButton, mediumButton, smallButton, squareButton;
+    Sprite card, dim, titleStroke;
+    Sprite playIcon, homeIcon, restartIcon, themeIcon, settingsIcon, leaderboardIcon, rateIcon, shareIcon;
+    Sprite musicIcon, soundIcon, vibrateIcon, backIcon, continueIcon;
+};
+const Sprites& DefaultSprites();
+
 SceneObject* Build(Engine& engine);
-}
+
+}  // namespace Panels

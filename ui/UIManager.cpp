@@ -2,8 +2,24 @@
 
 #include <string>
 
+#include "core/GamePlay.h"
+#include "persistence/SaveData.h"
 #include "platform/Engine.h"
 #include "platform/Ui.h"
+#include "ui/AudioManager.h"
+
+namespace {
+// Where a sliding panel waits, off the screen to the right, in canvas units.
+constexpr Vec2 kOffRight{1700, 0};
+
+// The click and the short buzz of every press that goes ahead.
+void ClickFeedback() {
+    if (AudioManager* audio = AudioManager::I()) {
+        audio->PlaySound(SoundType2::ButtonClickSound);
+        audio->ButtonVibratiion();
+    }
+}
+}  // namespace
 
 UIManager* UIManager::I() {
     if (!instance && Engine::Current()) Engine::Current()->log.Error("UIManager is Null");
@@ -11,9 +27,14 @@ UIManager* UIManager::I() {
 }
 
 void UIManager::Awake() {
+    // The newest interface wins: an earlier one (a scene loaded again) goes with its canvas.
+    if (instance && instance != this && instance->HasOwner() && !instance->gameObject().IsDestroyed())
+        if (SceneObject* old = engine().Find("DeleteCanvas")) engine().Destroy(old);
+    gameObject().name = "DeleteCanvas";
     instance = this;
     engine().input.multiTouchEnabled = false;
     HighScore(HighScore());
+    SetCameraSize();
 }
 
 void UIManager::OnDestroy() {
@@ -52,27 +73,133 @@ Routine UIManager::ScoreIteration() {
     Show(gameOverScoreText, score);
 }
 
-// The screens, their flows and the settings menu come with the panels; until then they do nothing.
+// The screens and the flow between them: panels, the fade curtain, the buttons and the back key.
 SceneObject* UIManager::GetPanel(DisplayPanel panelName) { return allPanels.at(size_t(panelName)); }
-void UIManager::PenalOn(DisplayPanel) {}
-void UIManager::OnePenalOn(DisplayPanel) {}
-void UIManager::OnePenalOff(DisplayPanel) {}
-void UIManager::PanelAnim(DisplayPanel) {}
+
+void UIManager::PenalOn(DisplayPanel panelsName) {
+    for (SceneObject* panel : allPanels) panel->SetActive(false);
+    GetPanel(panelsName)->SetActive(true);
+}
+
+void UIManager::OnePenalOn(DisplayPanel panelsName) { GetPanel(panelsName)->SetActive(true); }
+
+void UIManager::OnePenalOff(DisplayPanel panelsName) { GetPanel(panelsName)->SetActive(false); }
+
+void UIManager::PanelAnim(DisplayPanel panelName) {
+    auto* rect = GetPanel(panelName)->GetComponent<RectTransform>();
+    rect->anchoredPosition = kOffRight;
+    OnePenalOn(panelName);
+    engine().tweens.AnchorPos(*rect, {0, 0}, 0.5f)->SetEase(Ease::Linear);
+}
+
 void UIManager::FadeIn(std::function<void()> callBack) {
-    if (callBack) callBack();
+    animationPanel->gameObject().SetActive(true);
+    Tween* t = engine().tweens.ImageColor(*animationPanel, fadeIn, 1);
+    if (callBack) t->OnComplete(std::move(callBack));
 }
+
 void UIManager::FadeOut(std::function<void()> callBack) {
-    if (callBack) callBack();
+    engine().log.Info("FadeOut is called");
+    animationPanel->gameObject().SetActive(true);
+    Tween* t = engine().tweens.ImageColor(*animationPanel, fadeOut, 1);
+    if (callBack) t->OnComplete(std::move(callBack));
 }
-void UIManager::PlayButton() {}
-void UIManager::HomeButton(int) {}
-void UIManager::RestartGame() {}
-void UIManager::ThemeButton() {}
-void UIManager::BackButton() {}
-void UIManager::TutorialCompleteButton() {}
-Routine UIManager::SetupRealGameMenus() { co_return; }
-Routine UIManager::ControlBoardStatus() { co_return; }
-void UIManager::Update() {}
+
+void UIManager::CurtainOff() { animationPanel->gameObject().SetActive(false); }
+
+void UIManager::PlayButton() {
+    ClickFeedback();
+    GamePlay::I()->isGameOver = false;
+    FadeIn([this] {
+        Score(0);
+        GamePlay::I()->CreateGameBoard();
+        PenalOn(DisplayPanel::GamePlayPanel);
+        engine().log.Info("FadeInComplete");
+        FadeOut([this] { CurtainOff(); });
+    });
+}
+
+void UIManager::HomeButton(int num) {
+    GamePlay* gp = GamePlay::I();
+    if (num == int(DisplayPanel::GamePlayPanel)) {
+        // Once the game has ended its board is no game to keep, and the game-over panel is on its way.
+        if (gp->isGameOver) return;
+        if (SaveData* save = SaveData::I()) save->Save();
+    }
+    ClickFeedback();
+    gp->isGameOver = false;
+    FadeIn([this] {
+        GamePlay::I()->BoardStatus(false);
+        PenalOn(DisplayPanel::HomePanel);
+        FadeOut([this] { CurtainOff(); });
+    });
+}
+
+void UIManager::RestartGame() {
+    GamePlay* gp = GamePlay::I();
+    if (gp->isGameOver && GetPanel(DisplayPanel::GamePlayPanel)->ActiveInHierarchy()) return;
+    if (SaveData* save = SaveData::I()) save->DeleteData();
+    StartCoroutine(ControlBoardStatus());
+    PlayButton();
+}
+
+Routine UIManager::ControlBoardStatus() {
+    co_await WaitForSecondsRealtime(0.9f);
+    // Hidden under the nearly full curtain; the play button's step shows it again, emptied.
+    GamePlay* gp = GamePlay::I();
+    gp->BoardStatus(false);
+    gp->isGameOver = false;
+}
+
+RectTransform* UIManager::ThemeContent() {
+    return GetPanel(DisplayPanel::ThemePanel)->GetChild(0)->GetComponent<RectTransform>();
+}
+
+void UIManager::ThemeButton() {
+    ClickFeedback();
+    RectTransform* content = ThemeContent();
+    content->anchoredPosition = kOffRight;
+    OnePenalOn(DisplayPanel::ThemePanel);
+    engine().tweens.AnchorPos(*content, {0, 0}, 0.25f)->SetEase(Ease::Linear);
+}
+
+void UIManager::BackButton() {
+    ClickFeedback();
+    engine()
+        .tweens.AnchorPos(*ThemeContent(), kOffRight, 0.25f)
+        ->SetEase(Ease::Linear)
+        ->OnComplete([this] { OnePenalOff(DisplayPanel::ThemePanel); });
+}
+
+void UIManager::TutorialCompleteButton() {
+    PlayButton();
+    StartCoroutine(SetupRealGameMenus());
+}
+
+Routine UIManager::SetupRealGameMenus() {
+    co_await WaitForSecondsRealtime(1);
+    realGameGamePlayPanelObj->SetActive(true);
+    tutorialGameGamePlayPanelObj->SetActive(false);
+}
+
+void UIManager::Update() {
+    if (!engine().input.GetKeyDown(Key::Back)) return;
+    auto showing = [this](DisplayPanel p) { return GetPanel(p)->ActiveInHierarchy(); };
+    // Panels shown over another are asked first: tutorial-complete over game-play, theme over home.
+    if (showing(DisplayPanel::GameOverPanel))
+        HomeButton(int(DisplayPanel::GameOverPanel));
+    else if (showing(DisplayPanel::TutorialCompletePanel))
+        TutorialCompleteButton();
+    else if (showing(DisplayPanel::GamePlayPanel))
+        // As the panel's own home button: the game is kept, and nothing happens once it has ended.
+        HomeButton(int(DisplayPanel::GamePlayPanel));
+    else if (showing(DisplayPanel::ThemePanel))
+        BackButton();
+    else if (showing(DisplayPanel::HomePanel))
+        engine().device.Quit();
+}
+
+// The settings menu and the rate button come with the settings; until then they do nothing.
 void UIManager::SettingButton() {}
 Routine UIManager::SettignButtonEffect() { co_return; }
 void UIManager::SetCameraSize() {}

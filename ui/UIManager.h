@@ -9,6 +9,7 @@
 
 class Image;
 class Label;
+class RectTransform;
 class SceneObject;
 
 enum class DisplayPanel { HomePanel = 0, ThemePanel = 1, GamePlayPanel = 2, GameOverPanel = 4, TutorialCompletePanel = 5 };
@@ -33,7 +34,7 @@ public:
     Label* gameOverHighScoreText = nullptr;
     SceneObject* updatePanel = nullptr;
     Label* updateMessageText = nullptr;
-    bool isSettingButtonShow = false;
+    bool isSettingButtonShow = true;
 
     void Awake() override;
     void OnDestroy() override;
@@ -70,4 +71,8 @@ public:
     void HighScore(int value);
     void ScoreEffect();
     Routine ScoreIteration();
+
+private:
+    void CurtainOff();              // the last step of every fade flow
+    RectTransform* ThemeContent();  // what slides on the theme panel
 };

@@ -1,0 +1,98 @@
+// The end of a game, from the failed check to the game-over panel, second by second.
+#include <filesystem>
+
+#include "tests/ui/ScreensTest.h"
+
+namespace {
+const Names kGamePlay{"GamePlayPanel"};
+const Names kGameOver{"GameOverPanel"};
+}  // namespace
+
+TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
+    Fresh();
+    StartGame();
+    ui().Score(25);
+    int fades = LogCount("FadeOut is called");
+    EndGame();
+    // The game is over at once; the screen waits two seconds before anything shows.
+    EXPECT_TRUE(gp().isGameOver);
+    EXPECT_EQ(LogCount("GameOver"), 1);
+    EXPECT_FALSE(CurtainUp());
+    Seconds(1.95f);
+    EXPECT_FALSE(CurtainUp());
+    EXPECT_EQ(Panels(), kGamePlay);
+    Seconds(0.1f);
+    EXPECT_TRUE(CurtainUp());
+    EXPECT_EQ(Panels(), kGamePlay);
+    Seconds(0.9f);
+    EXPECT_EQ(Panels(), kGamePlay);
+    EXPECT_EQ(LogCount("FadeOut is called"), fades);
+    // Under the full curtain at 3 s the game-over panel comes up and the count starts from 0.
+    Seconds(0.1f);
+    EXPECT_EQ(Panels(), kGameOver);
+    EXPECT_TRUE(CurtainUp());
+    EXPECT_EQ(LogCount("FadeOut is called"), fades + 1);
+    EXPECT_EQ(Text(ui().gameOverScoreText), "0");
+    Seconds(0.9f);
+    EXPECT_TRUE(CurtainUp());
+    Seconds(0.1f);
+    EXPECT_FALSE(CurtainUp());
+    // The count-up ends on the score; the ended game's board stays behind the panel.
+    Seconds(1.0f);
+    EXPECT_EQ(Text(ui().gameOverScoreText), "25");
+    EXPECT_EQ(Text(ui().gameOverHighScoreText), "25");
+    EXPECT_TRUE(gp().isGameOver);
+    EXPECT_TRUE(gp().BoardStatus());
+    EXPECT_EQ(gp().gamePlayBoard[7][7], 1);
+    EXPECT_EQ(LogCount("GameOver"), 1);
+}
+
+// The game-over sound comes with the curtain at 2 s, the end-of-game sound when it has cleared at
+// 4 s, and nothing in between. Needs the sound side.
+TEST_F(ScreensTest, GameOverSoundsAtTwoAndFourSeconds) {
+    Fresh();
+    StartGame();
+    auto& played = engine().audio.playLog;
+    size_t before = played.size();
+    AudioManager::I()->PlaySound(SoundType2::ButtonClickSound);
+    if (played.size() == before) GTEST_SKIP() << "the sound effects are not in yet";
+    EndGame();
+    size_t atEnd = played.size();
+    Seconds(1.95f);
+    EXPECT_EQ(played.size(), atEnd);
+    Seconds(0.1f);
+    EXPECT_EQ(played.size(), atEnd + 1);
+    Seconds(1.9f);
+    EXPECT_EQ(played.size(), atEnd + 1);
+    Seconds(0.1f);
+    EXPECT_EQ(played.size(), atEnd + 2);
+    EXPECT_NE(played[atEnd].clip, played[atEnd + 1].clip) << "the game-over sound, then the end-of-game sound";
+}
+
+// The game's time scale paces the pause before the curtain: at half speed it is twice as long.
+TEST_F(ScreensTest, GameOverPauseIsInGameTime) {
+    Fresh();
+    StartGame();
+    engine().timeScale = 0.5f;
+    EndGame();
+    Frames(230);  // 3.8 s of real time, 1.9 s of the game's
+    EXPECT_FALSE(CurtainUp());
+    Frames(20);
+    EXPECT_TRUE(CurtainUp());
+    EXPECT_EQ(Panels(), kGamePlay);
+}
+
+// The saved game goes at the first moment of the end, and the ignored home press after it
+// writes nothing back. Needs the saved-game file.
+TEST_F(ScreensTest, GameOverEmptiesTheSavedGameAtOnce) {
+    Fresh();
+    StartGame();
+    std::string file = engine().paths.data + "/GameData.txt";
+    SaveData::I()->Save();
+    if (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0)
+        GTEST_SKIP() << "the saved-game file is not written yet";
+    EndGame();
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    Tap("GamePlayPanel/Home");
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}

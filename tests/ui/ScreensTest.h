@@ -1,0 +1,98 @@
+#pragma once
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "persistence/SaveData.h"
+#include "platform/Ui.h"
+#include "tests/TestSession.h"
+#include "ui/AudioManager.h"
+#include "ui/UIManager.h"
+
+// The real scene, driven as a player would: presses on named buttons through the engine's
+// pointer routing, and the back key.
+using Names = std::vector<std::string>;
+
+class ScreensTest : public GameTest {
+protected:
+    UIManager& ui() { return *UIManager::I(); }
+
+    // A first frame of a run on an empty data directory (no saved game from an earlier case).
+    void Fresh(std::initializer_list<std::pair<const char*, int>> prefs = {{"Tutorial", 1}}) {
+        session.reset();
+        std::filesystem::remove_all(dir.path);
+        std::filesystem::create_directories(dir.path);
+        Boot(prefs);
+        Frames(1);
+    }
+
+    // "Panel/Child/..." as scripted play finds it: the first object of that name, then each
+    // further name below the one before.
+    SceneObject* At(const std::string& path) {
+        std::stringstream ss(path);
+        SceneObject* o = nullptr;
+        for (std::string part; std::getline(ss, part, '/');) o = o ? o->FindDescendant(part) : engine().Find(part);
+        return o;
+    }
+
+    // A press and a release on the centre of the button at `path`, a frame each.
+    void Tap(const std::string& path) {
+        SceneObject* o = At(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_NE(o->GetComponent<Button>(), nullptr) << path;
+        ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is not showing";
+        Vec2 screen = engine().ScreenSize();
+        UiRect r;
+        ASSERT_TRUE(UiRectOf(*o, screen, r)) << path;
+        Vec2 px = CanvasToPixel(*o->GetComponentInParent<Canvas>(), r.Center(), screen);
+        engine().PushEvent({InputEvent::Type::PointerDown, px, 0, Key::Back});
+        Frames(1);
+        engine().PushEvent({InputEvent::Type::PointerUp, px, 0, Key::Back});
+        Frames(1);
+    }
+
+    void BackKey() {
+        engine().PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::Back});
+        Frames(1);
+    }
+
+    // The panels that show, in panel order.
+    Names Panels() {
+        Names on;
+        for (SceneObject* p : ui().allPanels)
+            if (p->ActiveInHierarchy()) on.push_back(p->name);
+        return on;
+    }
+
+    bool CurtainUp() { return ui().animationPanel->gameObject().activeSelf(); }
+    float CurtainAlpha() { return ui().animationPanel->color.a; }
+    bool Showing(const std::string& path) { return At(path) && At(path)->ActiveInHierarchy(); }
+    std::string Text(Label* l) { return l->text; }
+
+    // Play from the home panel and wait until the curtain has cleared.
+    void StartGame() {
+        Tap("HomePanel/Play");
+        Seconds(2.1f);
+    }
+
+    // Fills the board so that no queued piece fits, and runs the end-of-game check.
+    void EndGame() {
+        for (auto& row : gp().gamePlayBoard) row.fill(1);
+        gp().TestCheckGmaeOver();
+        Frames(1);
+    }
+
+    int LogCount(const std::string& line) { return engine().log.Count(line); }
+
+    // Whether the sound side already gives a press its buzz; until it does, the checks of the
+    // click and buzz have nothing to observe.
+    bool PressesBuzz() {
+        auto before = engine().device.vibrations.size();
+        AudioManager::I()->ButtonVibratiion();
+        bool buzzes = engine().device.vibrations.size() > before;
+        engine().device.vibrations.clear();
+        return buzzes;
+    }
+};
