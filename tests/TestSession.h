@@ -11,6 +11,7 @@
 #include "core/GamePlay.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
+#include "ui/UIManager.h"
 
 // A fresh data directory per test, removed afterwards.
 class TempDir {
@@ -48,6 +49,11 @@ protected:
         session = std::make_unique<Session>(&backend, o);
     }
     Engine& engine() { return session->engine(); }
+    // A game in progress as the play button leaves it: the game-play panel alone, the board built.
+    void StartGame() {
+        UIManager::I()->PenalOn(DisplayPanel::GamePlayPanel);
+        gp().CreateGameBoard();
+    }
     GamePlay& gp() { return *GamePlay::I(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine().Frame(HeadlessBackend::kFrameTime);

@@ -128,6 +128,9 @@ void UIManager::HomeButton(int num) {
     }
     ClickFeedback();
     gp->isGameOver = false;
+    // A tutorial step still pending from the last drop must not run behind the home screen:
+    // the next play continues with it instead.
+    gp->CancelInvoke();
     FadeIn([this] {
         GamePlay::I()->BoardStatus(false);
         PenalOn(DisplayPanel::HomePanel);

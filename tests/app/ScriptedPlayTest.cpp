@@ -42,7 +42,7 @@ std::string RealGameDir(TempDir& dir) {
 }
 
 // What a player does to get from the home screen into a game.
-const char* kStartGame = "";
+const char* kStartGame = "tap HomePanel/Play\nwait 2.1\n";
 
 TEST(ScriptedPlay, TheSameSeedAndCommandsGiveTheSameRun) {
     TempDir a, b;
@@ -124,7 +124,7 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
         TempDir dir;
-        RunResult r = Play(std::string(kStartGame) + c.script, "--data-dir " + dir.path);
+        RunResult r = Play(c.script, "--data-dir " + dir.path);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }

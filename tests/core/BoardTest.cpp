@@ -12,7 +12,7 @@ class BoardTest : public GameTest {};
 
 TEST_F(BoardTest, FirstGameBuildsTheThreeGridsInPlace) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     EXPECT_TRUE(engine().log.Contains("FalseisBoardCreat"));
     EXPECT_TRUE(engine().log.Contains("CreateGameBoard"));
     EXPECT_EQ(gp().gameBoard->childCount(), 192u);
@@ -49,7 +49,7 @@ TEST_F(BoardTest, FirstGameBuildsTheThreeGridsInPlace) {
 
 TEST_F(BoardTest, TilesAlternateLikeACheckerboard) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     auto tileMaterial = [&](int r, int c) {
         return gp().gameBoard->children()[size_t(r * 8 + c)]->GetChild(0)->GetComponent<MeshRenderer>()->material;
     };
@@ -62,7 +62,7 @@ TEST_F(BoardTest, TilesAlternateLikeACheckerboard) {
 
 TEST_F(BoardTest, ALaterGameResetsInsteadOfBuilding) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     Frames(2);
     gp().gamePlayBoard[2][3] = 1;
     gp().gamePlayBoard2[2][3] = 1;
@@ -74,7 +74,7 @@ TEST_F(BoardTest, ALaterGameResetsInsteadOfBuilding) {
     gp().shadowBoard[4][4]->SetActive(true);
     std::vector<SceneObject*> oldQueue = gp().blockQList;
 
-    gp().CreateGameBoard();
+    StartGame();
     Frames(1);
     EXPECT_TRUE(engine().log.Contains("TrueisBoardCreat"));
     EXPECT_TRUE(engine().log.Contains("ResetBoardisCall"));
@@ -113,7 +113,7 @@ TEST_F(BoardTest, TheTutorialPreferenceDecidesWhatTheRunPlays) {
 
 TEST_F(BoardTest, BoardStatusShowsAndHidesTheWholeBoard) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     EXPECT_TRUE(gp().BoardStatus());
     gp().BoardStatus(false);
     EXPECT_FALSE(gp().BoardStatus());

@@ -17,7 +17,7 @@ protected:
     // A real game with the given cells filled (cubes shown) and one piece in the queue.
     SceneObject* Setup(const std::vector<std::pair<int, int>>& filled, BlockType type, int index) {
         Boot();
-        gp().CreateGameBoard();
+        StartGame();
         Frames(1);  // the new queue's check runs on the queue it was made for
         gp().ResetQBlock();
         Frames(1);

@@ -16,7 +16,7 @@ protected:
     // A real game with one piece of our choice in the queue, grown in.
     SceneObject* StartWith(BlockType type, int index) {
         Boot();
-        gp().CreateGameBoard();
+        StartGame();
         Frames(1);  // the new queue's check runs on the queue it was made for
         gp().ResetQBlock();
         Frames(1);

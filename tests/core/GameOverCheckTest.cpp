@@ -12,7 +12,7 @@ class GameOverCheckTest : public GameTest {
 protected:
     void Start() {
         Boot();
-        gp().CreateGameBoard();
+        StartGame();
         Frames(1);  // the new queue's check runs on the queue it was made for
         gp().ResetQBlock();
         Frames(1);

@@ -14,7 +14,7 @@ class QueueTest : public GameTest {
 protected:
     void Start() {
         Boot();
-        gp().CreateGameBoard();
+        StartGame();
     }
     std::vector<std::string> Names() {
         std::vector<std::string> n;
@@ -66,7 +66,7 @@ TEST_F(QueueTest, TheSameSeedDealsTheSamePieces) {
     auto deal = [&](uint64_t seed) {
         TearDown();
         Boot({{"Tutorial", 1}}, seed);
-        gp().CreateGameBoard();
+        StartGame();
         std::vector<int> d;
         for (SceneObject* p : gp().blockQList) {
             auto* s = p->GetComponent<BlockSeter>();

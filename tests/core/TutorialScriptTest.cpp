@@ -44,16 +44,16 @@ void StorePref(const std::string& dataDir, const char* key, int value) {
 
 TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {
     TempDir dir;
-    auto lines = RunScript(dir.path, "state\ninspect Canvas/GamePlayPanel/Tutorial/Message\nquit\n");
+    auto lines = RunScript(dir.path, "tap HomePanel/Play\nwait 2.1\nstate\ninspect GamePlayPanel/Tutorial/Message\nquit\n");
     ASSERT_EQ(lines.size(), 2u);
     auto state = nlohmann::json::parse(lines[0]);
     auto label = nlohmann::json::parse(lines[1]);
     ASSERT_TRUE(state["tutorialMessage"].is_string()) << lines[0];
     EXPECT_EQ(state["tutorialMessage"], label["text"]);
-    // Before the first play nothing is shown and no step has run; after it, the first one.
+    // After the first play the first challenge shows its instruction.
     const std::string shown = label["text"];
-    EXPECT_EQ(state["tutorialStep"], shown.empty() ? 0 : 1) << "instruction: " << shown;
-    EXPECT_TRUE(shown.empty() || shown == "Make Vertical Lines") << shown;
+    EXPECT_EQ(state["tutorialStep"], 1) << "instruction: " << shown;
+    EXPECT_EQ(shown, "Make Vertical Lines");
 }
 
 TEST(TutorialScript, RealGameHasNoInstruction) {

@@ -118,7 +118,7 @@ protected:
     }
     // As the play button does, then lets the piece grow to its queue size.
     void Play() {
-        gp().CreateGameBoard();
+        StartGame();
         Seconds(0.6f);
     }
 
@@ -272,7 +272,7 @@ TEST_F(TutorialTest, EndsAfterTheThirdChallenge) {
     EXPECT_EQ(Rows(gp().gamePlayBoard), Rows(kChallenges[2].cleared)) << "the third board stays until the next play";
     EXPECT_TRUE(gp().blockQList.empty());
 
-    gp().CreateGameBoard();
+    StartGame();
     ASSERT_EQ(gp().blockQList.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(gp().blockQList[i]->name, std::to_string(i));
     EXPECT_EQ(GamePlay::count, 3);
@@ -281,9 +281,9 @@ TEST_F(TutorialTest, EndsAfterTheThirdChallenge) {
     GamePlay::count = 0;
     Boot({});
     EXPECT_EQ(gp().gameType, GameType::RealGame);
-    EXPECT_TRUE(UIManager::I()->realGameGamePlayPanelObj->ActiveInHierarchy());
-    EXPECT_FALSE(UIManager::I()->tutorialGameGamePlayPanelObj->ActiveInHierarchy());
-    gp().CreateGameBoard();
+    EXPECT_TRUE(UIManager::I()->realGameGamePlayPanelObj->activeSelf());
+    EXPECT_FALSE(UIManager::I()->tutorialGameGamePlayPanelObj->activeSelf());
+    StartGame();
     EXPECT_EQ(gp().blockQList.size(), 3u);
     EXPECT_EQ(engine().log.Count("IsCalled"), 0);
 }

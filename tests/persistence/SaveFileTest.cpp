@@ -8,7 +8,7 @@ using Json = nlohmann::ordered_json;
 
 TEST_F(SaveTest, FileHoldsTheGameByteForByte) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     auto& table = save().blockMaterial;
     ASSERT_EQ(table.size(), 6u);
 
@@ -102,7 +102,7 @@ TEST_F(SaveTest, MaterialNumbersAreMatchedByColour) {
 
 TEST_F(SaveTest, GameComesBackInTheNextRun) {
     Boot({{"Tutorial", 1}}, 11);
-    gp().CreateGameBoard();
+    StartGame();
     Seconds(0.6f);  // the queue has grown in
     ASSERT_EQ(gp().blockQList.size(), 3u);
     // Place the middle piece, so that pieces "0" and "2" are left.
@@ -134,7 +134,7 @@ TEST_F(SaveTest, GameComesBackInTheNextRun) {
 
     Boot({{"Tutorial", 1}}, 99);
     engine().log.Clear();
-    gp().CreateGameBoard();
+    StartGame();
     int loaded = LineIndex("Data is loaded");
     ASSERT_GE(loaded, 0);
     EXPECT_EQ(engine().log.entries()[size_t(loaded)].level, Log::Level::Error);
@@ -172,7 +172,7 @@ TEST_F(SaveTest, OnlyThreeOfMoreSavedPiecesComeBack) {
               "\n");
     ASSERT_TRUE(save().IsDataAvialbel());
 
-    gp().CreateGameBoard();
+    StartGame();
     ASSERT_EQ(gp().blockQList.size(), 3u);
     const BlockType expected[] = {BlockType::B1, BlockType::O, BlockType::J};
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(gp().blockQList[i]->GetComponent<BlockSeter>()->blockType, expected[i]);
@@ -193,7 +193,7 @@ Json ValidRecord() {
 
 TEST_F(SaveTest, DamagedFileCountsAsNoSavedGame) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     const std::string valid = ValidRecord().dump() + "\n";
     const int tableSize = int(save().blockMaterial.size());
 
@@ -269,7 +269,7 @@ TEST_F(SaveTest, DamagedFileCountsAsNoSavedGame) {
     WriteFile(edited([](Json& j) { j["blockData"][9]["blockStatus"] = 2; }));
     gp().ResetBoard();
     engine().log.Clear();
-    gp().CreateGameBoard();
+    StartGame();
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_EQ(gp().gamePlayBoard, Grid8<int>{});
     EXPECT_EQ(gp().blockQList.size(), 3u);
@@ -277,7 +277,7 @@ TEST_F(SaveTest, DamagedFileCountsAsNoSavedGame) {
 
 TEST_F(SaveTest, EmptyOrMissingFileIsNoSavedGame) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     ui().Score(4);
     for (bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "empty file" : "no file");

@@ -14,7 +14,7 @@ bool HasScore(const std::optional<std::string>& text, int score) {
 
 TEST_F(SaveTest, PauseAndResumeWriteTheGameButNotOnTheHomeScreen) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     ui().Score(5);
     Pause(true);
     EXPECT_TRUE(HasScore(FileText(), 5)) << FileText().value_or("(no file)");
@@ -49,7 +49,7 @@ TEST_F(SaveTest, NoSaveOfAnEndedGameOrOfTheTutorial) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Boot();
-        gp().CreateGameBoard();
+        StartGame();
         ui().Score(3);
         save().Save();
         const auto before = FileText();
@@ -84,7 +84,7 @@ TEST_F(SaveTest, DeleteDataLeavesAnEmptyFile) {
         if (!hadGame) {
             ASSERT_FALSE(std::filesystem::exists(FilePath()));
         } else {
-            gp().CreateGameBoard();
+            StartGame();
             save().Save();
             ASSERT_TRUE(save().IsDataAvialbel());
         }
@@ -101,7 +101,7 @@ TEST_F(SaveTest, DeleteDataLeavesAnEmptyFile) {
 
 TEST_F(SaveTest, KeysSaveLoadAndEmptyInThatOrderInOneFrame) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     ui().Score(6);
     engine().log.Clear();
     // Pressed in the opposite order: the game still looks at S, then L, then D.
@@ -135,7 +135,7 @@ TEST_F(SaveTest, KeysSaveLoadAndEmptyInThatOrderInOneFrame) {
 
 TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
     Boot();
-    gp().CreateGameBoard();
+    StartGame();
     ui().Score(2);
     save().Save();
     const auto old = FileText();
