@@ -81,6 +81,28 @@ TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
     EXPECT_TRUE(log.is_array());
 }
 
+TEST(ScriptedPlay, AGameSavedOnPauseComesBackInTheNextRun) {
+    TempDir dir;
+    std::string args = RealGameDir(dir) + " --seed 8";
+    RunResult first = Play(std::string(kStartGame) + "down piece 2\nmove 4.7 3.4\nup\nframes 10\npause\nstate\n", args);
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_TRUE(std::filesystem::exists(dir.path + "/GameData.txt"));
+    RunResult second = Play(std::string(kStartGame) + "state\n", args + "1");  // another seed: no help from chance
+    ASSERT_EQ(second.code, 0) << second.err;
+    auto saved = nlohmann::json::parse(first.out.at(0));
+    auto restored = nlohmann::json::parse(second.out.at(0));
+    EXPECT_GT(saved["score"].get<int>(), 0);
+    EXPECT_EQ(restored["board"], saved["board"]);
+    EXPECT_EQ(restored["cubes"], saved["board"]);
+    EXPECT_EQ(restored["score"], saved["score"]);
+    ASSERT_EQ(restored["queue"].size(), saved["queue"].size());
+    for (size_t i = 0; i < saved["queue"].size(); ++i) {
+        EXPECT_EQ(restored["queue"][i]["blockType"], saved["queue"][i]["blockType"]);
+        EXPECT_EQ(restored["queue"][i]["blockIndex"], saved["queue"][i]["blockIndex"]);
+        EXPECT_EQ(restored["queue"][i]["name"], std::to_string(i));  // restored into the first slots
+    }
+}
+
 TEST(ScriptedPlay, InspectDescribesASceneObject) {
     TempDir dir;
     RunResult r = Play(std::string(kStartGame) + "inspect gameBoard/BlockBoard:i:7j:7\ninspect BlockBoard:i:0j:0/Cube\n",
