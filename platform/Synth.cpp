@@ -87,8 +87,9 @@ double Advance(double phase, double dt) {
 float Envelope::At(float t, float hold) const {
     if (t < 0) return 0;
     auto held = [this](float u) {
+        // With no decay the attack rises straight to the sustain level, so there is no step.
+        if (decay <= 0) return u < attack ? sustain * Smooth(u / attack) : sustain;
         if (u < attack) return Smooth(u / attack);
-        if (decay <= 0) return sustain;
         return sustain + (1 - sustain) * std::exp(-(u - attack) / decay);
     };
     if (t < hold) return held(t);
@@ -273,4 +274,6 @@ AudioClipPtr Synth::Clip(const std::string& name) const {
     return clip;
 }
 
-float NoteFrequency(float midiNote) { return 440.f * std::exp2((midiNote - 69.f) / 12.f); }
+float NoteFrequency(float midiNote) {
+    return 440.f * std::exp2((midiNote - 69.f) / 12.f);
+}

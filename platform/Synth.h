@@ -13,8 +13,9 @@
 enum class Wave { Sine, Triangle, Square, Saw };
 
 // Attack, decay to the sustain level, hold, release. Times in seconds. The decay is
-// exponential (`decay` is its time constant), so a sustain of 0 gives a struck, ringing note.
-// Attack and release are smooth curves that start and end at exactly 0.
+// exponential (`decay` is its time constant), so a sustain of 0 gives a struck, ringing note;
+// with a decay of 0 the attack rises to the sustain level itself. Attack and release are
+// smooth curves that start and end at exactly 0.
 struct Envelope {
     float attack = 0.005f;
     float decay = 0.1f;
@@ -67,16 +68,16 @@ private:
 // One pitched note of a sound.
 struct Note {
     Wave wave = Wave::Sine;
-    float start = 0;          // seconds into the buffer
-    float hold = 0.1f;        // seconds before the release begins
-    float frequency = 440;    // Hz
-    float frequencyEnd = 0;   // glides to this (exponentially) over the hold; 0 keeps the pitch
+    float start = 0;         // seconds into the buffer
+    float hold = 0.1f;       // seconds before the release begins
+    float frequency = 440;   // Hz
+    float frequencyEnd = 0;  // glides to this (exponentially) over the hold; 0 keeps the pitch
     float gain = 0.5f;
     Envelope envelope;
-    float detune = 0;         // cents of a second voice beside the first; 0 for none
-    float vibratoRate = 0;    // Hz
-    float vibratoDepth = 0;   // cents
-    float cutoff = 0;         // a low-pass at this frequency softens the wave; 0 for none
+    float detune = 0;        // cents of a second voice beside the first; 0 for none
+    float vibratoRate = 0;   // Hz
+    float vibratoDepth = 0;  // cents
+    float cutoff = 0;        // a low-pass at this frequency softens the wave; 0 for none
 };
 
 // A burst of filtered noise, its cutoff swept from `cutoff` to `cutoffEnd` over its length.

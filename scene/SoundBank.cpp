@@ -7,17 +7,42 @@
 namespace {
 
 // MIDI note numbers of the notes used below.
-enum : int { A2 = 45, C3 = 48, F2 = 41, G2 = 43, C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69, B4 = 71,
-             C5 = 72, D5 = 74, E5 = 76, G5 = 79, A5 = 81, C6 = 84, D6 = 86, E6 = 88, G6 = 91, A6 = 93, C7 = 96 };
+enum : int {
+    A2 = 45,
+    C3 = 48,
+    F2 = 41,
+    G2 = 43,
+    C4 = 60,
+    D4 = 62,
+    E4 = 64,
+    F4 = 65,
+    G4 = 67,
+    A4 = 69,
+    B4 = 71,
+    C5 = 72,
+    D5 = 74,
+    E5 = 76,
+    G5 = 79,
+    A5 = 81,
+    C6 = 84,
+    D6 = 86,
+    E6 = 88,
+    G6 = 91,
+    A6 = 93,
+    C7 = 96
+};
 
-float Hz(int midi) { return NoteFrequency(float(midi)); }
+float Hz(int midi) {
+    return NoteFrequency(float(midi));
+}
 
 // A struck bell-like tone: a sine with a few quieter, faster-dying partials above it.
 void Bell(Synth& s, float start, float frequency, float ring, float gain) {
     struct Partial {
         float ratio, gain, ring;
     };
-    for (Partial p : {Partial{1, 1, 1}, Partial{2, 0.35f, 0.5f}, Partial{3.01f, 0.12f, 0.3f}, Partial{4.2f, 0.05f, 0.2f}}) {
+    for (Partial p :
+         {Partial{1, 1, 1}, Partial{2, 0.35f, 0.5f}, Partial{3.01f, 0.12f, 0.3f}, Partial{4.2f, 0.05f, 0.2f}}) {
         Note n;
         n.start = start;
         n.frequency = frequency * p.ratio;

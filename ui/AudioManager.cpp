@@ -4,6 +4,13 @@
 #include "platform/Engine.h"
 #include "ui/UIManager.h"
 
+namespace {
+// Only 0 and 1 are ever written; anything else came from outside and counts as absent.
+int ReadSwitch(const Preferences& prefs, const char* key) {
+    return prefs.GetInt(key, 1) == 0 ? 0 : 1;
+}
+}  // namespace
+
 AudioManager* AudioManager::I() {
     if (!instance && Engine::Current()) Engine::Current()->log.Error("AudioManager is Null");
     return instance;
@@ -65,7 +72,9 @@ void AudioManager::MyVibrate() {
     if (Vaibrate() == 1) engine().device.Vibrate(50);
 }
 
-void AudioManager::ButtonVibratiion() { engine().device.Vibrate(20); }
+void AudioManager::ButtonVibratiion() {
+    engine().device.Vibrate(20);
+}
 
 void AudioManager::SetMusic() {
     Music(Music() == 1 ? 0 : 1);
@@ -101,14 +110,21 @@ void AudioManager::ShowToggle(Button* button, const std::array<Sprite, 2>& sprit
     if (image) image->SetSprite(sprites[size_t(value)]);
 }
 
-namespace {
-// Only 0 and 1 are ever written; anything else came from outside and counts as absent.
-int ReadSwitch(const Preferences& prefs, const char* key) { return prefs.GetInt(key, 1) == 0 ? 0 : 1; }
-}  // namespace
-
-int AudioManager::Music() const { return ReadSwitch(engine().prefs, "Music"); }
-void AudioManager::Music(int value) { engine().prefs.SetInt("Music", value); }
-int AudioManager::Sound() const { return ReadSwitch(engine().prefs, "Sound"); }
-void AudioManager::Sound(int value) { engine().prefs.SetInt("Sound", value); }
-int AudioManager::Vaibrate() const { return ReadSwitch(engine().prefs, "Vaibrate"); }
-void AudioManager::Vaibrate(int value) { engine().prefs.SetInt("Vaibrate", value); }
+int AudioManager::Music() const {
+    return ReadSwitch(engine().prefs, "Music");
+}
+void AudioManager::Music(int value) {
+    engine().prefs.SetInt("Music", value);
+}
+int AudioManager::Sound() const {
+    return ReadSwitch(engine().prefs, "Sound");
+}
+void AudioManager::Sound(int value) {
+    engine().prefs.SetInt("Sound", value);
+}
+int AudioManager::Vaibrate() const {
+    return ReadSwitch(engine().prefs, "Vaibrate");
+}
+void AudioManager::Vaibrate(int value) {
+    engine().prefs.SetInt("Vaibrate", value);
+}
