@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -25,12 +26,22 @@ const std::array<float, kTableSize + 1>& SineTable() {
     return table;
 }
 
-float TableSine(double phase) {
+// The phase is a 32-bit fraction of a cycle: it wraps round by itself and its top bits index
+// the table directly.
+using Phase = uint32_t;
+constexpr double kPhaseUnit = 4294967296.0;  // one whole cycle
+constexpr int kTableBits = 12;
+static_assert(1 << kTableBits == kTableSize);
+
+float TableSine(Phase phase) {
     const auto& t = SineTable();
-    double x = phase * kTableSize;
-    int i = int(x);
-    float frac = float(x - i);
-    return t[size_t(i)] + (t[size_t(i) + 1] - t[size_t(i)]) * frac;
+    uint32_t i = phase >> (32 - kTableBits);
+    float frac = float(phase & ((1u << (32 - kTableBits)) - 1)) * (1.f / float(1u << (32 - kTableBits)));
+    return t[i] + (t[i + 1] - t[i]) * frac;
+}
+
+Phase PhaseStep(double cyclesPerSample) {
+    return Phase(std::clamp(cyclesPerSample, 0.0, 0.5) * kPhaseUnit);
 }
 
 // The correction that rounds off a step of a naive wave at phase t (in cycles), dt the phase step.
@@ -46,40 +57,36 @@ float PolyBlep(double t, double dt) {
     return 0;
 }
 
-// The wave at phase p (in cycles, [0, 1)) for a phase step of dt.
+// The wave at a phase, for a phase step of dt cycles.
 template <Wave W>
-float Shape(double p, double dt) {
+float Shape(Phase phase, double dt) {
     if constexpr (W == Wave::Sine) {
-        return TableSine(p);
+        return TableSine(phase);
     } else if constexpr (W == Wave::Triangle) {
         // Starts at 0 and rises, like the sine.
-        return float(p < 0.25 ? 4 * p : p < 0.75 ? 2 - 4 * p : 4 * p - 4);
+        double q = double(Phase(phase + 0xC0000000u)) / kPhaseUnit;  // a quarter cycle back
+        return float(4 * std::fabs(q - 0.5) - 1);
     } else if constexpr (W == Wave::Saw) {
+        double p = double(phase) / kPhaseUnit;
         return float(2 * p - 1) - PolyBlep(p, dt);
     } else {
-        double q = p + 0.5;
-        if (q >= 1) q -= 1;
+        double p = double(phase) / kPhaseUnit, q = double(Phase(phase + 0x80000000u)) / kPhaseUnit;
         return (p < 0.5 ? 1.f : -1.f) + PolyBlep(p, dt) - PolyBlep(q, dt);
     }
 }
 
-float ShapeOf(Wave wave, double p, double dt) {
+float ShapeOf(Wave wave, Phase phase, double dt) {
     switch (wave) {
         case Wave::Sine:
-            return Shape<Wave::Sine>(p, dt);
+            return Shape<Wave::Sine>(phase, dt);
         case Wave::Triangle:
-            return Shape<Wave::Triangle>(p, dt);
+            return Shape<Wave::Triangle>(phase, dt);
         case Wave::Saw:
-            return Shape<Wave::Saw>(p, dt);
+            return Shape<Wave::Saw>(phase, dt);
         case Wave::Square:
-            return Shape<Wave::Square>(p, dt);
+            return Shape<Wave::Square>(phase, dt);
     }
     return 0;
-}
-
-double Advance(double phase, double dt) {
-    phase += dt;
-    return phase >= 1 ? phase - 1 : phase;
 }
 
 }  // namespace
@@ -99,10 +106,12 @@ float Envelope::At(float t, float hold) const {
     return held(hold) * (1 - Smooth(r));
 }
 
+Oscillator::Oscillator(Wave wave, float phase) : wave(wave), phase_(Phase((phase - std::floor(phase)) * kPhaseUnit)) {}
+
 float Oscillator::Next(float frequency, int sampleRate) {
-    double dt = std::clamp(double(frequency) / sampleRate, 0.0, 0.5);
-    float v = ShapeOf(wave, phase_, dt);
-    phase_ = Advance(phase_, dt);
+    Phase step = PhaseStep(double(frequency) / sampleRate);
+    float v = ShapeOf(wave, phase_, double(step) / kPhaseUnit);
+    phase_ += step;
     return v;
 }
 
@@ -161,24 +170,26 @@ void RenderNote(const Note& note, int sampleRate, float* out, long begin, long e
     const bool detuned = note.detune != 0, soft = note.cutoff > 0;
     const double detuneRatio = std::exp2(note.detune / 1200.0);
     const float glide = note.frequencyEnd > 0 ? std::log(note.frequencyEnd / note.frequency) : 0;
-    double pa = 0, pb = 0.25;  // the second voice a little apart, so the two never start as one
+    Phase pa = 0, pb = 0x40000000u;  // the second voice a quarter cycle apart, so the two never start as one
+    float nextGain = note.envelope.At(float(begin) / sr, note.hold) * note.gain;
     for (long i0 = begin; i0 < end; i0 += kBlock) {
         const long i1 = std::min(end, i0 + kBlock);
-        const float t0 = float(i0) / sr, t1 = float(i0 + kBlock) / sr;
-        float gain = note.envelope.At(t0, note.hold) * note.gain;
-        const float gainStep = (note.envelope.At(t1, note.hold) * note.gain - gain) / kBlock;
+        const float t0 = float(i0) / sr;
+        float gain = nextGain;
+        nextGain = note.envelope.At(float(i0 + kBlock) / sr, note.hold) * note.gain;
+        const float gainStep = (nextGain - gain) / kBlock;
         float f = note.frequency;
         if (glide != 0) f *= std::exp(glide * std::min(1.f, note.hold > 0 ? t0 / note.hold : 1.f));
         if (note.vibratoDepth > 0)
             f *= std::exp2(note.vibratoDepth / 1200.f * float(std::sin(kTau * note.vibratoRate * t0)));
-        const double da = std::clamp(double(f) / sampleRate, 0.0, 0.5);
-        const double db = std::clamp(da * detuneRatio, 0.0, 0.5);
+        const Phase sa = PhaseStep(double(f) / sampleRate), sb = PhaseStep(double(f) * detuneRatio / sampleRate);
+        const double da = double(sa) / kPhaseUnit, db = double(sb) / kPhaseUnit;
         for (long i = i0; i < i1; ++i, gain += gainStep) {
             float v = Shape<W>(pa, da);
-            pa = Advance(pa, da);
+            pa += sa;
             if (detuned) {
                 v = 0.5f * (v + Shape<W>(pb, db));
-                pb = Advance(pb, db);
+                pb += sb;
             }
             if (soft) v = soften.Process(v);
             out[i] += v * gain;

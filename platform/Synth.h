@@ -29,12 +29,13 @@ struct Envelope {
 // their edges (polyBLEP) so high notes do not alias into harsh noise.
 class Oscillator {
 public:
-    explicit Oscillator(Wave wave = Wave::Sine, float phase = 0) : wave(wave), phase_(phase) {}
+    // `phase` in cycles: 0.25 starts a quarter of the way through.
+    explicit Oscillator(Wave wave = Wave::Sine, float phase = 0);
     float Next(float frequency, int sampleRate);
     Wave wave;
 
 private:
-    double phase_;  // in cycles, [0, 1)
+    uint32_t phase_;  // a 32-bit fraction of a cycle
 };
 
 // White noise in [-1, 1] from a fixed seed.

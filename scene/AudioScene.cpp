@@ -41,7 +41,7 @@ void AudioScene::Build(Engine& e) {
     SceneObject* audioObj = e.CreateObject("AudioManager");
     auto* am = audioObj->AddComponent<AudioManager>();
 
-    am->backgroundMusic = Player(e, audioObj, "BackgroundMusic");
+    am->backgroundMusic = Player(e, audioObj, "MusicPlayer");
     am->backgroundMusic->clip = bank.music;
     am->backgroundMusic->loop = true;
     am->backgroundMusic->playOnAwake = true;
@@ -49,8 +49,8 @@ void AudioScene::Build(Engine& e) {
     // Held back until the manager has read the music switch, so a player who turned the music
     // off never hears its first moment.
     am->backgroundMusic->enabled = false;
-    am->sound = Player(e, audioObj, "Sound");
-    am->sound2 = Player(e, audioObj, "Sound2");
+    am->sound = Player(e, audioObj, "SoundPlayer");
+    am->sound2 = Player(e, audioObj, "SoundPlayer2");
 
     for (int i = 0; i < 8; ++i) {
         Sound entry;

@@ -228,7 +228,7 @@ AudioClipPtr HitHighScore() {
 
 // A calm 16-second loop: four soft pad chords over a sine bass, with a slow pentatonic
 // arpeggio that echoes. The last chord dies away just as the first one swells in again, so the
-// loop point is a quiet breath rather than a jump.
+// loop point is a short quiet breath rather than a jump, and the first start does not click.
 AudioClipPtr Music() {
     constexpr float kLoop = 16, kChord = 4, kStep = 0.5f;
     struct Chord {
@@ -254,9 +254,10 @@ AudioClipPtr Music() {
             pad.wave = Wave::Triangle;
             pad.start = start;
             pad.frequency = Hz(note);
-            // Each chord rings on into the next; the last one is gone by the loop point.
-            pad.hold = last ? 2.5f : kChord;
-            pad.envelope = {1.2f, 0, 1, 1.5f};
+            // Each chord rings on into the next. Round the loop point the last one fades quickly
+            // and the first swells quickly, so the breath between them is short.
+            pad.hold = last ? 3.3f : kChord;
+            pad.envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f};
             pad.detune = 8;
             pad.gain = 0.07f;
             pads.Add(pad);
@@ -264,8 +265,8 @@ AudioClipPtr Music() {
         Note bass;
         bass.start = start;
         bass.frequency = Hz(c.bass);
-        bass.hold = last ? 2.3f : 3.3f;
-        bass.envelope = {0.08f, 0, 1, last ? 1.6f : 0.6f};
+        bass.hold = last ? 3.2f : 3.3f;
+        bass.envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f};
         bass.gain = 0.2f;
         s.Add(bass);
         float t = start;
