@@ -1,5 +1,7 @@
 #include "ui/AudioManager.h"
 
+#include <string>
+
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "ui/UIManager.h"
@@ -8,6 +10,13 @@ namespace {
 // Only 0 and 1 are ever written; anything else came from outside and counts as absent.
 int ReadSwitch(const Preferences& prefs, const char* key) {
     return prefs.GetInt(key, 1) == 0 ? 0 : 1;
+}
+
+void ReportDamagedSwitch(Engine& e, const char* key) {
+    int stored = e.prefs.GetInt(key, 1);
+    if (stored != 0 && stored != 1)
+        e.log.Error(std::string("Preferences: ") + key + " is " + std::to_string(stored) +
+                    ", not 0 or 1; its default applies");
 }
 }  // namespace
 
@@ -25,6 +34,7 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Start() {
+    for (const char* key : {"Music", "Sound", "Vaibrate"}) ReportDamagedSwitch(engine(), key);
     if (musicButton) musicButton->AddListener([this] { SetMusic(); });
     if (soundButton) soundButton->AddListener([this] { SetSound(); });
     if (vaibrateButton) vaibrateButton->AddListener([this] { SetVaibrate(); });

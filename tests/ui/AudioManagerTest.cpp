@@ -83,6 +83,7 @@ TEST_F(AudioTest, FirstRunPlaysMusicAndShowsEverySwitchOn) {
     EXPECT_EQ(am().Music(), 1);
     EXPECT_EQ(am().Sound(), 1);
     EXPECT_EQ(am().Vaibrate(), 1);
+    for (const auto& line : engine().log.entries()) EXPECT_NE(line.level, Log::Level::Error) << line.text;
 
     ASSERT_NE(am().backgroundMusic, nullptr);
     EXPECT_TRUE(am().backgroundMusic->enabled);
@@ -287,6 +288,12 @@ TEST_F(AudioTest, DamagedSwitchValuesCountAsOn) {
         Forget();
         am().MyVibrate();
         EXPECT_EQ(Felt(), Millis{50});
+        // One line each, however often the switches are read.
+        for (const char* key : {"Music", "Sound", "Vaibrate"})
+            EXPECT_EQ(engine().log.Count(std::string("Preferences: ") + key + " is " + std::to_string(stored) +
+                                         ", not 0 or 1; its default applies"),
+                      1)
+                << key;
 
         // The first press turns each one off, as it would from a proper 1.
         for (const char* name : kToggles) Press(name);
