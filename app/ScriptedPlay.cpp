@@ -172,6 +172,20 @@ std::string ScriptedPlay::State() {
         for (SceneObject* p : ui->allPanels)
             if (p && p->ActiveInHierarchy()) panels.push_back(p->name);
     j["panels"] = panels;
+    // The effects and vibrations since the previous state; the music is left out.
+    const auto& played = engine_.audio.playLog;
+    if (soundsRead_ > played.size()) soundsRead_ = 0;
+    json sounds = json::array();
+    for (; soundsRead_ < played.size(); ++soundsRead_) {
+        const Mixer::Played& p = played[soundsRead_];
+        if (p.clip != "Music") sounds.push_back(p.audible ? p.clip : p.clip + " (muted)");
+    }
+    j["sounds"] = sounds;
+    const auto& felt = engine_.device.vibrations;
+    if (vibrationsRead_ > felt.size()) vibrationsRead_ = 0;
+    json vibrations = json::array();
+    for (; vibrationsRead_ < felt.size(); ++vibrationsRead_) vibrations.push_back(felt[vibrationsRead_]);
+    j["vibrations"] = vibrations;
     return j.dump();
 }
 

@@ -1,9 +1,75 @@
 #include "scene/AudioScene.h"
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Ui.h"
+#include "scene/Palette.h"
+#include "scene/SoundBank.h"
 #include "ui/AudioManager.h"
 
+namespace {
+
+// Icon-font code points of the toggle pictures.
+constexpr unsigned kMusicOff = 0xe440, kMusicNote = 0xe405;
+constexpr unsigned kVolumeOff = 0xe04f, kVolumeUp = 0xe050;
+constexpr unsigned kVibration = 0xe62d;
+
+// A glyph on its own: bright while the switch is on, dimmed while it is off.
+Sprite Glyph(const char* name, unsigned icon, bool on) {
+    Sprite s;
+    s.picture = Picture::Icon;
+    s.icon = icon;
+    s.color = Color{1, 1, 1, 0};
+    s.iconColor = on ? Palette::text : Palette::text.WithAlpha(0.35f);
+    s.name = name;
+    return s;
+}
+
+AudioPlayer* Player(Engine& e, SceneObject* parent, const char* name) {
+    return e.CreateObject(name, parent)->AddComponent<AudioPlayer>();
+}
+
+Button* Toggle(SceneObject* home, const char* name) {
+    SceneObject* obj = home ? home->FindDescendant(name) : nullptr;
+    return obj ? obj->GetComponent<Button>() : nullptr;
+}
+
+}  // namespace
+
 void AudioScene::Build(Engine& e) {
+    const SoundBank& bank = SoundBank::Get();
     SceneObject* audioObj = e.CreateObject("AudioManager");
-    audioObj->AddComponent<AudioManager>();
+    auto* am = audioObj->AddComponent<AudioManager>();
+
+    am->backgroundMusic = Player(e, audioObj, "MusicPlayer");
+    am->backgroundMusic->clip = bank.music;
+    am->backgroundMusic->loop = true;
+    am->backgroundMusic->playOnAwake = true;
+    am->backgroundMusic->volume = 0.6f;  // under the effects
+    // Held back until the manager has read the music switch, so a player who turned the music
+    // off never hears its first moment.
+    am->backgroundMusic->enabled = false;
+    am->sound = Player(e, audioObj, "SoundPlayer");
+    am->sound2 = Player(e, audioObj, "SoundPlayer2");
+
+    for (int i = 0; i < 8; ++i) {
+        Sound entry;
+        entry.sound = bank.Effect(SoundType2(i));
+        am->sounds.push_back(entry);
+    }
+    // The click is heard most often; keep it light.
+    am->sounds[size_t(SoundType2::ButtonClickSound)].volume = 0.8f;
+
+    am->musicToggleSprite = {Glyph("music_off", kMusicOff, false), Glyph("music_note", kMusicNote, true)};
+    am->soundToggleSprite = {Glyph("volume_off", kVolumeOff, false), Glyph("volume_up", kVolumeUp, true)};
+    am->vaibrateToggleSprite = {Glyph("vibration_off", kVibration, false), Glyph("vibration", kVibration, true)};
+
+    ConnectToggles(e, *am);
+}
+
+void AudioScene::ConnectToggles(Engine& e, AudioManager& am) {
+    SceneObject* home = e.Find("HomePanel");
+    am.musicButton = Toggle(home, "Music");
+    am.soundButton = Toggle(home, "Sound");
+    am.vaibrateButton = Toggle(home, "Vibrate");
 }

@@ -1,0 +1,315 @@
+#include "scene/SoundBank.h"
+
+#include <initializer_list>
+
+#include "platform/Synth.h"
+
+namespace {
+
+// MIDI note numbers of the notes used below.
+enum : int {
+    A2 = 45,
+    C3 = 48,
+    F2 = 41,
+    G2 = 43,
+    C4 = 60,
+    D4 = 62,
+    E4 = 64,
+    F4 = 65,
+    G4 = 67,
+    A4 = 69,
+    B4 = 71,
+    C5 = 72,
+    D5 = 74,
+    E5 = 76,
+    G5 = 79,
+    A5 = 81,
+    C6 = 84,
+    D6 = 86,
+    E6 = 88,
+    G6 = 91,
+    A6 = 93,
+    C7 = 96
+};
+
+float Hz(int midi) {
+    return NoteFrequency(float(midi));
+}
+
+// A struck bell-like tone: a sine with a few quieter, faster-dying partials above it.
+void Bell(Synth& s, float start, float frequency, float ring, float gain) {
+    struct Partial {
+        float ratio, gain, ring;
+    };
+    for (Partial p :
+         {Partial{1, 1, 1}, Partial{2, 0.35f, 0.5f}, Partial{3.01f, 0.12f, 0.3f}, Partial{4.2f, 0.05f, 0.2f}}) {
+        Note n;
+        n.start = start;
+        n.frequency = frequency * p.ratio;
+        n.gain = gain * p.gain;
+        n.envelope = {0.002f, ring * p.ring, 0, 0.04f};
+        n.hold = ring * 3;
+        s.Add(n);
+    }
+}
+
+// Every effect ends in the same way: its own loudness, and no click at either end.
+AudioClipPtr Finish(Synth& s, const char* name, float peak, float fadeOut) {
+    s.Fade(0.002f, fadeOut);
+    s.Normalize(peak);
+    return s.Clip(name);
+}
+
+// A soft, short tick: a high sine that drops at once, with a breath of noise on its edge.
+AudioClipPtr ButtonClick() {
+    Synth s(0.07f);
+    Note tick;
+    tick.frequency = 1500;
+    tick.frequencyEnd = 900;
+    tick.hold = 0.04f;
+    tick.envelope = {0.001f, 0.012f, 0, 0.015f};
+    tick.gain = 0.8f;
+    s.Add(tick);
+    NoiseBurst edge;
+    edge.hold = 0.008f;
+    edge.envelope = {0.0005f, 0.003f, 0, 0.004f};
+    edge.cutoff = 3500;
+    edge.gain = 0.35f;
+    s.Add(edge);
+    return Finish(s, "ButtonClickSound", 0.45f, 0.01f);
+}
+
+// Lines cleared: a quick upward run of bells over an airy sweep, with a short echo.
+AudioClipPtr Destroy() {
+    Synth s(0.62f);
+    int run[] = {C6, D6, E6, G6, A6, C7};
+    for (int i = 0; i < 6; ++i) Bell(s, 0.045f * float(i), Hz(run[i]), 0.07f, 0.22f);
+    NoiseBurst air;
+    air.hold = 0.12f;
+    air.envelope = {0.04f, 0.2f, 0.6f, 0.28f};
+    air.mode = FilterMode::BandPass;
+    air.cutoff = 1500;
+    air.cutoffEnd = 7000;
+    air.resonance = 0.5f;
+    air.gain = 0.3f;
+    s.Add(air);
+    s.Echo(0.09f, 0.25f);
+    return Finish(s, "DestroySound", 0.7f, 0.1f);
+}
+
+// A gliding blip for picking up or putting back a piece; up for one, down for the other.
+Synth Blip(float from, float to, float length) {
+    Synth s(length);
+    Note body;
+    body.wave = Wave::Triangle;
+    body.frequency = from;
+    body.frequencyEnd = to;
+    body.hold = length * 0.6f;
+    body.envelope = {0.004f, 0.05f, 0.4f, length * 0.35f};
+    body.cutoff = 3000;
+    body.gain = 0.7f;
+    s.Add(body);
+    Note shine = body;
+    shine.wave = Wave::Sine;
+    shine.frequency = from * 2;
+    shine.frequencyEnd = to * 2;
+    shine.gain = 0.12f;
+    s.Add(shine);
+    return s;
+}
+
+AudioClipPtr Select() {
+    Synth s = Blip(Hz(C5), Hz(G5), 0.12f);
+    return Finish(s, "SelectSound", 0.5f, 0.02f);
+}
+
+AudioClipPtr Deselect() {
+    Synth s = Blip(Hz(E5), Hz(A4), 0.14f);
+    return Finish(s, "DeselectSound", 0.42f, 0.02f);
+}
+
+// A piece set down: a soft wooden knock, a low tone that drops and dies quickly.
+AudioClipPtr Set() {
+    Synth s(0.2f);
+    Note knock;
+    knock.frequency = 260;
+    knock.frequencyEnd = 150;
+    knock.hold = 0.12f;
+    knock.envelope = {0.002f, 0.04f, 0, 0.05f};
+    knock.gain = 0.8f;
+    s.Add(knock);
+    Note wood = knock;
+    wood.wave = Wave::Triangle;
+    wood.frequency = 540;
+    wood.frequencyEnd = 320;
+    wood.envelope.decay = 0.02f;
+    wood.cutoff = 1800;
+    wood.gain = 0.3f;
+    s.Add(wood);
+    NoiseBurst tap;
+    tap.hold = 0.015f;
+    tap.envelope = {0.001f, 0.006f, 0, 0.008f};
+    tap.mode = FilterMode::LowPass;
+    tap.cutoff = 1200;
+    tap.gain = 0.5f;
+    s.Add(tap);
+    return Finish(s, "SetSound", 0.65f, 0.03f);
+}
+
+// The end of a game: three soft falling notes, the last one left to ring and waver.
+AudioClipPtr GameOver() {
+    Synth s(0.8f);
+    struct Step {
+        float start;
+        int note;
+        float hold;
+    };
+    for (Step st : {Step{0, G4, 0.14f}, Step{0.18f, E4, 0.14f}, Step{0.36f, C4, 0.26f}}) {
+        Note n;
+        n.wave = Wave::Triangle;
+        n.start = st.start;
+        n.frequency = Hz(st.note);
+        n.hold = st.hold;
+        n.envelope = {0.01f, 0.2f, 0.55f, st.note == C4 ? 0.17f : 0.08f};
+        n.cutoff = 1400;
+        n.gain = 0.5f;
+        if (st.note == C4) {
+            n.vibratoRate = 5;
+            n.vibratoDepth = 12;
+        }
+        s.Add(n);
+        Note under = n;
+        under.wave = Wave::Sine;
+        under.frequency = Hz(st.note - 12);
+        under.cutoff = 0;
+        under.gain = 0.3f;
+        s.Add(under);
+    }
+    return Finish(s, "GameOverSound", 0.6f, 0.12f);
+}
+
+// A friendly two-note chime upwards.
+AudioClipPtr GoodJob() {
+    Synth s(0.6f);
+    Bell(s, 0, Hz(G5), 0.12f, 0.5f);
+    Bell(s, 0.13f, Hz(C6), 0.16f, 0.6f);
+    return Finish(s, "GoodJobSound", 0.6f, 0.1f);
+}
+
+// A new best: a bright rising arpeggio that lands on a held, shimmering chord.
+AudioClipPtr HitHighScore() {
+    Synth s(0.8f);
+    int run[] = {C5, E5, G5, C6};
+    for (int i = 0; i < 4; ++i) Bell(s, 0.08f * float(i), Hz(run[i]), 0.1f, 0.4f);
+    for (int note : {C6, E6, G6}) {
+        Note lead;
+        lead.wave = Wave::Square;
+        lead.start = 0.32f;
+        lead.frequency = Hz(note);
+        lead.hold = 0.25f;
+        lead.envelope = {0.02f, 0.15f, 0.5f, 0.2f};
+        lead.cutoff = 2500;
+        lead.detune = 9;
+        lead.vibratoRate = 6;
+        lead.vibratoDepth = 8;
+        lead.gain = 0.12f;
+        s.Add(lead);
+    }
+    NoiseBurst sparkle;
+    sparkle.start = 0.3f;
+    sparkle.hold = 0.15f;
+    sparkle.envelope = {0.02f, 0.1f, 0.3f, 0.3f};
+    sparkle.mode = FilterMode::HighPass;
+    sparkle.cutoff = 6000;
+    sparkle.gain = 0.08f;
+    s.Add(sparkle);
+    return Finish(s, "HitHighScoreSound", 0.7f, 0.12f);
+}
+
+// A calm 16-second loop: four soft pad chords over a sine bass, with a slow pentatonic
+// arpeggio that echoes. The last chord dies away just as the first one swells in again, so the
+// loop point is a short quiet breath rather than a jump, and the first start does not click.
+AudioClipPtr Music() {
+    constexpr float kLoop = 16, kChord = 4, kStep = 0.5f;
+    struct Chord {
+        int bass;
+        std::initializer_list<int> pad;
+        std::initializer_list<int> arp;
+    };
+    const Chord chords[] = {
+        {C3, {C4, E4, G4, D5}, {C5, E5, G5, A5, G5, E5, D5, E5}},
+        {A2, {C4, E4, G4, A4}, {A4, C5, E5, G5, E5, C5, A4, C5}},
+        {F2, {C4, F4, A4, E5}, {A4, C5, E5, G5, A5, G5, E5, C5}},
+        {G2, {D4, G4, B4, D5}, {G4, A4, D5, E5, G5}},
+    };
+    Synth s(kLoop);
+    Synth pads(kLoop);  // softened together afterwards: one filter instead of one a note
+    Synth arp(kLoop);
+    for (int k = 0; k < 4; ++k) {
+        const Chord& c = chords[k];
+        float start = kChord * float(k);
+        bool last = k == 3;
+        for (int note : c.pad) {
+            Note pad;
+            pad.wave = Wave::Triangle;
+            pad.start = start;
+            pad.frequency = Hz(note);
+            // Each chord rings on into the next. Round the loop point the last one fades quickly
+            // and the first swells quickly, so the breath between them is short.
+            pad.hold = last ? 3.3f : kChord;
+            pad.envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f};
+            pad.detune = 8;
+            pad.gain = 0.07f;
+            pads.Add(pad);
+        }
+        Note bass;
+        bass.start = start;
+        bass.frequency = Hz(c.bass);
+        bass.hold = last ? 3.2f : 3.3f;
+        bass.envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f};
+        bass.gain = 0.2f;
+        s.Add(bass);
+        float t = start;
+        for (int note : c.arp) {
+            Note tone;
+            tone.start = t;
+            tone.frequency = Hz(note);
+            tone.hold = 0.45f;
+            tone.envelope = {0.006f, 0.25f, 0, 0.05f};
+            tone.gain = 0.13f;
+            arp.Add(tone);
+            Note overtone = tone;
+            overtone.frequency *= 2;
+            overtone.envelope.decay = 0.08f;
+            overtone.gain = 0.03f;
+            arp.Add(overtone);
+            t += kStep;
+        }
+    }
+    pads.Apply(FilterMode::LowPass, 1100);
+    s.Mix(pads);
+    arp.Echo(0.75f, 0.3f);
+    s.Mix(arp);
+    s.Fade(0.02f, 0.05f);
+    s.Normalize(0.5f);
+    return s.Clip("Music");
+}
+
+}  // namespace
+
+const SoundBank& SoundBank::Get() {
+    static const SoundBank bank;
+    return bank;
+}
+
+SoundBank::SoundBank() {
+    effects[size_t(SoundType2::ButtonClickSound)] = ButtonClick();
+    effects[size_t(SoundType2::DestroySound)] = Destroy();
+    effects[size_t(SoundType2::SelectSound)] = Select();
+    effects[size_t(SoundType2::SetSound)] = Set();
+    effects[size_t(SoundType2::DeselectSound)] = Deselect();
+    effects[size_t(SoundType2::GameOverSound)] = GameOver();
+    effects[size_t(SoundType2::GoodJobSound)] = GoodJob();
+    effects[size_t(SoundType2::HitHighScoreSound)] = HitHighScore();
+    music = Music();
+}

@@ -1,0 +1,77 @@
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/TestSession.h"
+
+namespace {
+
+// Runs the game's binary on a script, with these preferences stored beforehand, and returns
+// the lines of its output read as JSON.
+std::vector<nlohmann::json> RunScript(const TempDir& dir, std::initializer_list<std::pair<const char*, int>> prefs,
+                                      const std::string& script) {
+    {
+        Engine scratch;
+        scratch.paths = Paths::Under(dir.path);
+        scratch.paths.Create();
+        scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
+        for (auto& [k, v] : prefs) scratch.prefs.SetInt(k, v);
+    }
+    std::string file = dir.path + "/script.txt";
+    std::ofstream(file) << script;
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 3 --data-dir " + dir.path + " --script " +
+                      file + " 2>/dev/null";
+    std::vector<nlohmann::json> out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::string line;
+    for (int c; (c = std::fgetc(p)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        out.push_back(nlohmann::json::parse(line, nullptr, false));
+        line.clear();
+    }
+    pclose(p);
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+// Pick a queued piece up and let it go where it was: it goes back with its sound.
+const char* kPickAndDrop =
+    "frames 1\n"
+    "state\n"
+    "down piece 0\n"
+    "up\n"
+    "frames 30\n"
+    "state\n"
+    "state\n"
+    "quit\n";
+
+TEST(AudioScriptedPlay, StateReportsTheEffectsSinceTheLastState) {
+    struct Case {
+        int sound;
+        Names heard;
+    };
+    for (const Case& c :
+         {Case{1, {"SelectSound", "DeselectSound"}}, Case{0, {"SelectSound (muted)", "DeselectSound (muted)"}}}) {
+        SCOPED_TRACE("Sound " + std::to_string(c.sound));
+        TempDir dir;
+        auto states = RunScript(dir, {{"Tutorial", 1}, {"Sound", c.sound}}, kPickAndDrop);
+        ASSERT_EQ(states.size(), 3u);
+        for (const auto& s : states) {
+            ASSERT_TRUE(s.contains("sounds"));
+            ASSERT_TRUE(s.contains("vibrations"));
+            EXPECT_TRUE(s["vibrations"].is_array());
+        }
+        EXPECT_EQ(states[0]["sounds"].get<Names>(), Names{});  // the music is not an effect
+        EXPECT_EQ(states[1]["sounds"].get<Names>(), c.heard);
+        EXPECT_EQ(states[2]["sounds"].get<Names>(), Names{});  // each is reported once
+    }
+}
+
+}  // namespace

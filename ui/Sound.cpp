@@ -1,0 +1,8 @@
+#include "ui/Sound.h"
+
+void Sound::Play(AudioPlayer& player) const {
+    player.clip = sound;
+    player.volume = volume;
+    player.pitch = pitch;
+    player.Play();
+}
