@@ -57,6 +57,15 @@ TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     }
     EXPECT_EQ(Played(2, 0), 0);
     EXPECT_EQ(UIManager::I()->Score(), 8 + 4);
+    // The clear sound with the drop, the vibration 0.03 s of real time later.
+    std::vector<std::string> heard;
+    for (auto& p : engine().audio.playLog) heard.push_back(p.clip);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "DestroySound"), heard.end());
+    EXPECT_TRUE(engine().device.vibrations.empty());
+    Frames(1);
+    EXPECT_TRUE(engine().device.vibrations.empty());
+    Frames(1);
+    EXPECT_EQ(engine().device.vibrations, std::vector<int>{50});
     Seconds(0.4f);
     for (int c = 0; c < 8; ++c) {
         EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf());
@@ -117,6 +126,9 @@ TEST_F(ClearTest, NoLineNoClip) {
     SceneObject* p = Setup(Row(3, 0, 4), BlockType::B4, 1);
     Pointer ptr{engine()};
     ptr.Place(*p, 3, 0);
+    Frames(5);
+    EXPECT_TRUE(engine().device.vibrations.empty());
+    for (auto& played : engine().audio.playLog) EXPECT_NE(played.clip, "DestroySound");
     EXPECT_EQ(UIManager::I()->Score(), 4);
     for (int c = 0; c < 8; ++c) EXPECT_EQ(Played(3, c), 0);
 }

@@ -43,7 +43,8 @@ using Names = std::vector<std::string>;
 
 // Pick a queued piece up and let it go where it was: it goes back with its sound.
 const char* kPickAndDrop =
-    "frames 1\n"
+    "tap HomePanel/Play\n"
+    "wait 2.1\n"
     "state\n"
     "down piece 0\n"
     "up\n"
@@ -68,7 +69,9 @@ TEST(AudioScriptedPlay, StateReportsTheEffectsSinceTheLastState) {
             ASSERT_TRUE(s.contains("vibrations"));
             EXPECT_TRUE(s["vibrations"].is_array());
         }
-        EXPECT_EQ(states[0]["sounds"].get<Names>(), Names{});  // the music is not an effect
+        // The play button's click and buzz; the music is not an effect.
+        EXPECT_EQ(states[0]["sounds"].get<Names>(), Names{c.sound ? "ButtonClickSound" : "ButtonClickSound (muted)"});
+        EXPECT_EQ(states[0]["vibrations"], nlohmann::json::array({20}));
         EXPECT_EQ(states[1]["sounds"].get<Names>(), c.heard);
         EXPECT_EQ(states[2]["sounds"].get<Names>(), Names{});  // each is reported once
     }
