@@ -29,6 +29,7 @@ void AudioPlayer::OnDestroy() {
 }
 
 void AudioPlayer::Play() {
+    if (!HasOwner()) return;  // a player on no object has nowhere to play
     bool audible = enabled && HasOwner() && gameObject().ActiveInHierarchy() && mixer_;
     Mixer& m = HasOwner() ? engine().audio : *mixer_;
     m.playLog.push_back({clip ? clip->name : "", audible});
@@ -55,16 +56,22 @@ void Mixer::Unregister(AudioPlayer* p) {
 void Mixer::Start(AudioPlayer* p) {
     std::lock_guard lock(mutex_);
     p->position_ = p->clip && !p->clip->samples.empty() ? 0 : -1;
+    p->fade_ = 0;
+}
+
+namespace {
+constexpr int kStopFade = 256;  // about 6 ms
 }
 
 void Mixer::Stop(AudioPlayer* p) {
     std::lock_guard lock(mutex_);
-    p->position_ = -1;
+    // Stopped at once for the game; the sound itself fades out over a few milliseconds.
+    if (p->position_ >= 0 && p->fade_ == 0) p->fade_ = kStopFade;
 }
 
 bool Mixer::IsPlaying(const AudioPlayer* p) const {
     std::lock_guard lock(mutex_);
-    return p->position_ >= 0;
+    return p->position_ >= 0 && p->fade_ == 0;
 }
 
 namespace {
@@ -81,7 +88,8 @@ float Limit(float x) {
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + frames * 2, 0.f);
     for (AudioPlayer* p : players_) {
-        if (p->position_ < 0 || !p->enabled || !p->clip) continue;
+        if (p->position_ < 0 || !p->clip) continue;
+        if (!p->enabled && p->fade_ == 0) continue;
         const auto& s = p->clip->samples;
         double step = double(p->pitch) * p->clip->sampleRate / sampleRate_;
         float gain = p->volume * masterVolume;
@@ -99,6 +107,15 @@ void Mixer::Mix(float* out, int frames) {
             float frac = float(p->position_ - double(i));
             float a = s[i], b = i + 1 < s.size() ? s[i + 1] : (p->loop ? s[0] : 0.f);
             float v = (a + (b - a) * frac) * gain;
+            if (p->fade_ > 0) {
+                v *= float(p->fade_) / kStopFade;
+                if (--p->fade_ == 0) {
+                    p->position_ = -1;
+                    out[f * 2] += v;
+                    out[f * 2 + 1] += v;
+                    break;
+                }
+            }
             out[f * 2] += v;
             out[f * 2 + 1] += v;
             p->position_ += step;

@@ -45,6 +45,7 @@ private:
     Mixer* mixer_ = nullptr;
     // Play position in source samples; < 0 when stopped. Guarded by the mixer's lock.
     double position_ = -1;
+    int fade_ = 0;  // samples left of the short fade that ends a stopped sound without a click
 };
 
 // Mixes every playing player into a stereo float buffer. The audio device calls Render from
