@@ -1,0 +1,250 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+#include <stb_image_write.h>
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiRenderer.h"
+
+namespace {
+void AudioCallback(void* user, Uint8* stream, int bytes) {
+    // The mixer locks itself; the callback runs on SDL's audio thread.
+    static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+}  // namespace
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend() {
+    // Sound first: the callback reaches into the engine's mixer.
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (gl_) {
+        ui_.reset();
+        scene_.reset();
+        SDL_GL_DeleteContext(gl_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool SdlBackend::Open(const Options& options, std::string& error) {
+    options_ = options;
+    if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); with no display, run with --headless or --offscreen";
+        return false;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); with no display, run with --headless or --offscreen";
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    UpdateScreenSize();
+
+    scene_ = std::make_unique<SceneRenderer>();
+    if (!scene_->Init(error)) return false;
+    ui_ = std::make_unique<UiRenderer>();
+    std::string dir = options.assetDir;
+    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error)) return false;
+    return true;
+}
+
+void SdlBackend::Attach(Engine& engine) {
+    engine_ = &engine;
+    engine.device.onVibrate = [this](int ms) { Vibrate(ms); };
+    engine.device.onOpenURL = [&engine](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
+    };
+    if (!options_.audio) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = engine.audio.sampleRate();
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = AudioCallback;
+        want.userdata = &engine.audio;
+        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!audioDevice_) {
+        engine.log.Info(std::string("No audio device (") + SDL_GetError() + "): running silent");
+        options_.audio = false;
+        return;
+    }
+    SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlBackend::Vibrate(int milliseconds) {
+    if (!controller_)
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+            if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+    if (controller_ && SDL_GameControllerRumble(controller_, 0xc000, 0xc000, Uint32(milliseconds)) == 0) return;
+    if (engine_) engine_->log.Info("Vibrate " + std::to_string(milliseconds) + " ms");
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    windowSize_ = {float(std::max(w, 1)), float(std::max(h, 1))};
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    screen_ = {float(std::max(w, 1)), float(std::max(h, 1))};
+}
+
+Vec2 SdlBackend::WindowToDrawable(float x, float y) const {
+    return {x * screen_.x / windowSize_.x, y * screen_.y / windowSize_.y};
+}
+
+void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
+    using T = InputEvent::Type;
+    auto key = [&](Key k) { out.push_back({T::KeyDown, {}, 0, k}); };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                // As a phone sending the app to the background: the game in progress is saved.
+                if (!closeRequested_ && !(engine_ && engine_->paused)) out.push_back({T::Pause, {}, 0, Key::Back});
+                closeRequested_ = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: out.push_back({T::Pause, {}, 0, Key::Back}); break;
+            case SDL_APP_DIDENTERFOREGROUND: out.push_back({T::Resume, {}, 0, Key::Back}); break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!minimized_) out.push_back({T::Pause, {}, 0, Key::Back});
+                        minimized_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        if (minimized_) out.push_back({T::Resume, {}, 0, Key::Back});
+                        minimized_ = false;
+                        UpdateScreenSize();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({T::FocusGained, {}, 0, Key::Back}); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({T::FocusLost, {}, 0, Key::Back}); break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (!options_.userInput) break;
+                // Touches arrive as finger events; their mouse copies are not a second pointer.
+                Uint32 which = ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which;
+                if (which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+                if (ev.type == SDL_MOUSEMOTION) {
+                    if (mouseDown_) out.push_back({T::PointerMove, WindowToDrawable(float(ev.motion.x), float(ev.motion.y)), 0, Key::Back});
+                } else if (ev.button.button == SDL_BUTTON_LEFT) {
+                    bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                    if (down == mouseDown_) break;
+                    mouseDown_ = down;
+                    out.push_back({down ? T::PointerDown : T::PointerUp, WindowToDrawable(float(ev.button.x), float(ev.button.y)),
+                                   0, Key::Back});
+                }
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!options_.userInput || mouseDown_) break;
+                // The first finger only: the game follows one pointer.
+                Vec2 p{ev.tfinger.x * screen_.x, ev.tfinger.y * screen_.y};
+                if (ev.type == SDL_FINGERDOWN) {
+                    if (fingerDown_) break;
+                    fingerDown_ = true;
+                    finger_ = ev.tfinger.fingerId;
+                    out.push_back({T::PointerDown, p, 0, Key::Back});
+                } else if (fingerDown_ && ev.tfinger.fingerId == finger_) {
+                    bool up = ev.type == SDL_FINGERUP;
+                    out.push_back({up ? T::PointerUp : T::PointerMove, p, 0, Key::Back});
+                    if (up) fingerDown_ = false;
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!options_.userInput || ev.key.repeat) break;
+                switch (ev.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: key(Key::Back); break;
+                    case SDLK_s: key(Key::S); break;
+                    case SDLK_l: key(Key::L); break;
+                    case SDLK_d: key(Key::D); break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+int SdlBackend::DrawFrame(Engine& engine) {
+    int calls = scene_->Draw(engine, screen_);
+    calls += ui_->Draw(engine, screen_);
+    return calls;
+}
+
+void SdlBackend::Render(Engine& engine) {
+    drawCalls_ = DrawFrame(engine);
+    if (!audioDevice_) {
+        // No device: mix into nothing at the game's pace so that players still finish on time.
+        audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
+        int frames = int(audioDebt_);
+        audioDebt_ -= frames;
+        if (frames > 0) engine.audio.Skip(frames);
+    }
+}
+
+void SdlBackend::Present() { SDL_GL_SwapWindow(window_); }
+
+bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
+    if (!engine_) {
+        error = "no engine attached";
+        return false;
+    }
+    DrawFrame(*engine_);
+    int w = int(screen_.x), h = int(screen_.y);
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR) {
+        error = "cannot read the frame back";
+        return false;
+    }
+    // GL rows run bottom up; the file's top down. The frame is opaque whatever the blending left.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4, &flipped[size_t(y) * size_t(w) * 4]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
