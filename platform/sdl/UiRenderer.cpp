@@ -288,9 +288,12 @@ bool UiRenderer::Build(Engine& engine, Vec2 screen) {
     canvases_.clear();
     for (auto& root : engine.roots())
         if (root->activeSelf() && !root->IsDestroyed() && root->GetComponent<Canvas>()) canvases_.push_back(root.get());
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const SceneObject* a, const SceneObject* b) {
-        return a->GetComponent<Canvas>()->sortOrder < b->GetComponent<Canvas>()->sortOrder;
-    });
+    // Sort order, equal orders as created; an insertion sort, since a stable sort takes heap memory.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t k = i; k > 0 && canvases_[k]->GetComponent<Canvas>()->sortOrder <
+                                        canvases_[k - 1]->GetComponent<Canvas>()->sortOrder;
+             --k)
+            std::swap(canvases_[k], canvases_[k - 1]);
     for (const SceneObject* root : canvases_) {
         const Canvas& canvas = *root->GetComponent<Canvas>();
         if (!canvas.enabled) continue;
