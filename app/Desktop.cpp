@@ -2,6 +2,8 @@
 #include "app/Desktop.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -41,6 +43,14 @@ int RunDesktop(bool offscreen, const std::string& script, SessionOptions options
         bo.height = 1920;
         bo.vsync = false;
         bo.audio = false;  // fixed frames keep game time; sound is mixed into nothing at that pace
+    }
+    // TESSALINE_WINDOW=WxH opens the window at another size, to see the layout on other shapes.
+    if (const char* size = std::getenv("TESSALINE_WINDOW"); size && !offscreen) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            bo.width = w;
+            bo.height = h;
+        }
     }
     bo.userInput = !scripted;  // a script plays alone
     bo.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);

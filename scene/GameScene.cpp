@@ -87,6 +87,7 @@ void GameScene::Build(Engine& e) {
     auto* cam = camObj->AddComponent<Camera>();
     cam->backgroundColor = Palette::background;
     cam->orthographicSize = 12.f;
+    cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
     camObj->localRotation = Quat::Euler(52, 0, 0);
     Vec3 lookAt{5.25f, 0, 2.6f};
     camObj->localPosition = lookAt - cam->Forward() * 40.f;

@@ -72,7 +72,8 @@ float SceneRenderer::Diffuse() { return (1 - kAmbient) / LightDirection().y; }
 
 std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 screen) {
     float aspect = screen.y > 0 ? screen.x / screen.y : 1;
-    float sx = 1 / (cam.orthographicSize * aspect), sy = 1 / cam.orthographicSize;
+    float half = cam.HalfHeight(screen);
+    float sx = 1 / (half * aspect), sy = 1 / half;
     float depth = 2 / (cam.farClip - cam.nearClip);
     Vec3 r = cam.Right(), u = cam.Up(), f = cam.Forward(), p = cam.gameObject().WorldPosition();
     // Rows: right and up scaled to the view, forward mapped from [near, far] to [-1, 1].
