@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/UiRenderer.h"
 
 namespace {
@@ -18,7 +19,10 @@ void AudioCallback(void* user, Uint8* stream, int bytes) {
 }
 }  // namespace
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
+
+bool SdlBackend::closeRequested() const { return input_->quitRequested; }
+bool SdlBackend::minimized() const { return input_->minimized; }
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.
@@ -35,6 +39,7 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::Open(const Options& options, std::string& error) {
     options_ = options;
+    input_->userInput = options.userInput;
     if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
@@ -114,92 +119,16 @@ void SdlBackend::UpdateScreenSize() {
     windowSize_ = {float(std::max(w, 1)), float(std::max(h, 1))};
     SDL_GL_GetDrawableSize(window_, &w, &h);
     screen_ = {float(std::max(w, 1)), float(std::max(h, 1))};
-}
-
-Vec2 SdlBackend::WindowToDrawable(float x, float y) const {
-    return {x * screen_.x / windowSize_.x, y * screen_.y / windowSize_.y};
+    input_->SetSizes(windowSize_, screen_);
 }
 
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
-    using T = InputEvent::Type;
-    auto key = [&](Key k) { out.push_back({T::KeyDown, {}, 0, k}); };
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
-        switch (ev.type) {
-            case SDL_QUIT:
-                // As a phone sending the app to the background: the game in progress is saved.
-                if (!closeRequested_ && !(engine_ && engine_->paused)) out.push_back({T::Pause, {}, 0, Key::Back});
-                closeRequested_ = true;
-                break;
-            case SDL_APP_WILLENTERBACKGROUND: out.push_back({T::Pause, {}, 0, Key::Back}); break;
-            case SDL_APP_DIDENTERFOREGROUND: out.push_back({T::Resume, {}, 0, Key::Back}); break;
-            case SDL_WINDOWEVENT:
-                switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!minimized_) out.push_back({T::Pause, {}, 0, Key::Back});
-                        minimized_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                        if (minimized_) out.push_back({T::Resume, {}, 0, Key::Back});
-                        minimized_ = false;
-                        UpdateScreenSize();
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({T::FocusGained, {}, 0, Key::Back}); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({T::FocusLost, {}, 0, Key::Back}); break;
-                    default: break;
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                if (!options_.userInput) break;
-                // Touches arrive as finger events; their mouse copies are not a second pointer.
-                Uint32 which = ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which;
-                if (which == SDL_TOUCH_MOUSEID || fingerDown_) break;
-                if (ev.type == SDL_MOUSEMOTION) {
-                    if (mouseDown_) out.push_back({T::PointerMove, WindowToDrawable(float(ev.motion.x), float(ev.motion.y)), 0, Key::Back});
-                } else if (ev.button.button == SDL_BUTTON_LEFT) {
-                    bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-                    if (down == mouseDown_) break;
-                    mouseDown_ = down;
-                    out.push_back({down ? T::PointerDown : T::PointerUp, WindowToDrawable(float(ev.button.x), float(ev.button.y)),
-                                   0, Key::Back});
-                }
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (!options_.userInput || mouseDown_) break;
-                // The first finger only: the game follows one pointer.
-                Vec2 p{ev.tfinger.x * screen_.x, ev.tfinger.y * screen_.y};
-                if (ev.type == SDL_FINGERDOWN) {
-                    if (fingerDown_) break;
-                    fingerDown_ = true;
-                    finger_ = ev.tfinger.fingerId;
-                    out.push_back({T::PointerDown, p, 0, Key::Back});
-                } else if (fingerDown_ && ev.tfinger.fingerId == finger_) {
-                    bool up = ev.type == SDL_FINGERUP;
-                    out.push_back({up ? T::PointerUp : T::PointerMove, p, 0, Key::Back});
-                    if (up) fingerDown_ = false;
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-                if (!options_.userInput || ev.key.repeat) break;
-                switch (ev.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK: key(Key::Back); break;
-                    case SDLK_s: key(Key::S); break;
-                    case SDLK_l: key(Key::L); break;
-                    case SDLK_d: key(Key::D); break;
-                    default: break;
-                }
-                break;
-            default: break;
+        input_->Translate(ev, engine_ && engine_->paused, out);
+        if (input_->sizeChanged) {
+            input_->sizeChanged = false;
+            UpdateScreenSize();
         }
     }
 }

@@ -8,6 +8,7 @@
 class Engine;
 class SceneRenderer;
 class UiRenderer;
+class SdlInput;
 struct SDL_Window;
 struct _SDL_GameController;
 
@@ -41,14 +42,13 @@ public:
     // Draws the current state again and writes it to a PNG file.
     bool Screenshot(const std::string& file, std::string& error);
 
-    bool closeRequested() const { return closeRequested_; }
-    bool minimized() const { return minimized_; }
+    bool closeRequested() const;
+    bool minimized() const;
     int drawCalls() const { return drawCalls_; }
 
 private:
     void UpdateScreenSize();
     int DrawFrame(Engine& engine);
-    Vec2 WindowToDrawable(float x, float y) const;
     void Vibrate(int milliseconds);
 
     Options options_;
@@ -61,11 +61,7 @@ private:
     Engine* engine_ = nullptr;
     Vec2 screen_{1, 1};
     Vec2 windowSize_{1, 1};
-    bool closeRequested_ = false;
-    bool minimized_ = false;
-    bool fingerDown_ = false;
-    long long finger_ = 0;
-    bool mouseDown_ = false;
+    std::unique_ptr<SdlInput> input_;
     double audioDebt_ = 0;
     int drawCalls_ = 0;
 };
