@@ -32,6 +32,35 @@ int PlayScript(ScriptedPlay& play, const std::string& script) {
     return play.Run(in);
 }
 
+int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
+    ScriptedPlay play(engine, std::cout, std::cerr);
+    play.frame = [&] {
+        engine.Frame(kScriptFrame);
+        backend.Present();
+        if (backend.closeRequested()) play.Stop();
+    };
+    play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
+    return PlayScript(play, script);
+}
+
+// Real play: real time between frames, until the window closes or the game quits.
+int RunWindow(SdlBackend& backend, Engine& engine) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    float dt = kScriptFrame;
+    while (!backend.closeRequested() && !engine.device.quitRequested) {
+        engine.Frame(dt);
+        backend.Present();
+        if (backend.minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+    }
+    // Leaving by the game's own quit is a trip to the background too: the game gets its pause.
+    if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
+    return 0;
+}
+
 }  // namespace
 
 int RunDesktop(bool offscreen, const std::string& script, SessionOptions options) {
@@ -70,30 +99,7 @@ int RunDesktop(bool offscreen, const std::string& script, SessionOptions options
     Engine& engine = session.engine();
     backend.Attach(engine);
     StartGameUntilScreensExist();
-
-    if (scripted) {
-        ScriptedPlay play(engine, std::cout, std::cerr);
-        play.frame = [&] {
-            engine.Frame(kScriptFrame);
-            backend.Present();
-            if (backend.closeRequested()) play.Stop();
-        };
-        play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
-        return PlayScript(play, script);
-    }
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    float dt = kScriptFrame;
-    while (!backend.closeRequested() && !engine.device.quitRequested) {
-        engine.Frame(dt);
-        backend.Present();
-        if (backend.minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        auto now = Clock::now();
-        dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-    }
-    // Leaving by the game's own quit is a trip to the background too: the game gets its pause.
-    if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
-    return 0;
+    int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    backend.Detach();  // before the session ends: the audio device reads the engine's mixer
+    return code;
 }

@@ -125,6 +125,16 @@ void SdlBackend::Attach(Engine& engine) {
     SDL_PauseAudioDevice(audioDevice_, 0);
 }
 
+void SdlBackend::Detach() {
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    if (engine_) {
+        engine_->device.onVibrate = nullptr;
+        engine_->device.onOpenURL = nullptr;
+    }
+    engine_ = nullptr;
+}
+
 void SdlBackend::Vibrate(int milliseconds) {
     if (!controller_)
         for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)

@@ -34,6 +34,8 @@ public:
     bool Open(const Options& options, std::string& error);
     // Connects the engine: the audio device and the vibration and link services.
     void Attach(Engine& engine);
+    // Lets go of the engine before it goes: the audio device stops pulling from its mixer.
+    void Detach();
 
     Vec2 ScreenSize() const override { return screen_; }
     void PollEvents(std::vector<InputEvent>& out) override;
