@@ -1,7 +1,7 @@
 // One frame of the game at 1080 x 1920 on the real renderer (SDL's offscreen driver): the
 // board with placed cubes, the queue, a piece held over the board with its preview, the score.
-#include <benchmark/benchmark.h>
 #include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // frame) against minimal_gl (window, context, one cleared frame). Both run as fresh processes
 // under SDL's offscreen driver at 1080 x 1920 and exit after that frame.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The smallest SDL2 + OpenGL ES 3 program we can write: opens a window, presents one cleared
 // frame and exits. Start-up of tessaline is measured against it.
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "platform/sdl/FontAtlas.h"
 
+#include <stb_truetype.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-
-#include <stb_truetype.h>
 
 struct FontAtlas::Font {
     std::vector<unsigned char> data;
@@ -89,8 +89,8 @@ const FontAtlas::Glyph* FontAtlas::Get(int font, int pixelSize, unsigned codepoi
     g.yoff = float(y0);
     g.advance = Advance(font, float(pixelSize), codepoint);
     if (w > 0 && h > 0) {
-        stbtt_MakeCodepointBitmap(&info, &pixels_[size_t(g.y) * size_t(size_) + size_t(g.x)], w, h, size_, scale,
-                                  scale, int(codepoint));
+        stbtt_MakeCodepointBitmap(&info, &pixels_[size_t(g.y) * size_t(size_) + size_t(g.x)], w, h, size_, scale, scale,
+                                  int(codepoint));
         dirtyFirst_ = dirtyFirst_ == dirtyLast_ ? g.y : std::min(dirtyFirst_, g.y);
         dirtyLast_ = std::max(dirtyLast_, g.y + h);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <GLES3/gl3.h>
+
+#include <string>
 
 // A linked GLSL ES 3.00 program from a vertex and a fragment shader.
 class GlProgram {

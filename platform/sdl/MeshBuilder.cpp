@@ -5,12 +5,16 @@
 
 std::vector<MeshVertex> MeshBuilder::Build(Mesh mesh) {
     switch (mesh) {
-        case Mesh::Cube: return RoundedBox(0, 1);
+        case Mesh::Cube:
+            return RoundedBox(0, 1);
         // A game block: edges bevelled enough to catch the light.
-        case Mesh::RoundedCube: return RoundedBox(0.12f, 3);
+        case Mesh::RoundedCube:
+            return RoundedBox(0.12f, 3);
         // A slab: its small height is scaled from the unit box, so the rounding stays slight.
-        case Mesh::Tile: return RoundedBox(0.08f, 2);
-        case Mesh::Quad: return Quad();
+        case Mesh::Tile:
+            return RoundedBox(0.08f, 2);
+        case Mesh::Quad:
+            return Quad();
     }
     return {};
 }

@@ -67,8 +67,12 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
 
-Vec3 SceneRenderer::LightDirection() { return Vec3{-0.35f, 1.f, -0.55f}.Normalized(); }
-float SceneRenderer::Diffuse() { return (1 - kAmbient) / LightDirection().y; }
+Vec3 SceneRenderer::LightDirection() {
+    return Vec3{-0.35f, 1.f, -0.55f}.Normalized();
+}
+float SceneRenderer::Diffuse() {
+    return (1 - kAmbient) / LightDirection().y;
+}
 
 std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 screen) {
     float aspect = screen.y > 0 ? screen.x / screen.y : 1;
@@ -77,10 +81,22 @@ std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 scre
     float depth = 2 / (cam.farClip - cam.nearClip);
     Vec3 r = cam.Right(), u = cam.Up(), f = cam.Forward(), p = cam.gameObject().WorldPosition();
     // Rows: right and up scaled to the view, forward mapped from [near, far] to [-1, 1].
-    return {r.x * sx, u.x * sy, f.x * depth, 0,  //
-            r.y * sx, u.y * sy, f.y * depth, 0,  //
-            r.z * sx, u.z * sy, f.z * depth, 0,  //
-            -Dot(p, r) * sx, -Dot(p, u) * sy, -Dot(p, f) * depth - cam.nearClip * depth - 1, 1};
+    return {r.x * sx,
+            u.x * sy,
+            f.x * depth,
+            0,  //
+            r.y * sx,
+            u.y * sy,
+            f.y * depth,
+            0,  //
+            r.z * sx,
+            u.z * sy,
+            f.z * depth,
+            0,  //
+            -Dot(p, r) * sx,
+            -Dot(p, u) * sy,
+            -Dot(p, f) * depth - cam.nearClip * depth - 1,
+            1};
 }
 
 bool SceneRenderer::Init(std::string& error) {
@@ -137,7 +153,8 @@ void SceneRenderer::Collect(const SceneObject& obj, const float* parent) {
     for (auto& c : obj.components()) {
         if (!c->enabled) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-            if (mr->material && !flat) Add(mr->mesh, mr->transparent || mr->material->color.a < 1, world, mr->material->color);
+            if (mr->material && !flat)
+                Add(mr->mesh, mr->transparent || mr->material->color.a < 1, world, mr->material->color);
         } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
             Color color = fx->material ? fx->material->color : Color{1, 1, 1, 1};
             for (const auto& p : fx->particles) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <GLES3/gl3.h>
+
 #include <array>
 #include <string>
 #include <vector>
-
-#include <GLES3/gl3.h>
 
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"

@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <stb_image_write.h>
 
 #include <vector>
@@ -21,8 +21,12 @@ void AudioCallback(void* user, Uint8* stream, int bytes) {
 
 SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 
-bool SdlBackend::closeRequested() const { return input_->quitRequested; }
-bool SdlBackend::minimized() const { return input_->minimized; }
+bool SdlBackend::closeRequested() const {
+    return input_->quitRequested;
+}
+bool SdlBackend::minimized() const {
+    return input_->minimized;
+}
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.
@@ -180,7 +184,9 @@ void SdlBackend::Render(Engine& engine) {
     }
 }
 
-void SdlBackend::Present() { SDL_GL_SwapWindow(window_); }
+void SdlBackend::Present() {
+    SDL_GL_SwapWindow(window_);
+}
 
 bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
     if (!engine_) {

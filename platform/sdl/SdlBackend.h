@@ -20,8 +20,8 @@ public:
         bool offscreen = false;
         int width = 540, height = 960;  // window units; the drawable may be larger (high DPI)
         bool vsync = true;
-        bool audio = true;              // open the audio device (otherwise sound is mixed into nothing)
-        bool userInput = true;          // false: pointer and keys are ignored (a script plays)
+        bool audio = true;      // open the audio device (otherwise sound is mixed into nothing)
+        bool userInput = true;  // false: pointer and keys are ignored (a script plays)
         std::string assetDir;
     };
 

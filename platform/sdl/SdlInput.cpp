@@ -10,12 +10,18 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             if (!quitRequested && !enginePaused) send(T::Pause);
             quitRequested = true;
             break;
-        case SDL_APP_WILLENTERBACKGROUND: send(T::Pause); break;
-        case SDL_APP_DIDENTERFOREGROUND: send(T::Resume); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            send(T::Pause);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            send(T::Resume);
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: sizeChanged = true; break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    sizeChanged = true;
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     if (!minimized) send(T::Pause);
                     minimized = true;
@@ -26,9 +32,14 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     minimized = false;
                     sizeChanged = true;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: send(T::FocusGained); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: send(T::FocusLost); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    send(T::FocusGained);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    send(T::FocusLost);
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -70,13 +81,23 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             if (!userInput || ev.key.repeat) break;
             switch (ev.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: key(Key::Back); break;
-                case SDLK_s: key(Key::S); break;
-                case SDLK_l: key(Key::L); break;
-                case SDLK_d: key(Key::D); break;
-                default: break;
+                case SDLK_AC_BACK:
+                    key(Key::Back);
+                    break;
+                case SDLK_s:
+                    key(Key::S);
+                    break;
+                case SDLK_l:
+                    key(Key::L);
+                    break;
+                case SDLK_d:
+                    key(Key::D);
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }

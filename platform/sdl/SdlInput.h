@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <SDL_events.h>
+
+#include <vector>
 
 #include "platform/Input.h"
 
@@ -22,12 +22,10 @@ public:
     bool userInput = true;       // false: pointer and keys are dropped (a script plays)
     bool quitRequested = false;  // the window was closed
     bool minimized = false;
-    bool sizeChanged = false;    // set when the window's size may have changed; the owner clears it
+    bool sizeChanged = false;  // set when the window's size may have changed; the owner clears it
 
 private:
-    Vec2 ToPixels(float x, float y) const {
-        return {x * drawable_.x / window_.x, y * drawable_.y / window_.y};
-    }
+    Vec2 ToPixels(float x, float y) const { return {x * drawable_.x / window_.x, y * drawable_.y / window_.y}; }
     Vec2 window_{1, 1}, drawable_{1, 1};
     bool mouseDown_ = false;
     bool fingerDown_ = false;

@@ -53,7 +53,9 @@ void main() {
 }
 )";
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // The next code point of UTF-8 text; malformed bytes come out one by one as themselves.
 unsigned NextCodepoint(const std::string& s, size_t& i) {
@@ -127,7 +129,8 @@ void UiRenderer::Shape(const PixelRect& r, float radius, Color c) {
     const float xs[2] = {r.x, r.x + r.w}, ys[2] = {r.y, r.y + r.h};
     for (int k = 0; k < 4; ++k) {
         int ix = (k == 1 || k == 2), iy = k >= 2;
-        vertices_.push_back({xs[ix], ys[iy], ix ? hw : -hw, iy ? hh : -hh, hw, hh, radius, 0, 0, {c.r, c.g, c.b, c.a}, 0});
+        vertices_.push_back(
+            {xs[ix], ys[iy], ix ? hw : -hw, iy ? hh : -hh, hw, hh, radius, 0, 0, {c.r, c.g, c.b, c.a}, 0});
     }
 }
 
@@ -142,7 +145,8 @@ bool UiRenderer::Glyph(int font, int pixelSize, unsigned codepoint, float penX, 
     float x0 = std::round(penX + g->xoff), y0 = std::round(baseline + g->yoff);
     float inv = 1.f / float(atlas_.size());
     const float xs[2] = {x0, x0 + float(g->w)}, ys[2] = {y0, y0 + float(g->h)};
-    const float us[2] = {float(g->x) * inv, float(g->x + g->w) * inv}, vs[2] = {float(g->y) * inv, float(g->y + g->h) * inv};
+    const float us[2] = {float(g->x) * inv, float(g->x + g->w) * inv},
+                vs[2] = {float(g->y) * inv, float(g->y + g->h) * inv};
     for (int k = 0; k < 4; ++k) {
         int ix = (k == 1 || k == 2), iy = k >= 2;
         vertices_.push_back({xs[ix], ys[iy], 0, 0, 0, 0, 0, us[ix], vs[iy], {c.r, c.g, c.b, c.a}, 1});
@@ -170,10 +174,17 @@ void UiRenderer::DrawImage(const Image& img, const PixelRect& r, Color tint, Vec
     float shortSide = std::min(r.w, r.h);
     switch (img.picture) {
         case Picture::None:
-        case Picture::Icon: break;
-        case Picture::Rect: Shape(at, 0, c); break;
-        case Picture::RoundedRect: Shape(at, img.cornerRadius * scale, c); break;
-        case Picture::Pill: Shape(at, shortSide * 0.5f, c); break;
+        case Picture::Icon:
+            break;
+        case Picture::Rect:
+            Shape(at, 0, c);
+            break;
+        case Picture::RoundedRect:
+            Shape(at, img.cornerRadius * scale, c);
+            break;
+        case Picture::Pill:
+            Shape(at, shortSide * 0.5f, c);
+            break;
         case Picture::Circle:
             Shape({at.x + (r.w - shortSide) * 0.5f, at.y + (r.h - shortSide) * 0.5f, shortSide, shortSide},
                   shortSide * 0.5f, c);
@@ -271,7 +282,8 @@ void UiRenderer::Walk(const SceneObject& obj, const Canvas& canvas, const UiRect
     Vec2 shadowOffset = outline ? Vec2{outline->effectDistance.x * s, -outline->effectDistance.y * s} : Vec2{};
     if (auto* img = obj.GetComponent<Image>(); img && img->enabled) {
         Color tint{1, 1, 1, 1};
-        if (auto* b = obj.GetComponent<Button>(); b && b->enabled && b->pressed && b->interactable) tint = b->pressedTint;
+        if (auto* b = obj.GetComponent<Button>(); b && b->enabled && b->pressed && b->interactable)
+            tint = b->pressedTint;
         if (outline) DrawImage(*img, px, tint, shadowOffset, &outline->effectColor, s);
         DrawImage(*img, px, tint, {}, nullptr, s);
     }
@@ -331,7 +343,8 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
             std::copy(idx, idx + 6, indices.begin() + std::ptrdiff_t(q * 6));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     size_t bytes = vertices_.size() * sizeof(Vertex);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <GLES3/gl3.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <GLES3/gl3.h>
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
@@ -26,12 +26,12 @@ public:
 
 private:
     struct Vertex {
-        float x, y;        // pixels, y down
-        float lx, ly;      // position relative to the shape's centre, pixels
-        float hw, hh, r;   // the shape's half size and corner radius, pixels
-        float u, v;        // atlas coordinates for glyphs
+        float x, y;       // pixels, y down
+        float lx, ly;     // position relative to the shape's centre, pixels
+        float hw, hh, r;  // the shape's half size and corner radius, pixels
+        float u, v;       // atlas coordinates for glyphs
         float color[4];
-        float mode;        // 0 shape, 1 glyph
+        float mode;  // 0 shape, 1 glyph
     };
     struct PixelRect {
         float x, y, w, h;  // y down

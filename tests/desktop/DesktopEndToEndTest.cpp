@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -158,7 +157,8 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
         "up\n"
         "frames 20\n"
         "state\n"
-        "screenshot " + shot + "\n";
+        "screenshot " +
+        shot + "\n";
     RunResult run = RunGame(gameDir.path, "--offscreen --seed 11 --data-dir '" + DataDir("data") + "'", script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2u) << run.out;
@@ -175,8 +175,10 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     for (int r = 0; r < 8; ++r) {
         std::string row = after["board"][size_t(r)].get<std::string>();
         for (int c = 0; c < 8; ++c) {
-            if (row[size_t(c)] == '1') filled.push_back({r, c});
-            else freeCell = {r, c};  // the last free one: far from the middle, where errors show most
+            if (row[size_t(c)] == '1')
+                filled.push_back({r, c});
+            else
+                freeCell = {r, c};  // the last free one: far from the middle, where errors show most
         }
     }
     ASSERT_EQ(int(filled.size()), cubes) << after.dump();
@@ -193,8 +195,9 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
                                top + Vec3{hx, 0, hz}};
         for (Vec3 p : points) {
             Vec2 px = Project(p);
-            EXPECT_TRUE(Near(png.At(px), ColorOf(obj),
-                             what + " at pixel (" + std::to_string(int(px.x)) + ", " + std::to_string(int(px.y)) + ")"));
+            EXPECT_TRUE(
+                Near(png.At(px), ColorOf(obj),
+                     what + " at pixel (" + std::to_string(int(px.x)) + ", " + std::to_string(int(px.y)) + ")"));
         }
     };
 
@@ -210,11 +213,13 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     ASSERT_EQ(png.h, 1920);
 
     EXPECT_TRUE(Near(png.At({2, 2}), engine().mainCamera->backgroundColor, "background at the top left corner"));
-    EXPECT_TRUE(Near(png.At({1077, 1917}), engine().mainCamera->backgroundColor, "background at the bottom right corner"));
+    EXPECT_TRUE(
+        Near(png.At({1077, 1917}), engine().mainCamera->backgroundColor, "background at the bottom right corner"));
     for (size_t i = 0; i < filled.size(); ++i) {
         const json& cube = where.lines[i];
         ASSERT_TRUE(cube.at("active").get<bool>()) << cube.dump();
-        checkTop(cube, 0.6f, "cube of cell (" + std::to_string(filled[i].first) + ", " + std::to_string(filled[i].second) + ")");
+        checkTop(cube, 0.6f,
+                 "cube of cell (" + std::to_string(filled[i].first) + ", " + std::to_string(filled[i].second) + ")");
     }
     checkTop(where.lines.back(), 0.8f,
              "tile of free cell (" + std::to_string(freeCell.first) + ", " + std::to_string(freeCell.second) + ")");

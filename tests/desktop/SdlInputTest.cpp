@@ -61,9 +61,9 @@ protected:
 };
 
 TEST_F(SdlInputTest, MouseDragIsOnePointerInDrawablePixels) {
-    auto out = Feed({Mouse(SDL_MOUSEMOTION, 10, 10), Mouse(SDL_MOUSEBUTTONDOWN, 100, 200),
-                     Mouse(SDL_MOUSEMOTION, 150, 260), Mouse(SDL_MOUSEBUTTONUP, 160, 270),
-                     Mouse(SDL_MOUSEMOTION, 170, 280)});
+    auto out =
+        Feed({Mouse(SDL_MOUSEMOTION, 10, 10), Mouse(SDL_MOUSEBUTTONDOWN, 100, 200), Mouse(SDL_MOUSEMOTION, 150, 260),
+              Mouse(SDL_MOUSEBUTTONUP, 160, 270), Mouse(SDL_MOUSEMOTION, 170, 280)});
     // A move with no button held is no drag.
     ASSERT_EQ(out.size(), 3u);
     const struct {
@@ -101,7 +101,8 @@ TEST_F(SdlInputTest, KeysOfTheGame) {
     const struct {
         SDL_Keycode sdl;
         Key key;
-    } cases[] = {{SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_s, Key::S}, {SDLK_l, Key::L}, {SDLK_d, Key::D}};
+    } cases[] = {
+        {SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_s, Key::S}, {SDLK_l, Key::L}, {SDLK_d, Key::D}};
     for (const auto& c : cases) {
         auto out = Feed({KeyDown(c.sdl)});
         ASSERT_EQ(out.size(), 1u) << SDL_GetKeyName(c.sdl);
@@ -113,7 +114,8 @@ TEST_F(SdlInputTest, KeysOfTheGame) {
 
 TEST_F(SdlInputTest, ScriptedRunsIgnoreThePlayer) {
     input.userInput = false;
-    EXPECT_TRUE(Feed({Mouse(SDL_MOUSEBUTTONDOWN, 1, 1), Finger(SDL_FINGERDOWN, 1, 0, 0), KeyDown(SDLK_ESCAPE)}).empty());
+    EXPECT_TRUE(
+        Feed({Mouse(SDL_MOUSEBUTTONDOWN, 1, 1), Finger(SDL_FINGERDOWN, 1, 0, 0), KeyDown(SDLK_ESCAPE)}).empty());
 }
 
 TEST_F(SdlInputTest, WindowLifeBecomesPauseResumeAndFocus) {

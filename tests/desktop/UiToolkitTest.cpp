@@ -36,10 +36,22 @@ TEST(UiLayout, AnchorsPivotAndStretchPlaceTheRectangle) {
         {"stretched over the parent", screen, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920}},
         {"top right corner, pivot on it", screen, {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {100, 50}, {960, 1840, 100, 50}},
         {"bottom strip with margins", screen, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-100, 200}, {50, 40, 980, 200}},
-        {"left middle, pivot on its left edge", screen, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {30, 0}, {300, 120},
+        {"left middle, pivot on its left edge",
+         screen,
+         {0, 0.5f},
+         {0, 0.5f},
+         {0, 0.5f},
+         {30, 0},
+         {300, 120},
          {30, 900, 300, 120}},
-        {"inside a parent that is not the screen", {100, 200, 400, 600}, {0.25f, 0.75f}, {0.25f, 0.75f},
-         {0.5f, 0.5f}, {0, 0}, {40, 20}, {180, 640, 40, 20}},
+        {"inside a parent that is not the screen",
+         {100, 200, 400, 600},
+         {0.25f, 0.75f},
+         {0.25f, 0.75f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {40, 20},
+         {180, 640, 40, 20}},
     };
     for (const auto& c : cases) {
         RectTransform rt;
@@ -102,8 +114,8 @@ struct RunSpec {
 std::string Str(const std::vector<TextRun>& runs) {
     std::ostringstream s;
     for (auto& r : runs)
-        s << (r.lineBreak ? "[br]" : "") << "'" << r.text << "' (" << r.color.r << "," << r.color.g << ","
-          << r.color.b << "," << r.color.a << ") size " << r.size << "; ";
+        s << (r.lineBreak ? "[br]" : "") << "'" << r.text << "' (" << r.color.r << "," << r.color.g << "," << r.color.b
+          << "," << r.color.a << ") size " << r.size << "; ";
     return s.str();
 }
 
