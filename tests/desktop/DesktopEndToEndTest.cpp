@@ -20,6 +20,7 @@
 #pragma GCC diagnostic pop
 
 #include "platform/Camera.h"
+#include "platform/Ui.h"
 #include "tests/TestSession.h"
 
 namespace {
@@ -82,11 +83,12 @@ std::string Str(Color c) {
 }
 
 // Within a few steps of 8 bits: the renderer shows a flat face looking up in its exact colour.
-::testing::AssertionResult Near(Color actual, Color expected, const std::string& what) {
+bool Close(Color a, Color b) {
     const float tol = 4.f / 255.f;
-    if (std::abs(actual.r - expected.r) <= tol && std::abs(actual.g - expected.g) <= tol &&
-        std::abs(actual.b - expected.b) <= tol)
-        return ::testing::AssertionSuccess();
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+::testing::AssertionResult Near(Color actual, Color expected, const std::string& what) {
+    if (Close(actual, expected)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << ": expected " << Str(expected) << ", got " << Str(actual);
 }
 
@@ -223,6 +225,26 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     }
     checkTop(where.lines.back(), 0.8f,
              "tile of free cell (" + std::to_string(freeCell.first) + ", " + std::to_string(freeCell.second) + ")");
+
+    // The score label is drawn over the scene in its colour, inside its rectangle on the canvas.
+    SceneObject* scoreObj = engine().Find("GamePlayPanel")->FindDescendant("Score");
+    ASSERT_NE(scoreObj, nullptr);
+    const Label* score = scoreObj->GetComponent<Label>();
+    UiRect r;
+    ASSERT_TRUE(UiRectOf(*scoreObj, {1080, 1920}, r));
+    const Canvas& canvas = *engine().Find("Canvas")->GetComponent<Canvas>();
+    Vec2 topLeft = CanvasToPixel(canvas, {r.x, r.y + r.h}, {1080, 1920});
+    Vec2 bottomRight = CanvasToPixel(canvas, {r.x + r.w, r.y}, {1080, 1920});
+    int inText = 0, outside = 0;
+    for (int y = int(topLeft.y); y < int(bottomRight.y); ++y)
+        for (int x = int(topLeft.x); x < int(bottomRight.x); ++x)
+            if (Close(png.At({float(x), float(y)}), score->color)) ++inText;
+    for (int y = int(bottomRight.y) + 20; y < int(bottomRight.y) + 120; ++y)
+        for (int x = int(topLeft.x); x < int(bottomRight.x); ++x)
+            if (Close(png.At({float(x), float(y)}), score->color)) ++outside;
+    EXPECT_GT(inText, 300) << "the score's glyphs in its rectangle from pixel (" << topLeft.x << ", " << topLeft.y
+                           << ")";
+    EXPECT_EQ(outside, 0) << "text colour below the score label";
 }
 
 TEST(DesktopErrors, MissingFontIsNamedAndExitsWithOne) {
