@@ -10,11 +10,12 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             if (!quitRequested && !enginePaused) send(T::Pause);
             quitRequested = true;
             break;
+        // A phone's app going to the background and back; a minimized window may have said so.
         case SDL_APP_WILLENTERBACKGROUND:
-            send(T::Pause);
+            if (!enginePaused) send(T::Pause);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            send(T::Resume);
+            if (enginePaused && !minimized) send(T::Resume);
             break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
