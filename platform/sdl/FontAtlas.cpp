@@ -12,6 +12,28 @@ struct FontAtlas::Font {
     stbtt_fontinfo info;
 };
 
+namespace {
+uint32_t Be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// stb_truetype trusts the file: check that it is a single TrueType or OpenType font whose
+// table directory lies inside the file before handing it over.
+bool PlausibleFont(const std::vector<unsigned char>& d) {
+    if (d.size() < 12) return false;
+    uint32_t tag = Be32(d.data());
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4f54544fu /* OTTO */) return false;
+    size_t tables = size_t(d[4]) << 8 | d[5];
+    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const unsigned char* entry = d.data() + 12 + i * 16;
+        uint64_t offset = Be32(entry + 8), length = Be32(entry + 12);
+        if (offset + length > d.size()) return false;
+    }
+    return true;
+}
+}  // namespace
+
 FontAtlas::FontAtlas(int size) : pixels_(size_t(size) * size_t(size), 0), size_(size) {
     dirtyLast_ = size_;
 }
@@ -28,8 +50,7 @@ int FontAtlas::Load(const std::string& file, std::string& error) {
     }
     auto* f = new Font;
     f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = f->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f->info, f->data.data(), offset)) {
+    if (!PlausibleFont(f->data) || !stbtt_InitFont(&f->info, f->data.data(), 0)) {
         delete f;
         error = "the font " + file + " is not a TrueType font";
         return -1;

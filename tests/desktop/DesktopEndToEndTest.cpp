@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -247,14 +249,43 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     EXPECT_EQ(outside, 0) << "text colour below the score label";
 }
 
-TEST(DesktopErrors, MissingFontIsNamedAndExitsWithOne) {
-    TempDir dir;
-    RunResult run = RunGame(dir.path, "--offscreen --data-dir '" + dir.path + "/data'", "quit\n",
-                            "TESSALINE_ASSETS='" + dir.path + "/nothing-here'");
-    if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
-    if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.err;
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("nothing-here/fonts/Comfortaa-Bold.ttf"), std::string::npos) << run.err;
+TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
+#ifndef TESSALINE_ASSET_DIR
+    GTEST_SKIP() << "no desktop backend";
+#else
+    struct Case {
+        const char* what;
+        bool textFont, iconFont;  // which files the asset directory has (false: missing)
+        const char* damaged;      // the file written with garbage, if any
+        const char* named;        // the file the message must name
+    };
+    const Case cases[] = {
+        {"no fonts at all", false, false, nullptr, "fonts/Comfortaa-Bold.ttf"},
+        {"text font not a font", true, true, "fonts/Comfortaa-Bold.ttf", "fonts/Comfortaa-Bold.ttf"},
+        {"icon font missing", true, false, nullptr, "fonts/MaterialIcons-Regular.ttf"},
+        {"icon font not a font", true, true, "fonts/MaterialIcons-Regular.ttf", "fonts/MaterialIcons-Regular.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string assets = dir.path + "/assets";
+        std::filesystem::create_directories(assets + "/fonts");
+        const std::string source = std::string(TESSALINE_ASSET_DIR);
+        if (c.textFont)
+            std::filesystem::copy_file(source + "/fonts/Comfortaa-Bold.ttf", assets + "/fonts/Comfortaa-Bold.ttf");
+        if (c.iconFont)
+            std::filesystem::copy_file(source + "/fonts/MaterialIcons-Regular.ttf",
+                                       assets + "/fonts/MaterialIcons-Regular.ttf");
+        if (c.damaged) std::ofstream(assets + "/" + c.damaged, std::ios::trunc) << "not a font";
+        RunResult run = RunGame(dir.path, "--offscreen --data-dir '" + dir.path + "/data'", "quit\n",
+                                "TESSALINE_ASSETS='" + assets + "'");
+        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
+        if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.err;
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.err;
+    }
+#endif
 }
 
 TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
