@@ -210,7 +210,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         float s = number(1);
         if (s < 0) throw BadInput{"not a duration: " + w[1]};
         double until = engine_.time + s;
-        while (engine_.time + 1e-6 < until) Frame();
+        while (!quit_ && engine_.time + 1e-6 < until) Frame();
     } else if (cmd == "down") {
         if (w.size() == 3 && w[1] == "piece") {
             GamePlay* gp = GamePlay::_instance;

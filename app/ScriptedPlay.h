@@ -19,6 +19,8 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
+    // Ends the run after the current command (the window was closed).
+    void Stop() { quit_ = true; }
 
 private:
     struct BadInput {

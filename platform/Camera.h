@@ -15,6 +15,12 @@ public:
     float orthographicSize = 5;
     float nearClip = 0.1f;
     float farClip = 200;
+    // The width in world units the view keeps on narrow screens: where the screen is too narrow
+    // for it at orthographicSize, the view grows taller instead of cutting the sides off.
+    float minimumWidth = 0;
+
+    // Half the height of the view on this screen: orthographicSize, or more on a narrow screen.
+    float HalfHeight(Vec2 screenSize) const;
 
     Vec3 Forward() const;
     Vec3 Up() const;

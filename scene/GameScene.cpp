@@ -86,8 +86,9 @@ void GameScene::Build(Engine& e) {
     SceneObject* camObj = e.CreateObject("Main Camera");
     auto* cam = camObj->AddComponent<Camera>();
     cam->backgroundColor = Palette::background;
-    cam->orthographicSize = 12.5f;
-    camObj->localRotation = Quat::Euler(58, 0, 0);
+    cam->orthographicSize = 12.f;
+    cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
+    camObj->localRotation = Quat::Euler(52, 0, 0);
     Vec3 lookAt{5.25f, 0, 2.6f};
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;

@@ -7,7 +7,7 @@ namespace Palette {
 constexpr Color background = Color::Hex(0x1d2433);
 constexpr Color tileLight = Color::Hex(0x39445c);
 constexpr Color tileDark = Color::Hex(0x2e3749);
-constexpr Color shadow = Color::Hex(0xf4f1de, 0.45f);
+constexpr Color shadow = Color::Hex(0xffffff, 0.32f);
 constexpr Color notPlaced = Color::Hex(0x6b7080);
 constexpr Color cubes[] = {Color::Hex(0xef476f), Color::Hex(0xffd166), Color::Hex(0x06d6a0),
                            Color::Hex(0x4cc9f0), Color::Hex(0x9b5de5), Color::Hex(0xf77f00)};

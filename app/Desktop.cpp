@@ -1,0 +1,105 @@
+// The desktop runner: the game in a window, or scripted play on the real renderer.
+#include "app/Desktop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/ScriptedPlay.h"
+#include "core/GamePlay.h"
+#include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+
+constexpr float kScriptFrame = 1.f / 60.f;
+
+// Until the screens exist, a run starts a game as the play button will.
+void StartGameUntilScreensExist() {
+    if (GamePlay* gp = GamePlay::I()) gp->CreateGameBoard();
+}
+
+int PlayScript(ScriptedPlay& play, const std::string& script) {
+    if (script.empty()) return play.Run(std::cin);
+    std::ifstream in(script);
+    if (!in) {
+        std::cerr << "line 0: cannot open script " << script << std::endl;
+        return 2;
+    }
+    return play.Run(in);
+}
+
+int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
+    ScriptedPlay play(engine, std::cout, std::cerr);
+    play.frame = [&] {
+        engine.Frame(kScriptFrame);
+        backend.Present();
+        if (backend.closeRequested()) play.Stop();
+    };
+    play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
+    return PlayScript(play, script);
+}
+
+// Real play: real time between frames, until the window closes or the game quits.
+int RunWindow(SdlBackend& backend, Engine& engine) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    float dt = kScriptFrame;
+    while (!backend.closeRequested() && !engine.device.quitRequested) {
+        engine.Frame(dt);
+        backend.Present();
+        if (backend.minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+    }
+    // Leaving by the game's own quit is a trip to the background too: the game gets its pause.
+    if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
+    return 0;
+}
+
+}  // namespace
+
+int RunDesktop(bool offscreen, const std::string& script, SessionOptions options) {
+    const bool scripted = offscreen || !script.empty();
+    SdlBackend::Options bo;
+    bo.offscreen = offscreen;
+    if (offscreen) {
+        bo.width = 1080;
+        bo.height = 1920;
+        bo.vsync = false;
+        bo.audio = false;  // fixed frames keep game time; sound is mixed into nothing at that pace
+    }
+    // TESSALINE_WINDOW=WxH opens the window at another size, to see the layout on other shapes.
+    if (const char* size = std::getenv("TESSALINE_WINDOW"); size && !offscreen) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            bo.width = w;
+            bo.height = h;
+        }
+    }
+    bo.userInput = !scripted;  // a script plays alone
+    bo.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
+
+    SdlBackend backend;
+    std::string error;
+    if (!backend.Open(bo, error)) {
+        std::cerr << "tessaline: " << error << std::endl;
+        return 1;
+    }
+    options.logToStderr = true;
+    Session session(&backend, options);
+    if (!session.error().empty()) {
+        std::cerr << "tessaline: " << session.error() << std::endl;
+        return 1;
+    }
+    Engine& engine = session.engine();
+    backend.Attach(engine);
+    StartGameUntilScreensExist();
+    int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    backend.Detach();  // before the session ends: the audio device reads the engine's mixer
+    return code;
+}

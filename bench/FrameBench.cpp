@@ -1,0 +1,94 @@
+// One frame of the game at 1080 x 1920 on the real renderer (SDL's offscreen driver): the
+// board with placed cubes, the queue, a piece held over the board with its preview, the score.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/AllocationCounter.h"
+#include "core/GamePlay.h"
+#include "platform/Camera.h"
+#include "platform/TouchBox.h"
+#include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/Session.h"
+
+namespace {
+
+std::string BenchDataDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    Engine scratch;
+    scratch.paths = Paths::Under(tmpl);
+    scratch.paths.Create();
+    scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
+    scratch.prefs.SetInt("Tutorial", 1);
+    return tmpl;
+}
+
+void Pointer(Engine& e, InputEvent::Type type, Vec3 world) {
+    e.PushEvent({type, e.mainCamera->WorldToScreenPoint(world, e.ScreenSize()), 0, Key::Back});
+    e.Frame(1.f / 60.f);
+}
+
+void GameFrame(benchmark::State& state) {
+    SdlBackend backend;
+    SdlBackend::Options o;
+    o.offscreen = true;
+    o.width = 1080;
+    o.height = 1920;
+    o.vsync = false;
+    o.audio = false;
+    o.userInput = false;
+    o.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
+    std::string error;
+    if (!backend.Open(o, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::string dir = BenchDataDir();
+    SessionOptions so;
+    so.dataDir = dir;
+    so.seed = 4;
+    Session session(&backend, so);
+    Engine& e = session.engine();
+    backend.Attach(e);
+    GamePlay::I()->CreateGameBoard();
+    for (int i = 0; i < 40; ++i) e.Frame(1.f / 60.f);
+    // Place the first piece, then hold the next one over the board.
+    auto pickUp = [&](SceneObject* piece) {
+        Pointer(e, InputEvent::Type::PointerDown, piece->TransformPoint(piece->GetComponent<TouchBox>()->center));
+    };
+    pickUp(GamePlay::I()->blockQList.front());
+    Pointer(e, InputEvent::Type::PointerMove, {0, 0, 0});
+    Pointer(e, InputEvent::Type::PointerUp, {0, 0, 0});
+    for (int i = 0; i < 30; ++i) e.Frame(1.f / 60.f);
+    pickUp(GamePlay::I()->blockQList.front());
+    Pointer(e, InputEvent::Type::PointerMove, {6, 0, 4});
+    for (int i = 0; i < 30; ++i) {
+        e.Frame(1.f / 60.f);
+        backend.Present();
+    }
+    glFinish();
+
+    size_t allocBefore = AllocationCount();
+    long frames = 0;
+    for (auto _ : state) {
+        e.Frame(1.f / 60.f);
+        backend.Present();
+        glFinish();  // the frame is done when the GPU is done
+        ++frames;
+    }
+    size_t allocs = AllocationCount() - allocBefore;
+    state.counters["draw_calls"] = backend.drawCalls();
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+
+BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,86 @@
+#include "platform/sdl/MeshBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<MeshVertex> MeshBuilder::Build(Mesh mesh) {
+    switch (mesh) {
+        case Mesh::Cube:
+            return RoundedBox(0, 1);
+        // A game block: edges bevelled enough to catch the light.
+        case Mesh::RoundedCube:
+            return RoundedBox(0.12f, 3);
+        // A slab: its small height is scaled from the unit box, so the rounding stays slight.
+        case Mesh::Tile:
+            return RoundedBox(0.08f, 2);
+        case Mesh::Quad:
+            return Quad();
+    }
+    return {};
+}
+
+std::vector<MeshVertex> MeshBuilder::RoundedBox(float radius, int steps) {
+    const float h = 0.5f;
+    radius = std::clamp(radius, 0.f, h);
+    // Grid coordinates along one face axis: the bevel bands at both ends, one flat span between.
+    std::vector<float> coords;
+    if (radius <= 0) {
+        coords = {-h, h};
+    } else {
+        for (int k = 0; k <= steps; ++k) coords.push_back(-h + radius * float(k) / float(steps));
+        for (int k = 0; k <= steps; ++k) coords.push_back(h - radius + radius * float(k) / float(steps));
+    }
+    const float inner = h - radius;
+    auto shape = [&](float x, float y, float z) {
+        // The surface point: the nearest point of the inner box pushed out by the radius.
+        float ix = std::clamp(x, -inner, inner), iy = std::clamp(y, -inner, inner), iz = std::clamp(z, -inner, inner);
+        float dx = x - ix, dy = y - iy, dz = z - iz;
+        float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        MeshVertex v{};
+        if (radius > 0 && len > 1e-6f) {
+            v = {ix + dx / len * radius, iy + dy / len * radius, iz + dz / len * radius, dx / len, dy / len, dz / len};
+        } else {
+            v = {x, y, z, 0, 0, 0};
+        }
+        return v;
+    };
+    std::vector<MeshVertex> out;
+    const size_t n = coords.size();
+    // Each face: a fixed axis and sign, and two in-plane axes ordered so that u x v points out.
+    struct Face {
+        int axis;
+        float sign;
+        int u, v;
+    };
+    const Face faces[] = {{0, 1, 1, 2}, {0, -1, 2, 1}, {1, 1, 2, 0}, {1, -1, 0, 2}, {2, 1, 0, 1}, {2, -1, 1, 0}};
+    for (const Face& f : faces) {
+        auto at = [&](size_t i, size_t j) {
+            float p[3];
+            p[f.axis] = f.sign * h;
+            p[f.u] = coords[i];
+            p[f.v] = coords[j];
+            MeshVertex v = shape(p[0], p[1], p[2]);
+            if (v.nx == 0 && v.ny == 0 && v.nz == 0) {
+                float nrm[3] = {0, 0, 0};
+                nrm[f.axis] = f.sign;
+                v.nx = nrm[0];
+                v.ny = nrm[1];
+                v.nz = nrm[2];
+            }
+            return v;
+        };
+        for (size_t i = 0; i + 1 < n; ++i)
+            for (size_t j = 0; j + 1 < n; ++j) {
+                if (coords[i + 1] - coords[i] < 1e-6f || coords[j + 1] - coords[j] < 1e-6f) continue;
+                MeshVertex a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                out.insert(out.end(), {a, b, c, a, c, d});
+            }
+    }
+    return out;
+}
+
+std::vector<MeshVertex> MeshBuilder::Quad() {
+    MeshVertex a{-0.5f, 0, -0.5f, 0, 1, 0}, b{-0.5f, 0, 0.5f, 0, 1, 0}, c{0.5f, 0, 0.5f, 0, 1, 0},
+        d{0.5f, 0, -0.5f, 0, 1, 0};
+    return {a, b, c, a, c, d};
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/MeshRenderer.h"
+
+// The vertices of the renderer's shapes, each centred on the origin with size 1: triangles of
+// position and normal, wound counter-clockwise seen from outside.
+struct MeshVertex {
+    float px, py, pz;
+    float nx, ny, nz;
+};
+
+class MeshBuilder {
+public:
+    static std::vector<MeshVertex> Build(Mesh mesh);
+    // A unit box whose edges are rounded with the given radius (0 gives a plain box); `steps`
+    // segments per rounded edge.
+    static std::vector<MeshVertex> RoundedBox(float radius, int steps);
+    // A unit square in the x-z plane facing up.
+    static std::vector<MeshVertex> Quad();
+};

@@ -1,0 +1,237 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/UiRenderer.h"
+
+namespace {
+void AudioCallback(void* user, Uint8* stream, int bytes) {
+    // The mixer locks itself; the callback runs on SDL's audio thread.
+    static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+}  // namespace
+
+SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
+
+bool SdlBackend::closeRequested() const {
+    return input_->quitRequested;
+}
+bool SdlBackend::minimized() const {
+    return input_->minimized;
+}
+
+SdlBackend::~SdlBackend() {
+    // Sound first: the callback reaches into the engine's mixer.
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (gl_) {
+        ui_.reset();
+        scene_.reset();
+        SDL_GL_DeleteContext(gl_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool SdlBackend::Open(const Options& options, std::string& error) {
+    options_ = options;
+    input_->userInput = options.userInput;
+    if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); with no display, run with --headless or --offscreen";
+        return false;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
+    // Smooth cube edges in a window; offscreen frames stay single-sampled, cheap and exact.
+    if (!options.offscreen) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    }
+    window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_ && !options.offscreen) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags);
+    }
+    if (!window_) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); with no display, run with --headless or --offscreen";
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_ && !options.offscreen) {
+        // No multisampled surface on this machine: a plain one will do.
+        SDL_DestroyWindow(window_);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags);
+        gl_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    }
+    if (!gl_) {
+        error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    UpdateScreenSize();
+
+    scene_ = std::make_unique<SceneRenderer>();
+    if (!scene_->Init(error)) return false;
+    ui_ = std::make_unique<UiRenderer>();
+    std::string dir = options.assetDir;
+    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error)) return false;
+    return true;
+}
+
+void SdlBackend::Attach(Engine& engine) {
+    engine_ = &engine;
+    engine.device.onVibrate = [this](int ms) { Vibrate(ms); };
+    engine.device.onOpenURL = [&engine](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
+    };
+    if (!options_.audio) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = engine.audio.sampleRate();
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = AudioCallback;
+        want.userdata = &engine.audio;
+        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!audioDevice_) {
+        engine.log.Info(std::string("No audio device (") + SDL_GetError() + "): running silent");
+        options_.audio = false;
+        return;
+    }
+    SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlBackend::Detach() {
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    if (engine_) {
+        engine_->device.onVibrate = nullptr;
+        engine_->device.onOpenURL = nullptr;
+    }
+    engine_ = nullptr;
+}
+
+void SdlBackend::Vibrate(int milliseconds) {
+    if (!controller_)
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+            if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+    if (controller_ && SDL_GameControllerRumble(controller_, 0xc000, 0xc000, Uint32(milliseconds)) == 0) return;
+    if (engine_) engine_->log.Info("Vibrate " + std::to_string(milliseconds) + " ms");
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    windowSize_ = {float(std::max(w, 1)), float(std::max(h, 1))};
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    screen_ = {float(std::max(w, 1)), float(std::max(h, 1))};
+    input_->SetSizes(windowSize_, screen_);
+}
+
+void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        input_->Translate(ev, engine_ && engine_->paused, out);
+        if (input_->sizeChanged) {
+            input_->sizeChanged = false;
+            UpdateScreenSize();
+        }
+    }
+}
+
+int SdlBackend::DrawFrame(Engine& engine) {
+    int calls = scene_->Draw(engine, screen_);
+    calls += ui_->Draw(engine, screen_);
+    return calls;
+}
+
+void SdlBackend::Render(Engine& engine) {
+    drawCalls_ = DrawFrame(engine);
+    if (!audioDevice_) {
+        // No device: mix into nothing at the game's pace so that players still finish on time.
+        audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
+        int frames = int(audioDebt_);
+        audioDebt_ -= frames;
+        if (frames > 0) engine.audio.Skip(frames);
+    }
+}
+
+void SdlBackend::Present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
+    if (!engine_) {
+        error = "no engine attached";
+        return false;
+    }
+    int w = int(screen_.x), h = int(screen_.y);
+    // A multisampled window cannot be read back directly: draw the frame once more into a
+    // plain framebuffer of the same size for the picture.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    GLuint fbo = 0, buffers[2] = {0, 0};
+    if (samples > 0) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    }
+    DrawFrame(*engine_);
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    bool read = glGetError() == GL_NO_ERROR;
+    if (fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, buffers);
+        glDeleteFramebuffers(1, &fbo);
+    }
+    if (!read) {
+        error = "cannot read the frame back";
+        return false;
+    }
+    // GL rows run bottom up; the file's top down. The frame is opaque whatever the blending left.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4, &flipped[size_t(y) * size_t(w) * 4]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}

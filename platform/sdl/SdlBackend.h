@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+
+class Engine;
+class SceneRenderer;
+class UiRenderer;
+class SdlInput;
+struct SDL_Window;
+struct _SDL_GameController;
+
+// The desktop backend: an SDL2 window with an OpenGL ES 3 context (or SDL's offscreen driver
+// over EGL), its input, the audio device and the device services.
+class SdlBackend : public Backend {
+public:
+    struct Options {
+        bool offscreen = false;
+        int width = 540, height = 960;  // window units; the drawable may be larger (high DPI)
+        bool vsync = true;
+        bool audio = true;      // open the audio device (otherwise sound is mixed into nothing)
+        bool userInput = true;  // false: pointer and keys are ignored (a script plays)
+        std::string assetDir;
+    };
+
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window, the context and the renderers. False with a message for the player.
+    bool Open(const Options& options, std::string& error);
+    // Connects the engine: the audio device and the vibration and link services.
+    void Attach(Engine& engine);
+    // Lets go of the engine before it goes: the audio device stops pulling from its mixer.
+    void Detach();
+
+    Vec2 ScreenSize() const override { return screen_; }
+    void PollEvents(std::vector<InputEvent>& out) override;
+    void Render(Engine& engine) override;
+    void Present();
+    // Draws the current state again and writes it to a PNG file.
+    bool Screenshot(const std::string& file, std::string& error);
+
+    bool closeRequested() const;
+    bool minimized() const;
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    void UpdateScreenSize();
+    int DrawFrame(Engine& engine);
+    void Vibrate(int milliseconds);
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    unsigned audioDevice_ = 0;
+    _SDL_GameController* controller_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    Engine* engine_ = nullptr;
+    Vec2 screen_{1, 1};
+    Vec2 windowSize_{1, 1};
+    std::unique_ptr<SdlInput> input_;
+    double audioDebt_ = 0;
+    int drawCalls_ = 0;
+};

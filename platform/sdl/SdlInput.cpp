@@ -1,0 +1,104 @@
+#include "platform/sdl/SdlInput.h"
+
+void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out) {
+    using T = InputEvent::Type;
+    auto send = [&](T type, Vec2 p = {}) { out.push_back({type, p, 0, Key::Back}); };
+    auto key = [&](Key k) { out.push_back({T::KeyDown, {}, 0, k}); };
+    switch (ev.type) {
+        case SDL_QUIT:
+            // As a phone sending the app to the background: the game in progress gets saved.
+            if (!quitRequested && !enginePaused) send(T::Pause);
+            quitRequested = true;
+            break;
+        // A phone's app going to the background and back; a minimized window may have said so.
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!enginePaused) send(T::Pause);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (enginePaused && !minimized) send(T::Resume);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    sizeChanged = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimized) send(T::Pause);
+                    minimized = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimized) send(T::Resume);
+                    minimized = false;
+                    sizeChanged = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    send(T::FocusGained);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    send(T::FocusLost);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            if (!userInput) break;
+            // Touches arrive as finger events; their mouse copies are not a second pointer.
+            Uint32 which = ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which;
+            if (which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+            if (ev.type == SDL_MOUSEMOTION) {
+                if (mouseDown_) send(T::PointerMove, ToPixels(float(ev.motion.x), float(ev.motion.y)));
+            } else if (ev.button.button == SDL_BUTTON_LEFT) {
+                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                if (down == mouseDown_) break;
+                mouseDown_ = down;
+                send(down ? T::PointerDown : T::PointerUp, ToPixels(float(ev.button.x), float(ev.button.y)));
+            }
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (!userInput || mouseDown_) break;
+            // The first finger only: the game follows one pointer. Finger places are fractions.
+            Vec2 p{ev.tfinger.x * drawable_.x, ev.tfinger.y * drawable_.y};
+            if (ev.type == SDL_FINGERDOWN) {
+                if (fingerDown_) break;
+                fingerDown_ = true;
+                finger_ = ev.tfinger.fingerId;
+                send(T::PointerDown, p);
+            } else if (fingerDown_ && ev.tfinger.fingerId == finger_) {
+                bool up = ev.type == SDL_FINGERUP;
+                send(up ? T::PointerUp : T::PointerMove, p);
+                if (up) fingerDown_ = false;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!userInput || ev.key.repeat) break;
+            switch (ev.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
+                    key(Key::Back);
+                    break;
+                case SDLK_s:
+                    key(Key::S);
+                    break;
+                case SDLK_l:
+                    key(Key::L);
+                    break;
+                case SDLK_d:
+                    key(Key::D);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL_events.h>
+
+#include <vector>
+
+#include "platform/Input.h"
+
+// Turns SDL's events into the engine's: the mouse and the first finger become one pointer in
+// drawable pixels, Escape and the back key become Back, and the window's life becomes pause,
+// resume and focus changes.
+class SdlInput {
+public:
+    // Window units and drawable pixels differ on high-DPI screens; pointers are in pixels.
+    void SetSizes(Vec2 window, Vec2 drawable) {
+        window_ = window;
+        drawable_ = drawable;
+    }
+    // Appends what one SDL event means to the game. `enginePaused`: the game is paused already.
+    void Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out);
+
+    bool userInput = true;       // false: pointer and keys are dropped (a script plays)
+    bool quitRequested = false;  // the window was closed
+    bool minimized = false;
+    bool sizeChanged = false;  // set when the window's size may have changed; the owner clears it
+
+private:
+    Vec2 ToPixels(float x, float y) const { return {x * drawable_.x / window_.x, y * drawable_.y / window_.y}; }
+    Vec2 window_{1, 1}, drawable_{1, 1};
+    bool mouseDown_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+};

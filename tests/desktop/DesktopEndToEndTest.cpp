@@ -1,0 +1,300 @@
+// The tessaline binary on the real renderer under SDL's offscreen driver: a piece is dragged
+// onto the board by script and the screenshot is checked where the camera puts things.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "platform/Camera.h"
+#include "platform/Ui.h"
+#include "tests/TestSession.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<json> lines;  // one per line the script printed
+    std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the game binary with a script; `env` goes in front of the command.
+RunResult RunGame(const std::string& dir, const std::string& args, const std::string& script,
+                  const std::string& env = "") {
+    std::string scriptFile = dir + "/script.txt", outFile = dir + "/out.txt", errFile = dir + "/err.txt";
+    std::ofstream(scriptFile) << script;
+    std::string cmd = env + " '" + std::string(TESSALINE_BINARY) + "' " + args + " --script '" + scriptFile + "' > '" +
+                      outFile + "' 2> '" + errFile + "'";
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) r.lines.push_back(json::parse(line, nullptr, false));
+    return r;
+}
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    bool Load(const std::string& file) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+        if (!data) return false;
+        rgba.assign(data, data + size_t(w) * size_t(h) * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    Color At(Vec2 p) const {
+        int x = int(p.x), y = int(p.y);
+        const unsigned char* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return {px[0] / 255.f, px[1] / 255.f, px[2] / 255.f, px[3] / 255.f};
+    }
+};
+
+std::string Str(Color c) {
+    std::ostringstream s;
+    s << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    return s.str();
+}
+
+// Within a few steps of 8 bits: the renderer shows a flat face looking up in its exact colour.
+bool Close(Color a, Color b) {
+    const float tol = 4.f / 255.f;
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+::testing::AssertionResult Near(Color actual, Color expected, const std::string& what) {
+    if (Close(actual, expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": expected " << Str(expected) << ", got " << Str(actual);
+}
+
+Color ColorOf(const json& inspect) {
+    const json& c = inspect.at("color");
+    return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+}
+Vec3 PositionOf(const json& inspect) {
+    const json& p = inspect.at("position");
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+// The middle of an object's top face, from its centre and its height.
+Vec3 TopOf(const json& inspect) {
+    Vec3 p = PositionOf(inspect);
+    p.y += inspect.at("localScale")[1].get<float>() * 0.5f;
+    return p;
+}
+
+std::string CellPath(const char* grid, int r, int c, const char* child) {
+    return std::string("gameBoard/") + grid + ":i:" + std::to_string(r) + "j:" + std::to_string(c) + "/" + child;
+}
+
+// The camera is the scene's own: a session of the same scene gives it without a renderer.
+class DesktopEndToEnd : public GameTest {
+protected:
+    void SetUp() override { Boot({{"Tutorial", 1}}); }
+    // A data directory whose preferences say the tutorial is done: a run reads them at start.
+    std::string DataDir(const std::string& name) {
+        std::string dir = gameDir.path + "/" + name;
+        Engine scratch;
+        scratch.paths = Paths::Under(dir);
+        scratch.paths.Create();
+        scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
+        scratch.prefs.SetInt("Tutorial", 1);
+        return dir;
+    }
+    // Skips when this machine cannot give the offscreen driver a context at all.
+    bool OffscreenAvailable() {
+        RunResult probe = RunGame(gameDir.path, "--offscreen --data-dir '" + gameDir.path + "/probe'", "quit\n");
+        if (probe.err.find("this build has no window") != std::string::npos) {
+            skipWhy = "the binary was built without the desktop backend";
+            return false;
+        }
+        if (probe.exitCode != 0 && (probe.err.find("cannot open a window") != std::string::npos ||
+                                    probe.err.find("no OpenGL ES") != std::string::npos)) {
+            skipWhy = "the offscreen driver cannot start here: " + probe.err;
+            return false;
+        }
+        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        return true;
+    }
+    Vec2 Project(Vec3 world) { return engine().mainCamera->WorldToScreenPoint(world, {1080, 1920}); }
+
+    TempDir gameDir;
+    std::string skipWhy;
+};
+
+TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    const std::string shot = gameDir.path + "/board.png";
+    // (0, 0) on the ground holds the piece over cell (1, 0), where every piece fits an empty board.
+    std::string script =
+        "frames 40\n"
+        "state\n"
+        "down piece 0\n"
+        "move 2 2\n"
+        "move 0 0\n"
+        "up\n"
+        "frames 20\n"
+        "state\n"
+        "screenshot " +
+        shot + "\n";
+    RunResult run = RunGame(gameDir.path, "--offscreen --seed 11 --data-dir '" + DataDir("data") + "'", script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 2u) << run.out;
+    const json& before = run.lines[0];
+    const json& after = run.lines[1];
+    ASSERT_EQ(before.at("queue").size(), 3u) << before.dump();
+    const int cubes = before["queue"][0]["cubes"].get<int>();
+    EXPECT_EQ(after.at("score").get<int>(), cubes) << after.dump();
+    EXPECT_EQ(after.at("held"), nullptr);
+
+    // Which cells the piece filled, and one cell it left free.
+    std::vector<std::pair<int, int>> filled;
+    std::pair<int, int> freeCell{-1, -1};
+    for (int r = 0; r < 8; ++r) {
+        std::string row = after["board"][size_t(r)].get<std::string>();
+        for (int c = 0; c < 8; ++c) {
+            if (row[size_t(c)] == '1')
+                filled.push_back({r, c});
+            else
+                freeCell = {r, c};  // the last free one: far from the middle, where errors show most
+        }
+    }
+    ASSERT_EQ(int(filled.size()), cubes) << after.dump();
+    ASSERT_GE(freeCell.first, 0);
+    Png png;
+    ASSERT_TRUE(png.Load(shot)) << "no screenshot at " << shot;
+    // The middle and four points near the corners of an object's flat top; `inset` is the part
+    // of the half size used, which keeps the samples off the bevels.
+    auto checkTop = [&](const json& obj, float inset, const std::string& what) {
+        Vec3 top = TopOf(obj);
+        float hx = obj.at("localScale")[0].get<float>() * 0.5f * inset;
+        float hz = obj.at("localScale")[2].get<float>() * 0.5f * inset;
+        const Vec3 points[] = {top, top + Vec3{-hx, 0, -hz}, top + Vec3{hx, 0, -hz}, top + Vec3{-hx, 0, hz},
+                               top + Vec3{hx, 0, hz}};
+        for (Vec3 p : points) {
+            Vec2 px = Project(p);
+            EXPECT_TRUE(
+                Near(png.At(px), ColorOf(obj),
+                     what + " at pixel (" + std::to_string(int(px.x)) + ", " + std::to_string(int(px.y)) + ")"));
+        }
+    };
+
+    // Ask the run where those objects are and what colour they carry.
+    std::string inspect = "frames 40\ndown piece 0\nmove 2 2\nmove 0 0\nup\nframes 20\n";
+    for (auto [r, c] : filled) inspect += "inspect " + CellPath("BlockBoard", r, c, "Cube") + "\n";
+    inspect += "inspect " + CellPath("GameBoard", freeCell.first, freeCell.second, "TileMesh") + "\n";
+    RunResult where = RunGame(gameDir.path, "--headless --seed 11 --data-dir '" + DataDir("data2") + "'", inspect);
+    ASSERT_EQ(where.exitCode, 0) << where.err;
+    ASSERT_EQ(where.lines.size(), filled.size() + 1) << where.out;
+
+    ASSERT_EQ(png.w, 1080);
+    ASSERT_EQ(png.h, 1920);
+
+    EXPECT_TRUE(Near(png.At({2, 2}), engine().mainCamera->backgroundColor, "background at the top left corner"));
+    EXPECT_TRUE(
+        Near(png.At({1077, 1917}), engine().mainCamera->backgroundColor, "background at the bottom right corner"));
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const json& cube = where.lines[i];
+        ASSERT_TRUE(cube.at("active").get<bool>()) << cube.dump();
+        checkTop(cube, 0.6f,
+                 "cube of cell (" + std::to_string(filled[i].first) + ", " + std::to_string(filled[i].second) + ")");
+    }
+    checkTop(where.lines.back(), 0.8f,
+             "tile of free cell (" + std::to_string(freeCell.first) + ", " + std::to_string(freeCell.second) + ")");
+
+    // The score label is drawn over the scene in its colour, inside its rectangle on the canvas.
+    SceneObject* scoreObj = engine().Find("GamePlayPanel")->FindDescendant("Score");
+    ASSERT_NE(scoreObj, nullptr);
+    const Label* score = scoreObj->GetComponent<Label>();
+    UiRect r;
+    ASSERT_TRUE(UiRectOf(*scoreObj, {1080, 1920}, r));
+    const Canvas& canvas = *engine().Find("Canvas")->GetComponent<Canvas>();
+    Vec2 topLeft = CanvasToPixel(canvas, {r.x, r.y + r.h}, {1080, 1920});
+    Vec2 bottomRight = CanvasToPixel(canvas, {r.x + r.w, r.y}, {1080, 1920});
+    int inText = 0, outside = 0;
+    for (int y = int(topLeft.y); y < int(bottomRight.y); ++y)
+        for (int x = int(topLeft.x); x < int(bottomRight.x); ++x)
+            if (Close(png.At({float(x), float(y)}), score->color)) ++inText;
+    for (int y = int(bottomRight.y) + 20; y < int(bottomRight.y) + 120; ++y)
+        for (int x = int(topLeft.x); x < int(bottomRight.x); ++x)
+            if (Close(png.At({float(x), float(y)}), score->color)) ++outside;
+    EXPECT_GT(inText, 300) << "the score's glyphs in its rectangle from pixel (" << topLeft.x << ", " << topLeft.y
+                           << ")";
+    EXPECT_EQ(outside, 0) << "text colour below the score label";
+}
+
+TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
+#ifndef TESSALINE_ASSET_DIR
+    GTEST_SKIP() << "no desktop backend";
+#else
+    struct Case {
+        const char* what;
+        bool textFont, iconFont;  // which files the asset directory has (false: missing)
+        const char* damaged;      // the file written with garbage, if any
+        const char* named;        // the file the message must name
+    };
+    const Case cases[] = {
+        {"no fonts at all", false, false, nullptr, "fonts/Comfortaa-Bold.ttf"},
+        {"text font not a font", true, true, "fonts/Comfortaa-Bold.ttf", "fonts/Comfortaa-Bold.ttf"},
+        {"icon font missing", true, false, nullptr, "fonts/MaterialIcons-Regular.ttf"},
+        {"icon font not a font", true, true, "fonts/MaterialIcons-Regular.ttf", "fonts/MaterialIcons-Regular.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string assets = dir.path + "/assets";
+        std::filesystem::create_directories(assets + "/fonts");
+        const std::string source = std::string(TESSALINE_ASSET_DIR);
+        if (c.textFont)
+            std::filesystem::copy_file(source + "/fonts/Comfortaa-Bold.ttf", assets + "/fonts/Comfortaa-Bold.ttf");
+        if (c.iconFont)
+            std::filesystem::copy_file(source + "/fonts/MaterialIcons-Regular.ttf",
+                                       assets + "/fonts/MaterialIcons-Regular.ttf");
+        if (c.damaged) std::ofstream(assets + "/" + c.damaged, std::ios::trunc) << "not a font";
+        RunResult run = RunGame(dir.path, "--offscreen --data-dir '" + dir.path + "/data'", "quit\n",
+                                "TESSALINE_ASSETS='" + assets + "'");
+        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
+        if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.err;
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.err;
+    }
+#endif
+}
+
+TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
+    TempDir dir;
+    RunResult run = RunGame(dir.path, "--data-dir '" + dir.path + "/data'", "quit\n",
+                            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// SDL's events as the game receives them: pointers in drawable pixels, one finger, the keys and
+// the window's life.
+#ifdef TESSALINE_HAS_DESKTOP
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/SdlInput.h"
+
+namespace {
+
+using T = InputEvent::Type;
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.which = which;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.which = which;
+    }
+    return e;
+}
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event KeyDown(SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat;
+    return e;
+}
+SDL_Event Window(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    // A window of 540 x 960 units on a screen of twice the density.
+    void SetUp() override { input.SetSizes({540, 960}, {1080, 1920}); }
+    std::vector<InputEvent> Feed(std::initializer_list<SDL_Event> events, bool paused = false) {
+        std::vector<InputEvent> out;
+        for (const auto& e : events) input.Translate(e, paused, out);
+        return out;
+    }
+    SdlInput input;
+};
+
+TEST_F(SdlInputTest, MouseDragIsOnePointerInDrawablePixels) {
+    auto out =
+        Feed({Mouse(SDL_MOUSEMOTION, 10, 10), Mouse(SDL_MOUSEBUTTONDOWN, 100, 200), Mouse(SDL_MOUSEMOTION, 150, 260),
+              Mouse(SDL_MOUSEBUTTONUP, 160, 270), Mouse(SDL_MOUSEMOTION, 170, 280)});
+    // A move with no button held is no drag.
+    ASSERT_EQ(out.size(), 3u);
+    const struct {
+        T type;
+        Vec2 at;
+    } expected[] = {{T::PointerDown, {200, 400}}, {T::PointerMove, {300, 520}}, {T::PointerUp, {320, 540}}};
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].type, expected[i].type) << i;
+        EXPECT_FLOAT_EQ(out[i].position.x, expected[i].at.x) << i;
+        EXPECT_FLOAT_EQ(out[i].position.y, expected[i].at.y) << i;
+        EXPECT_EQ(out[i].pointerId, 0);
+    }
+}
+
+TEST_F(SdlInputTest, FirstFingerOnlyAndNoMouseCopiesOfTouches) {
+    auto out = Feed({Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), Mouse(SDL_MOUSEBUTTONDOWN, 270, 240, SDL_TOUCH_MOUSEID),
+                     Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), Finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f),
+                     Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), Finger(SDL_FINGERUP, 8, 0.2f, 0.2f),
+                     Finger(SDL_FINGERUP, 7, 0.75f, 0.5f)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].type, T::PointerDown);
+    EXPECT_FLOAT_EQ(out[0].position.x, 540);
+    EXPECT_FLOAT_EQ(out[0].position.y, 480);
+    EXPECT_EQ(out[1].type, T::PointerMove);
+    EXPECT_FLOAT_EQ(out[1].position.y, 960);
+    EXPECT_EQ(out[2].type, T::PointerUp);
+    EXPECT_FLOAT_EQ(out[2].position.x, 810);
+    // Once the first finger is up, the next touch is followed.
+    auto next = Feed({Finger(SDL_FINGERDOWN, 9, 0, 0)});
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].type, T::PointerDown);
+}
+
+TEST_F(SdlInputTest, KeysOfTheGame) {
+    const struct {
+        SDL_Keycode sdl;
+        Key key;
+    } cases[] = {
+        {SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_s, Key::S}, {SDLK_l, Key::L}, {SDLK_d, Key::D}};
+    for (const auto& c : cases) {
+        auto out = Feed({KeyDown(c.sdl)});
+        ASSERT_EQ(out.size(), 1u) << SDL_GetKeyName(c.sdl);
+        EXPECT_EQ(out[0].type, T::KeyDown);
+        EXPECT_EQ(out[0].key, c.key) << SDL_GetKeyName(c.sdl);
+    }
+    EXPECT_TRUE(Feed({KeyDown(SDLK_x), KeyDown(SDLK_s, /*repeat=*/true)}).empty());
+}
+
+TEST_F(SdlInputTest, ScriptedRunsIgnoreThePlayer) {
+    input.userInput = false;
+    EXPECT_TRUE(
+        Feed({Mouse(SDL_MOUSEBUTTONDOWN, 1, 1), Finger(SDL_FINGERDOWN, 1, 0, 0), KeyDown(SDLK_ESCAPE)}).empty());
+}
+
+TEST_F(SdlInputTest, WindowLifeBecomesPauseResumeAndFocus) {
+    auto out = Feed({Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),
+                     Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED),
+                     Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    const T expected[] = {T::FocusLost, T::Pause, T::Resume, T::FocusGained};
+    ASSERT_EQ(out.size(), std::size(expected));
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].type, expected[i]) << i;
+    EXPECT_TRUE(input.sizeChanged);
+}
+
+TEST_F(SdlInputTest, ClosingTheWindowPausesFirstUnlessPaused) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    auto out = Feed({quit});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::Pause);
+    EXPECT_TRUE(input.quitRequested);
+    EXPECT_TRUE(Feed({quit}).empty()) << "a second close asks nothing more";
+
+    SdlInput minimizedFirst;
+    std::vector<InputEvent> none;
+    minimizedFirst.Translate(quit, /*enginePaused=*/true, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(minimizedFirst.quitRequested);
+}
+
+}  // namespace
+#endif
