@@ -17,11 +17,6 @@ namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
 
-// Until the screens exist, a run starts a game as the play button will.
-void StartGameUntilScreensExist() {
-    if (GamePlay* gp = GamePlay::I()) gp->CreateGameBoard();
-}
-
 int PlayScript(ScriptedPlay& play, const std::string& script) {
     if (script.empty()) return play.Run(std::cin);
     std::ifstream in(script);
@@ -98,7 +93,6 @@ int RunDesktop(bool offscreen, const std::string& script, SessionOptions options
     }
     Engine& engine = session.engine();
     backend.Attach(engine);
-    StartGameUntilScreensExist();
     int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
     backend.Detach();  // before the session ends: the audio device reads the engine's mixer
     return code;

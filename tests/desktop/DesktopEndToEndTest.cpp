@@ -153,6 +153,8 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     const std::string shot = gameDir.path + "/board.png";
     // (0, 0) on the ground holds the piece over cell (1, 0), where every piece fits an empty board.
     std::string script =
+        "tap HomePanel/Play\n"
+        "wait 2.1\n"
         "frames 40\n"
         "state\n"
         "down piece 0\n"
@@ -206,7 +208,7 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     };
 
     // Ask the run where those objects are and what colour they carry.
-    std::string inspect = "frames 40\ndown piece 0\nmove 2 2\nmove 0 0\nup\nframes 20\n";
+    std::string inspect = "tap HomePanel/Play\nwait 2.1\nframes 40\ndown piece 0\nmove 2 2\nmove 0 0\nup\nframes 20\n";
     for (auto [r, c] : filled) inspect += "inspect " + CellPath("BlockBoard", r, c, "Cube") + "\n";
     inspect += "inspect " + CellPath("GameBoard", freeCell.first, freeCell.second, "TileMesh") + "\n";
     RunResult where = RunGame(gameDir.path, "--headless --seed 11 --data-dir '" + DataDir("data2") + "'", inspect);
@@ -234,7 +236,7 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     const Label* score = scoreObj->GetComponent<Label>();
     UiRect r;
     ASSERT_TRUE(UiRectOf(*scoreObj, {1080, 1920}, r));
-    const Canvas& canvas = *engine().Find("Canvas")->GetComponent<Canvas>();
+    const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
     Vec2 topLeft = CanvasToPixel(canvas, {r.x, r.y + r.h}, {1080, 1920});
     Vec2 bottomRight = CanvasToPixel(canvas, {r.x + r.w, r.y}, {1080, 1920});
     int inText = 0, outside = 0;

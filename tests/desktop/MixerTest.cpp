@@ -65,6 +65,7 @@ TEST_F(MixerTest, DisabledPlayerIsSilent) {
     EXPECT_FALSE(off->isPlaying());
     for (float v : Render(64)) EXPECT_NEAR(v, 0.3f, 1e-5f);
     on->SetEnabled(false);
+    Render(512);  // the few milliseconds in which a stopped sound fades out
     for (float v : Render(64)) EXPECT_EQ(v, 0.f);
 }
 

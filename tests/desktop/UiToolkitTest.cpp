@@ -164,7 +164,7 @@ class UiHitTest : public GameTest {
 protected:
     void SetUp() override {
         Boot({{"Tutorial", 1}});
-        gp().CreateGameBoard();
+        StartGame();
         Seconds(0.6f);  // the queue has grown in
         ASSERT_FALSE(gp().blockQList.empty());
         SceneObject* piece = gp().blockQList.front();
@@ -177,7 +177,7 @@ protected:
     }
     // A square button of the game's canvas centred on a pixel.
     Button* ButtonAt(Vec2 pixel, bool takesPointer = true) {
-        SceneObject* canvasObj = engine().Find("Canvas");
+        SceneObject* canvasObj = &UIManager::I()->gameObject();
         SceneObject* o = engine().CreateObject("TestButton", canvasObj);
         auto* rt = o->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = {0, 0};
