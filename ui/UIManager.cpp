@@ -73,7 +73,3 @@ void UIManager::TutorialCompleteButton() {}
 Routine UIManager::SetupRealGameMenus() { co_return; }
 Routine UIManager::ControlBoardStatus() { co_return; }
 void UIManager::Update() {}
-void UIManager::SettingButton() {}
-Routine UIManager::SettignButtonEffect() { co_return; }
-void UIManager::SetCameraSize() {}
-void UIManager::RateUsButton() {}

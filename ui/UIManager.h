@@ -33,7 +33,7 @@ public:
     Label* gameOverHighScoreText = nullptr;
     SceneObject* updatePanel = nullptr;
     Label* updateMessageText = nullptr;
-    bool isSettingButtonShow = false;
+    bool isSettingButtonShow = true;
 
     void Awake() override;
     void OnDestroy() override;
