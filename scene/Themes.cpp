@@ -38,7 +38,7 @@ const std::vector<Design>& Designs() {
          {Picture::RoundedRect, Color::Hex(0x5c4d9e)},
          {Picture::Circle, Color::Hex(0x3d5a80)},
          {Picture::Circle, Color::Hex(0x3d5a80)},
-         {Picture::RoundedRect, Color::Hex(0x4a6fa5)},
+         {Picture::RoundedRect, Color::Hex(0x46699c)},
          {Color::Hex(0xf25c80), Color::Hex(0xffd166), Color::Hex(0x06d6a0), Color::Hex(0x4cc9f0),
           Color::Hex(0xb07cf0), Color::Hex(0xf77f00)}},
         // Evergreen: a forest floor with autumn cubes and an amber accent.
@@ -73,7 +73,7 @@ const std::vector<Design>& Designs() {
          {Color::Hex(0x34383e), Color::Hex(0x2a2e33)},
          Color::Hex(0xf0e442),
          {Picture::Pill, Color::Hex(0x0072b2)},
-         {Picture::RoundedRect, Color::Hex(0x00805c)},
+         {Picture::RoundedRect, Color::Hex(0x007553)},
          {Picture::RoundedRect, Color::Hex(0x005a8c)},
          {Picture::Circle, Color::Hex(0x005a8c)},
          {Picture::RoundedRect, Color::Hex(0x0072b2)},
