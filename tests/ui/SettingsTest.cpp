@@ -197,7 +197,9 @@ TEST_F(SettingsTest, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneErrorLin
         SCOPED_TRACE(r.what);
         session.reset();
         TempDir assets;
-        if (r.content) ASSERT_TRUE(Files::WriteAtomic(assets.path + "/settings.json", r.content));
+        if (r.content) {
+            ASSERT_TRUE(Files::WriteAtomic(assets.path + "/settings.json", r.content));
+        }
         BootWithAssets(assets.path);
         EXPECT_EQ(ErrorsAbout("settings.json"), 1);
         EXPECT_EQ(engine().appSettings.Get("leaderboardId"), r.leaderboard);
