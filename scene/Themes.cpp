@@ -39,8 +39,8 @@ const std::vector<Design>& Designs() {
          {Picture::Circle, Color::Hex(0x3d5a80)},
          {Picture::Circle, Color::Hex(0x3d5a80)},
          {Picture::RoundedRect, Color::Hex(0x46699c)},
-         {Color::Hex(0xf25c80), Color::Hex(0xffd166), Color::Hex(0x06d6a0), Color::Hex(0x4cc9f0),
-          Color::Hex(0xb07cf0), Color::Hex(0xf77f00)}},
+         {Color::Hex(0xf25c80), Color::Hex(0xffd166), Color::Hex(0x06d6a0), Color::Hex(0x4cc9f0), Color::Hex(0xb07cf0),
+          Color::Hex(0xf77f00)}},
         // Evergreen: a forest floor with autumn cubes and an amber accent.
         {"Evergreen",
          Color::Hex(0x13261e),
@@ -51,8 +51,8 @@ const std::vector<Design>& Designs() {
          {Picture::RoundedRect, Color::Hex(0x2a6f4e)},
          {Picture::Circle, Color::Hex(0x2a6f4e)},
          {Picture::RoundedRect, Color::Hex(0xb5452f)},
-         {Color::Hex(0xe76f51), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0xa7c957),
-          Color::Hex(0x8ecae6), Color::Hex(0xf28482)}},
+         {Color::Hex(0xe76f51), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
+          Color::Hex(0xf28482)}},
         // Plum Dusk: violet evening, neon cubes, an orange accent.
         {"Plum Dusk",
          Color::Hex(0x2a1733),
@@ -63,8 +63,8 @@ const std::vector<Design>& Designs() {
          {Picture::Circle, Color::Hex(0x7b4a8f)},
          {Picture::Circle, Color::Hex(0x7b4a8f)},
          {Picture::RoundedRect, Color::Hex(0x8e44ad)},
-         {Color::Hex(0xff6b6b), Color::Hex(0xffd93d), Color::Hex(0x6bcb77), Color::Hex(0x4d96ff),
-          Color::Hex(0xf9a8d4), Color::Hex(0x5ee7df)}},
+         {Color::Hex(0xff6b6b), Color::Hex(0xffd93d), Color::Hex(0x6bcb77), Color::Hex(0x4d96ff), Color::Hex(0xf9a8d4),
+          Color::Hex(0x5ee7df)}},
         // Clear Sight: the Okabe-Ito colours, told apart with every common kind of colour
         // blindness, on a neutral grey board; their blue, too dark for a dark board, dresses
         // the buttons instead of a cube.
@@ -77,8 +77,8 @@ const std::vector<Design>& Designs() {
          {Picture::RoundedRect, Color::Hex(0x005a8c)},
          {Picture::Circle, Color::Hex(0x005a8c)},
          {Picture::RoundedRect, Color::Hex(0x0072b2)},
-         {Color::Hex(0xe69f00), Color::Hex(0x56b4e9), Color::Hex(0x009e73), Color::Hex(0xf0e442),
-          Color::Hex(0xcc79a7), Color::Hex(0xd55e00)}},
+         {Color::Hex(0xe69f00), Color::Hex(0x56b4e9), Color::Hex(0x009e73), Color::Hex(0xf0e442), Color::Hex(0xcc79a7),
+          Color::Hex(0xd55e00)}},
     };
     return designs;
 }

@@ -12,8 +12,8 @@ class Engine;
 namespace Themes {
 
 struct Catalogue {
-    std::vector<ThemePtr> themes;              // by theme number
-    std::vector<MaterialPtr> cubeMaterials;    // every theme's cubes, theme after theme
+    std::vector<ThemePtr> themes;            // by theme number
+    std::vector<MaterialPtr> cubeMaterials;  // every theme's cubes, theme after theme
 };
 
 // cubeScale: the size of a piece's cube.

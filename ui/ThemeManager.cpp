@@ -27,8 +27,12 @@ void ThemeManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-int ThemeManager::CurentTheme() const { return engine().prefs.GetInt("CurentTheme", 0); }
-void ThemeManager::CurentTheme(int value) { engine().prefs.SetInt("CurentTheme", value); }
+int ThemeManager::CurentTheme() const {
+    return engine().prefs.GetInt("CurentTheme", 0);
+}
+void ThemeManager::CurentTheme(int value) {
+    engine().prefs.SetInt("CurentTheme", value);
+}
 
 void ThemeManager::Start() {
     if (themeButtons.empty() || theme.empty()) return;
@@ -64,38 +68,47 @@ void ThemeManager::SetTheme(int num) {
     const Theme& t = *theme[size_t(num)];
     const Color clear = t.backGroundColor.WithAlpha(0);
 
-    CurentTheme(num);                                            // 1
-    if (camera) camera->backgroundColor = t.backGroundColor;     // 2
-    if (GamePlay* gp = GamePlay::I()) gp->blockPrefab = t.blockPrefab;  // 3
-    Paint(homePanelImage, t.backGroundColor);                    // 4
-    Dress(playButtonImage, t.largeButtonSprite);                 // 5
-    Dress(themeButtonImage, t.semiLargeButtonSprite);            // 6
+    CurentTheme(num);
+    if (camera) camera->backgroundColor = t.backGroundColor;
+    // Pieces made from now on; the queued ones keep their cubes.
+    if (GamePlay* gp = GamePlay::I()) gp->blockPrefab = t.blockPrefab;
+
+    // The home panel.
+    Paint(homePanelImage, t.backGroundColor);
+    Dress(playButtonImage, t.largeButtonSprite);
+    Dress(themeButtonImage, t.semiLargeButtonSprite);
     for (Image* i : {settingButtonImage, leaderBoardButtonImage, rateButtonImage, shareButtonImage})
-        Dress(i, t.mediumButtonSprite);                          // 7
-    for (Image* i : {musicButtonImage, vaibrationButtonImage, soundButtonImage})
-        Dress(i, t.smallButtonSprite);                           // 8
-    Paint(gameNameStrokImage, t.nameLightColor);                 // 9
+        Dress(i, t.mediumButtonSprite);
+    for (Image* i : {musicButtonImage, vaibrationButtonImage, soundButtonImage}) Dress(i, t.smallButtonSprite);
+    Paint(gameNameStrokImage, t.nameLightColor);
     Paint(gameNameStrokImage2, t.nameLightColor);
-    if (gameNameStrokImage2Outline) gameNameStrokImage2Outline->effectColor = t.nameLightColor;  // 10
-    Dress(homeButtonImage, t.squareButtonSprite);                // 11
+    if (gameNameStrokImage2Outline) gameNameStrokImage2Outline->effectColor = t.nameLightColor;
+
+    // The game-play and game-over panels.
+    Dress(homeButtonImage, t.squareButtonSprite);
     Dress(restartButtonImage, t.squareButtonSprite);
-    Paint(gameOverPanelImage, t.backGroundColor);                // 12
-    Dress(gameOverRestartButtonImage, t.largeButtonSprite);      // 13
-    for (Image* i : {gameOverHomeButtonImage, gameOverleaderBoardButtonImage, gameOverrateButtonImage,
-                     gameOvershareButtonImage})
-        Dress(i, t.mediumButtonSprite);                          // 14
-    Paint(gameOverTileStrokImage, t.nameLightColor);             // 15
+    Paint(gameOverPanelImage, t.backGroundColor);
+    Dress(gameOverRestartButtonImage, t.largeButtonSprite);
+    for (Image* i :
+         {gameOverHomeButtonImage, gameOverleaderBoardButtonImage, gameOverrateButtonImage, gameOvershareButtonImage})
+        Dress(i, t.mediumButtonSprite);
+    Paint(gameOverTileStrokImage, t.nameLightColor);
     Paint(gameOverTileStrokImage2, t.nameLightColor);
-    Paint(loadignPanelImage, clear);                             // 16
+
+    // The curtains fade between the background and its transparent twin.
+    Paint(loadignPanelImage, clear);
     if (UIManager* ui = UIManager::I()) {
-        ui->fadeIn = t.backGroundColor;                          // 17
-        ui->fadeOut = clear;                                     // 18
+        ui->fadeIn = t.backGroundColor;
+        ui->fadeOut = clear;
     }
-    Paint(backButtonIcon, t.backGroundColor);                    // 19
-    if (themeTitelText) themeTitelText->color = t.backGroundColor;  // 20
-    Paint(updateButtonImage, t.nameLightColor);                  // 21
+
+    // The theme panel and the update prompt.
+    Paint(backButtonIcon, t.backGroundColor);
+    if (themeTitelText) themeTitelText->color = t.backGroundColor;
+    Paint(updateButtonImage, t.nameLightColor);
     Paint(okayButtonImage, t.nameLightColor);
+
     // The tiles share these two materials, so every tile changes at once.
     for (size_t k = 0; k < boardTileColor.size() && k < t.boardTileColor.size(); ++k)
-        if (boardTileColor[k]) boardTileColor[k]->color = t.boardTileColor[k];  // 22, 23
+        if (boardTileColor[k]) boardTileColor[k]->color = t.boardTileColor[k];
 }

@@ -131,10 +131,16 @@ TEST_F(SettingsTest, TheCameraFitsTheScreensShape) {
         const char* logged;
         float size;
     } rows[] = {
-        {1080, 1920, "Aspecat:1", 12},   {1080, 2160, "Aspecat:2", 13.5f}, {1080, 2400, "Aspecat:2", 13.5f},
-        {1080, 2159, "Aspecat:1", 12},   {1536, 2048, "Aspecat:1", 12},    {1920, 1080, "Aspecat:0", 12},
-        {720, 2200.5f, "Aspecat:3", 13.5f},
-        {0, 0, "Aspecat:0", 12},  // a window with no size yet divides nothing by zero
+        // clang-format off
+        {1080, 1920, "Aspecat:1", 12},
+        {1080, 2160, "Aspecat:2", 13.5f},
+        {1080, 2400, "Aspecat:2", 13.5f},
+        {1080, 2159, "Aspecat:1", 12},
+        {1536, 2048, "Aspecat:1", 12},
+        {1920, 1080, "Aspecat:0", 12},
+        {720, 2200.5f, "Aspecat:3", 13.5f},  // pixels are whole: 2200 / 720
+        {0, 0, "Aspecat:0", 12},              // a window with no size yet divides nothing by zero
+        // clang-format on
     };
     for (auto& r : rows) {
         SCOPED_TRACE(std::to_string(int(r.w)) + " x " + std::to_string(r.h));
@@ -166,8 +172,9 @@ TEST_F(SettingsTest, TheRateButtonOpensTheStorePageOfThisApp) {
 
 TEST_F(SettingsTest, TheLinksComeFromTheSettingsFile) {
     TempDir assets;
-    ASSERT_TRUE(Files::WriteAtomic(assets.path + "/settings.json",
-                                   R"({"storePageLink": "https://store.example/app?id=", "leaderboardId": "board_7"})"));
+    ASSERT_TRUE(
+        Files::WriteAtomic(assets.path + "/settings.json",
+                           R"({"storePageLink": "https://store.example/app?id=", "leaderboardId": "board_7"})"));
     BootWithAssets(assets.path);
     EXPECT_EQ(ErrorsAbout("settings.json"), 0);
     EXPECT_EQ(engine().appSettings.Get("leaderboardId"), "board_7");

@@ -19,9 +19,15 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-Rgb LinearRgb(Color c) { return {Linear(c.r), Linear(c.g), Linear(c.b)}; }
-double Luminance(const Rgb& v) { return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2]; }
+double Linear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+Rgb LinearRgb(Color c) {
+    return {Linear(c.r), Linear(c.g), Linear(c.b)};
+}
+double Luminance(const Rgb& v) {
+    return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2];
+}
 // The contrast ratio of the web's accessibility guidelines: 1 (none) to 21 (black on white).
 double Contrast(Color a, Color b) {
     double la = Luminance(LinearRgb(a)), lb = Luminance(LinearRgb(b));
@@ -35,11 +41,16 @@ const struct {
     Matrix m;
 } kVisions[] = {
     {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
-    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
-    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    {"protanopia",
+     {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia",
+     {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
 };
-double Dot3(const Rgb& a, const Rgb& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot3(const Rgb& a, const Rgb& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 Rgb Seen(Color c, const Matrix& m) {
     Rgb v = LinearRgb(c), out{};
     for (int i = 0; i < 3; ++i) out[size_t(i)] = std::clamp(Dot3(m[size_t(i)], v), 0.0, 1.0);
@@ -59,7 +70,9 @@ double DeltaE(const Rgb& a, const Rgb& b) {
                      (la[2] - lb[2]) * (la[2] - lb[2]));
 }
 
-Color CubeColor(const std::shared_ptr<SceneObject>& cube) { return cube->GetComponent<MeshRenderer>()->material->color; }
+Color CubeColor(const std::shared_ptr<SceneObject>& cube) {
+    return cube->GetComponent<MeshRenderer>()->material->color;
+}
 
 class ThemePaletteTest : public GameTest {
 protected:

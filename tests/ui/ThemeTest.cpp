@@ -282,13 +282,19 @@ TEST_F(ThemeTest, SetThemeRecoloursEveryReference) {
         if (!ref) ref = engine().CreateObject("StandIn" + std::to_string(made++), canvas)->AddComponent<T>();
     };
     ThemeManager& m = tm();
-    for (Image** r : {&m.homePanelImage, &m.playButtonImage, &m.themeButtonImage, &m.settingButtonImage,
-                      &m.leaderBoardButtonImage, &m.rateButtonImage, &m.shareButtonImage, &m.musicButtonImage,
-                      &m.soundButtonImage, &m.vaibrationButtonImage, &m.gameNameStrokImage, &m.gameNameStrokImage2,
-                      &m.homeButtonImage, &m.restartButtonImage, &m.gameOverPanelImage, &m.gameOverRestartButtonImage,
-                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage, &m.gameOverrateButtonImage,
-                      &m.gameOvershareButtonImage, &m.gameOverTileStrokImage, &m.gameOverTileStrokImage2,
-                      &m.loadignPanelImage, &m.backButtonIcon, &m.updateButtonImage, &m.okayButtonImage})
+    for (Image** r : {&m.homePanelImage,          &m.playButtonImage,
+                      &m.themeButtonImage,        &m.settingButtonImage,
+                      &m.leaderBoardButtonImage,  &m.rateButtonImage,
+                      &m.shareButtonImage,        &m.musicButtonImage,
+                      &m.soundButtonImage,        &m.vaibrationButtonImage,
+                      &m.gameNameStrokImage,      &m.gameNameStrokImage2,
+                      &m.homeButtonImage,         &m.restartButtonImage,
+                      &m.gameOverPanelImage,      &m.gameOverRestartButtonImage,
+                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage,
+                      &m.gameOverrateButtonImage, &m.gameOvershareButtonImage,
+                      &m.gameOverTileStrokImage,  &m.gameOverTileStrokImage2,
+                      &m.loadignPanelImage,       &m.backButtonIcon,
+                      &m.updateButtonImage,       &m.okayButtonImage})
         fill(*r);
     fill(m.gameNameStrokImage2Outline);
     fill(m.themeTitelText);
@@ -299,7 +305,7 @@ TEST_F(ThemeTest, SetThemeRecoloursEveryReference) {
         SCOPED_TRACE("theme " + std::to_string(n));
         m.SetTheme(int(n));
         const Theme& t = T(n);
-        ExpectApplied(n);  // steps 1 to 3, 17, 18, 22 and 23
+        ExpectApplied(n);
         const struct {
             const char* what;
             Image* image;
@@ -355,13 +361,19 @@ TEST_F(ThemeTest, SetThemeSkipsTheReferencesThatAreMissing) {
     Boot();
     Frames(1);
     ThemeManager& m = tm();
-    for (Image** r : {&m.homePanelImage, &m.playButtonImage, &m.themeButtonImage, &m.settingButtonImage,
-                      &m.leaderBoardButtonImage, &m.rateButtonImage, &m.shareButtonImage, &m.musicButtonImage,
-                      &m.soundButtonImage, &m.vaibrationButtonImage, &m.gameNameStrokImage, &m.gameNameStrokImage2,
-                      &m.homeButtonImage, &m.restartButtonImage, &m.gameOverPanelImage, &m.gameOverRestartButtonImage,
-                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage, &m.gameOverrateButtonImage,
-                      &m.gameOvershareButtonImage, &m.gameOverTileStrokImage, &m.gameOverTileStrokImage2,
-                      &m.loadignPanelImage, &m.backButtonIcon, &m.updateButtonImage, &m.okayButtonImage})
+    for (Image** r : {&m.homePanelImage,          &m.playButtonImage,
+                      &m.themeButtonImage,        &m.settingButtonImage,
+                      &m.leaderBoardButtonImage,  &m.rateButtonImage,
+                      &m.shareButtonImage,        &m.musicButtonImage,
+                      &m.soundButtonImage,        &m.vaibrationButtonImage,
+                      &m.gameNameStrokImage,      &m.gameNameStrokImage2,
+                      &m.homeButtonImage,         &m.restartButtonImage,
+                      &m.gameOverPanelImage,      &m.gameOverRestartButtonImage,
+                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage,
+                      &m.gameOverrateButtonImage, &m.gameOvershareButtonImage,
+                      &m.gameOverTileStrokImage,  &m.gameOverTileStrokImage2,
+                      &m.loadignPanelImage,       &m.backButtonIcon,
+                      &m.updateButtonImage,       &m.okayButtonImage})
         *r = nullptr;
     m.gameNameStrokImage2Outline = nullptr;
     m.themeTitelText = nullptr;
