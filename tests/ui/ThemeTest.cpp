@@ -146,6 +146,15 @@ TEST_F(ThemeTest, OnlyTheButtonsOfTheOpenPanelFollowASelection) {
     ExpectApplied(2);
 }
 
+TEST_F(ThemeTest, ChangeColorReadsSelectInTheGivenThemesBackground) {
+    Boot();
+    Frames(1);
+    tm().themeButtons[1]->ChangeColor(T(3));
+    EXPECT_EQ(Status(1).text, "Select");
+    EXPECT_EQ(Hex(Status(1).color), Hex(T(3).backGroundColor));
+    EXPECT_EQ(engine().prefs.GetInt("CurentTheme", -1), 0);  // a look only: nothing is applied
+}
+
 TEST_F(ThemeTest, ARestartComesBackWithTheChosenTheme) {
     Boot();
     Frames(1);
