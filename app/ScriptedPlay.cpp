@@ -163,6 +163,7 @@ std::string ScriptedPlay::State() {
     }
     j["score"] = ui ? ui->score : 0;
     j["highScore"] = engine_.prefs.GetInt("HighScore", 0);
+    j["theme"] = engine_.prefs.GetInt("CurentTheme", 0);
     j["isGameOver"] = gp ? gp->isGameOver : false;
     j["gameType"] = gp ? GameTypeName(gp->gameType) : "RealGame";
     j["tutorialStep"] = GamePlay::count;

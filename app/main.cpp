@@ -108,6 +108,7 @@ int RunHeadless(Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
+    o.session.assetDir = TESSALINE_ASSET_DIR;
     std::string error;
     if (!ParseArgs(argc, argv, o, error)) {
         std::cerr << "tessaline: " << error << "\n" << kUsage;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppSettings.h"
 #include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "platform/Device.h"
@@ -75,6 +76,7 @@ public:
     Log log;
     Random random;
     Preferences prefs;
+    AppSettings appSettings;
     Paths paths;
     Device device;
     Input input;

@@ -16,6 +16,8 @@
 #include "services/LeaderBoard.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
+#include "scene/ThemeScene.h"
+#include "scene/Themes.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -78,9 +80,9 @@ void GameScene::Build(Engine& e) {
     auto tileDark = MakeMaterial("TileDark", Palette::tileDark);
     auto shadowMat = MakeMaterial("Shadow", Palette::shadow);
     auto notPlaced = MakeMaterial("NotPlaced", Palette::notPlaced);
-    std::vector<MaterialPtr> cubeMats;
-    for (size_t i = 0; i < std::size(Palette::cubes); ++i)
-        cubeMats.push_back(MakeMaterial("Block" + std::to_string(i), Palette::cubes[i]));
+    // The cubes of every theme, each colour a material and a template of its own.
+    Themes::Catalogue themes = Themes::Build(e, kPieceCube);
+    const std::vector<MaterialPtr>& cubeMats = themes.cubeMaterials;
 
     // Camera: orthographic, looking down on the board and the queue at an angle.
     SceneObject* camObj = e.CreateObject("Main Camera");
@@ -119,16 +121,6 @@ void GameScene::Build(Engine& e) {
         shadow->localScale = {1.3f, 0.04f, 1.45f};
     }
 
-    std::vector<std::shared_ptr<SceneObject>> cubeTemplates;
-    for (size_t i = 0; i < cubeMats.size(); ++i) {
-        auto cube = e.CreateTemplate("PieceCube" + std::to_string(i));
-        auto* mr = cube->AddComponent<MeshRenderer>();
-        mr->mesh = Mesh::RoundedCube;
-        mr->material = cubeMats[i];
-        cube->localScale = Vec3::One() * kPieceCube;
-        cubeTemplates.push_back(cube);
-    }
-
     // The interface comes first: the game controller uses its panels when it becomes active.
     SceneObject* canvas = Panels::Build(e);
     (void)canvas;
@@ -140,14 +132,18 @@ void GameScene::Build(Engine& e) {
     gp->boardPrefab = tile;
     gp->blockBoardPrefab = cell;
     gp->shadowBoardPrefab = shadow;
-    gp->blockPrefab = cubeTemplates;
+    gp->blockPrefab = themes.themes[0]->blockPrefab;
     gp->notPlacedMaterial = notPlaced;
     gp->gameBoard = e.CreateObject("gameBoard");
     gp->gameBoard->SetActive(false);  // the home screen shows no board; a game shows it
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
 
+    // Sound before themes: the stored theme is applied with a press whose click must already
+    // obey the sound switch.
     AudioScene::Build(e);
+
+    ThemeScene::Build(e, themes.themes);
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
 

@@ -5,6 +5,14 @@
 
 #include "scene/GameScene.h"
 
+namespace {
+// What the shipped settings file says, for a run that has none or a damaged one.
+void SettingsDefaults(AppSettings& settings) {
+    settings.Set("storePageLink", "https://play.google.com/store/apps/details?id=");
+    settings.Set("leaderboardId", "tessaline_best_score");
+}
+}  // namespace
+
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     Engine& e = *engine_;
     if (options.logToStderr)
@@ -18,6 +26,8 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
         return;
     }
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    SettingsDefaults(e.appSettings);
+    if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed
                                : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     GameScene::Build(e);

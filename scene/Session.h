@@ -13,6 +13,7 @@ struct SessionOptions {
     std::string dataDir;             // empty: the user's directories
     std::optional<uint64_t> seed;    // empty: a fresh seed each run
     bool logToStderr = false;
+    std::string assetDir;            // the shipped files (settings.json); empty: built-in settings
 };
 
 class Session {

@@ -201,9 +201,3 @@ void UIManager::Update() {
     else if (showing(DisplayPanel::HomePanel))
         engine().device.Quit();
 }
-
-// The settings menu and the rate button come with the settings; until then they do nothing.
-void UIManager::SettingButton() {}
-Routine UIManager::SettignButtonEffect() { co_return; }
-void UIManager::SetCameraSize() {}
-void UIManager::RateUsButton() {}

@@ -27,6 +27,9 @@ protected:
         }
         SceneObject* p = gp().CreateBlockQ(int(type), index);
         Seconds(0.6f);
+        // Only what the drops make counts: not the start-up theme press's click and buzz.
+        engine().audio.playLog.clear();
+        engine().device.vibrations.clear();
         return p;
     }
     static std::vector<std::pair<int, int>> Row(int r, int skipFrom, int skipTo) {

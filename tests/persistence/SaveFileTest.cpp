@@ -10,7 +10,7 @@ TEST_F(SaveTest, FileHoldsTheGameByteForByte) {
     Boot();
     StartGame();
     auto& table = save().blockMaterial;
-    ASSERT_EQ(table.size(), 6u);
+    ASSERT_GE(table.size(), 6u);  // every theme's cubes; the first six are the first theme's
 
     // Cells (0, 0), (1, 0) and (2, 0) down the first column, (0, 1) beside it; (2, 0) in a colour
     // the table lacks; the free cell (7, 7) with a hidden cube of the last colour.

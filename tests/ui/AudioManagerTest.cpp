@@ -20,6 +20,21 @@ protected:
         played_ = felt_ = 0;  // a new engine, with records of its own
         AddToggles();
         Frames(1);
+        SkipStartupPress();
+    }
+
+    // The stored theme is applied before the first frame by pressing its theme button, with
+    // that press's click and buzz. These tests begin once that click has sounded.
+    void SkipStartupPress() {
+        Seconds(0.1f);
+        auto& log = engine().audio.playLog;
+        auto click = std::find_if(log.begin(), log.end(), [](auto& p) { return p.clip == "ButtonClickSound"; });
+        ASSERT_NE(click, log.end());
+        log.erase(click);
+        auto& felt = engine().device.vibrations;
+        auto buzz = std::find(felt.begin(), felt.end(), 20);
+        ASSERT_NE(buzz, felt.end());
+        felt.erase(buzz);
     }
 
     // The toggles live in the home panel's settings menu. Where the interface does not have

@@ -69,9 +69,11 @@ TEST(AudioScriptedPlay, StateReportsTheEffectsSinceTheLastState) {
             ASSERT_TRUE(s.contains("vibrations"));
             EXPECT_TRUE(s["vibrations"].is_array());
         }
-        // The play button's click and buzz; the music is not an effect.
-        EXPECT_EQ(states[0]["sounds"].get<Names>(), Names{c.sound ? "ButtonClickSound" : "ButtonClickSound (muted)"});
-        EXPECT_EQ(states[0]["vibrations"], nlohmann::json::array({20}));
+        // The start-up theme press and the play button, each a click and a buzz; the music is
+        // not an effect.
+        const std::string click = c.sound ? "ButtonClickSound" : "ButtonClickSound (muted)";
+        EXPECT_EQ(states[0]["sounds"].get<Names>(), (Names{click, click}));
+        EXPECT_EQ(states[0]["vibrations"], nlohmann::json::array({20, 20}));
         EXPECT_EQ(states[1]["sounds"].get<Names>(), c.heard);
         EXPECT_EQ(states[2]["sounds"].get<Names>(), Names{});  // each is reported once
     }

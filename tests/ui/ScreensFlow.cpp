@@ -355,10 +355,13 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
     struct Case {
         const char* button;
         std::function<void()> reach;
+        // The theme panel's first opening presses the current theme's button once more, with
+        // its own click and buzz.
+        std::vector<int> felt = {20};
     };
     const Case cases[] = {
         {"HomePanel/Play", [] {}},
-        {"HomePanel/Theme", [] {}},
+        {"HomePanel/Theme", [] {}, {20, 20}},
         {"ThemePanel/Back",
          [this] {
              Tap("HomePanel/Theme");
@@ -385,7 +388,7 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
         c.reach();
         engine().device.vibrations.clear();
         Tap(c.button);
-        EXPECT_EQ(engine().device.vibrations, std::vector<int>{20});
+        EXPECT_EQ(engine().device.vibrations, c.felt);
     }
 }
 

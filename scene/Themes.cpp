@@ -1,0 +1,126 @@
+#include "scene/Themes.h"
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
+#include "scene/Palette.h"
+
+namespace {
+
+constexpr Color kGlyph = Palette::text;  // the glyphs and words on every button face
+
+struct Face {
+    Picture picture;
+    Color color;
+};
+
+struct Design {
+    const char* name;
+    Color background;
+    Color tiles[2];
+    Color accent;
+    Face large, semiLarge, medium, small, square;
+    std::vector<Color> cubes;
+};
+
+// Every background is dark, so the light words of the panels read on it and it reads as the
+// colour of the words on the theme panel's light cards. Button faces are mid-tone, light
+// glyphs on them; cubes are bright enough to stand out from both tiles.
+const std::vector<Design>& Designs() {
+    static const std::vector<Design> designs = {
+        // Midnight: night blue with warm, candy-bright cubes. The scene's own look.
+        {"Midnight",
+         Palette::background,
+         {Palette::tileLight, Palette::tileDark},
+         Palette::accent,
+         {Picture::Pill, Color::Hex(0xc9305f)},
+         {Picture::RoundedRect, Color::Hex(0x5c4d9e)},
+         {Picture::Circle, Color::Hex(0x3d5a80)},
+         {Picture::Circle, Color::Hex(0x3d5a80)},
+         {Picture::RoundedRect, Color::Hex(0x46699c)},
+         {Color::Hex(0xf25c80), Color::Hex(0xffd166), Color::Hex(0x06d6a0), Color::Hex(0x4cc9f0), Color::Hex(0xb07cf0),
+          Color::Hex(0xf77f00)}},
+        // Evergreen: a forest floor with autumn cubes and an amber accent.
+        {"Evergreen",
+         Color::Hex(0x13261e),
+         {Color::Hex(0x2f4b3f), Color::Hex(0x253d33)},
+         Color::Hex(0xf2c14e),
+         {Picture::Pill, Color::Hex(0xb5452f)},
+         {Picture::Pill, Color::Hex(0x2a6f4e)},
+         {Picture::RoundedRect, Color::Hex(0x2a6f4e)},
+         {Picture::Circle, Color::Hex(0x2a6f4e)},
+         {Picture::RoundedRect, Color::Hex(0xb5452f)},
+         {Color::Hex(0xe76f51), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
+          Color::Hex(0xf28482)}},
+        // Plum Dusk: violet evening, neon cubes, an orange accent.
+        {"Plum Dusk",
+         Color::Hex(0x2a1733),
+         {Color::Hex(0x4b2d59), Color::Hex(0x3d2449)},
+         Color::Hex(0xff9f1c),
+         {Picture::Pill, Color::Hex(0xc2185b)},
+         {Picture::RoundedRect, Color::Hex(0x8e44ad)},
+         {Picture::Circle, Color::Hex(0x7b4a8f)},
+         {Picture::Circle, Color::Hex(0x7b4a8f)},
+         {Picture::RoundedRect, Color::Hex(0x8e44ad)},
+         {Color::Hex(0xff6b6b), Color::Hex(0xffd93d), Color::Hex(0x6bcb77), Color::Hex(0x4d96ff), Color::Hex(0xf9a8d4),
+          Color::Hex(0x5ee7df)}},
+        // Clear Sight: the Okabe-Ito colours, told apart with every common kind of colour
+        // blindness, on a neutral grey board; their blue, too dark for a dark board, dresses
+        // the buttons instead of a cube.
+        {"Clear Sight",
+         Color::Hex(0x101317),
+         {Color::Hex(0x34383e), Color::Hex(0x2a2e33)},
+         Color::Hex(0xf0e442),
+         {Picture::Pill, Color::Hex(0x0072b2)},
+         {Picture::RoundedRect, Color::Hex(0x007553)},
+         {Picture::RoundedRect, Color::Hex(0x005a8c)},
+         {Picture::Circle, Color::Hex(0x005a8c)},
+         {Picture::RoundedRect, Color::Hex(0x0072b2)},
+         {Color::Hex(0xe69f00), Color::Hex(0x56b4e9), Color::Hex(0x009e73), Color::Hex(0xf0e442), Color::Hex(0xcc79a7),
+          Color::Hex(0xd55e00)}},
+    };
+    return designs;
+}
+
+Sprite MakeSprite(const std::string& name, const Face& f) {
+    Sprite s;
+    s.picture = f.picture;
+    s.color = f.color;
+    s.iconColor = kGlyph;
+    s.name = name;
+    return s;
+}
+
+}  // namespace
+
+Themes::Catalogue Themes::Build(Engine& e, float cubeScale) {
+    Catalogue out;
+    for (size_t n = 0; n < Designs().size(); ++n) {
+        const Design& d = Designs()[n];
+        auto t = std::make_shared<Theme>();
+        t->name = d.name;
+        t->backGroundColor = d.background;
+        t->boardTileColor = {d.tiles[0], d.tiles[1]};
+        t->nameLightColor = d.accent;
+        t->largeButtonSprite = MakeSprite(t->name + " large", d.large);
+        t->semiLargeButtonSprite = MakeSprite(t->name + " semi-large", d.semiLarge);
+        t->mediumButtonSprite = MakeSprite(t->name + " medium", d.medium);
+        t->smallButtonSprite = MakeSprite(t->name + " small", d.small);
+        t->squareButtonSprite = MakeSprite(t->name + " square", d.square);
+        for (size_t i = 0; i < d.cubes.size(); ++i) {
+            // Theme 0 keeps the names the scene always had.
+            std::string suffix = n == 0 ? std::to_string(i) : std::to_string(n) + "_" + std::to_string(i);
+            auto material = MakeMaterial("Block" + suffix, d.cubes[i]);
+            auto cube = e.CreateTemplate("PieceCube" + suffix);
+            auto* mr = cube->AddComponent<MeshRenderer>();
+            mr->mesh = Mesh::RoundedCube;
+            mr->material = material;
+            cube->localScale = Vec3::One() * cubeScale;
+            t->blockPrefab.push_back(cube);
+            out.cubeMaterials.push_back(material);
+        }
+        out.themes.push_back(t);
+    }
+    return out;
+}

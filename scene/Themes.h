@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Material.h"
+#include "ui/Theme.h"
+
+class Engine;
+
+// The game's colour themes, as the editor would hold them: their colours, button faces and
+// cube templates, each cube colour with a material of its own.
+namespace Themes {
+
+struct Catalogue {
+    std::vector<ThemePtr> themes;            // by theme number
+    std::vector<MaterialPtr> cubeMaterials;  // every theme's cubes, theme after theme
+};
+
+// cubeScale: the size of a piece's cube.
+Catalogue Build(Engine& engine, float cubeScale);
+
+}  // namespace Themes

@@ -1,0 +1,61 @@
+// UIManager's settings menu, the camera's fit to the screen and the rate button.
+#include <charconv>
+#include <string>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "ui/AudioManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+void ClickAndVibrate() {
+    if (AudioManager* audio = AudioManager::I()) {
+        audio->PlaySound(SoundType2::ButtonClickSound);
+        audio->ButtonVibratiion();
+    }
+}
+
+// Height over width in whole pixels, the remainder dropped. A window with no width yet (a
+// minimised desktop window) counts as a wide screen rather than dividing by zero.
+int Aspect(Vec2 screen) {
+    int w = int(screen.x), h = int(screen.y);
+    return w > 0 ? h / w : 0;
+}
+
+// A float as its shortest text, so that 1 reads "1".
+std::string FloatText(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+void UIManager::SettingButton() {
+    ClickAndVibrate();
+    if (!isSettingButtonShow) return;  // a sequence is running: the press only clicks
+    isSettingButtonShow = false;
+    StartCoroutine(SettignButtonEffect());
+}
+
+Routine UIManager::SettignButtonEffect() {
+    // The menu as it is now; a change of the list during the sequence waits for the next one.
+    const std::vector<SceneObject*> buttons = settingButtons;
+    for (SceneObject* b : buttons) {
+        if (b) b->SetActive(!b->ActiveInHierarchy());
+        co_await WaitForSecondsRealtime(0.1f);
+    }
+    isSettingButtonShow = true;
+}
+
+void UIManager::SetCameraSize() {
+    engine().log.Info("Aspecat:" + FloatText(float(Aspect(engine().ScreenSize()))));
+    Camera* camera = engine().mainCamera;
+    if (camera) camera->orthographicSize = Aspect(engine().ScreenSize()) < 2 ? 12.f : 13.5f;
+}
+
+void UIManager::RateUsButton() {
+    ClickAndVibrate();
+    engine().device.OpenURL(engine().appSettings.Get("storePageLink") + engine().device.packageId);
+}
