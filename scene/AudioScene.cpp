@@ -19,7 +19,7 @@ Sprite Glyph(const char* name, unsigned icon, bool on) {
     Sprite s;
     s.picture = Picture::Icon;
     s.icon = icon;
-    s.color = Color{1, 1, 1, 0};
+    s.color = Color{1, 1, 1, 1};  // with an icon picture this tints the glyph alone
     s.iconColor = on ? Palette::text : Palette::text.WithAlpha(0.35f);
     s.name = name;
     return s;

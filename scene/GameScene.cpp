@@ -91,7 +91,7 @@ void GameScene::Build(Engine& e) {
     cam->orthographicSize = 12.f;
     cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
     camObj->localRotation = Quat::Euler(52, 0, 0);
-    Vec3 lookAt{5.25f, 0, 2.6f};
+    Vec3 lookAt{5.25f, 0, 4.4f};  // board and queue a little below the middle, under the score
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;
 
