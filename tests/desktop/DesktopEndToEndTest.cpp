@@ -251,6 +251,70 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     EXPECT_EQ(outside, 0) << "text colour below the score label";
 }
 
+// A first run plays the whole tutorial on the real renderer: each challenge's board and
+// instruction are on the screen, and the real game follows.
+TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    struct Step {
+        const char* piece;
+        float x, z;                        // the ground point that drops it on its one place
+        std::pair<int, int> filled, gap;   // a cell the challenge fills, and the cell it leaves free
+    } steps[] = {
+        {"1", 4.7f, 4.7f, {0, 3}, {4, 3}},
+        {"1", 6.2f, 3.05f, {3, 0}, {3, 4}},
+        {"0", 6.2f, 4.7f, {0, 4}, {4, 4}},
+    };
+    std::string script = "tap HomePanel/Play\nwait 2.2\n";
+    for (size_t i = 0; i < 3; ++i) {
+        const Step& st = steps[i];
+        std::string shot = gameDir.path + "/challenge" + std::to_string(i) + ".png";
+        script += "state\nscreenshot " + shot + "\n";
+        script += "inspect " + CellPath("BlockBoard", st.filled.first, st.filled.second, "Cube") + "\n";
+        script += "inspect " + CellPath("GameBoard", st.gap.first, st.gap.second, "TileMesh") + "\n";
+        script += std::string("down piece ") + st.piece + "\nmove " + std::to_string(st.x) + " " + std::to_string(st.z) +
+                  "\nup\nwait 2.2\n";
+    }
+    script += "wait 0.6\nstate\ntap TutorialCompletePanel/Continue\nwait 2.2\nstate\n";
+    TempDir first;  // no preferences at all: a first run
+    RunResult run = RunGame(gameDir.path, "--offscreen --seed 2 --data-dir '" + first.path + "'", script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 3u * 3 + 2) << run.out;
+
+    SceneObject* message = engine().Find("GamePlayPanel")->FindDescendant("Tutorial")->GetChild(0);
+    const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
+    UiRect r;
+    ASSERT_TRUE(UiRectOf(*message, {1080, 1920}, r));
+    Vec2 topLeft = CanvasToPixel(canvas, {r.x, r.y + r.h}, {1080, 1920});
+    Vec2 bottomRight = CanvasToPixel(canvas, {r.x + r.w, r.y}, {1080, 1920});
+    const char* instructions[] = {"Make Vertical Lines", "Make Horizontal Lines", "Make Vertical and Horizontal Lines"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("challenge " + std::to_string(i + 1));
+        const json& state = run.lines[i * 3];
+        const json& cube = run.lines[i * 3 + 1];
+        const json& tile = run.lines[i * 3 + 2];
+        EXPECT_EQ(state["tutorialMessage"], instructions[i]);
+        EXPECT_EQ(state["tutorialStep"], int(i) + 1);
+        Png png;
+        ASSERT_TRUE(png.Load(gameDir.path + "/challenge" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(cube.at("active").get<bool>());
+        EXPECT_TRUE(Near(png.At(Project(TopOf(cube))), ColorOf(cube), "a filled cell's cube"));
+        // A little beyond the middle of the free cell's tile, clear of the cubes around it.
+        EXPECT_TRUE(Near(png.At(Project(TopOf(tile) + Vec3{0, 0, 0.4f})), ColorOf(tile), "the free cell's tile"));
+        int inText = 0;
+        Color textColour = message->GetComponent<Label>()->color;
+        for (int y = int(topLeft.y); y < int(bottomRight.y); ++y)
+            for (int x = int(topLeft.x); x < int(bottomRight.x); ++x)
+                if (Close(png.At({float(x), float(y)}), textColour)) ++inText;
+        EXPECT_GT(inText, 200) << "the instruction is on the screen";
+    }
+    const json& done = run.lines[9];
+    EXPECT_EQ(done["panels"], json::array({"GamePlayPanel", "TutorialCompletePanel"}));
+    const json& real = run.lines[10];
+    EXPECT_EQ(real["gameType"], "RealGame");
+    EXPECT_EQ(real["panels"], json::array({"GamePlayPanel"}));
+    EXPECT_EQ(real["queue"].size(), 3u);
+}
+
 TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
 #ifndef TESSALINE_ASSET_DIR
     GTEST_SKIP() << "no desktop backend";
