@@ -1,10 +1,9 @@
 #include "app/ScriptedPlay.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
@@ -223,7 +222,8 @@ void ScriptedPlay::Execute(const std::string& line) {
             auto* box = piece->GetComponent<TouchBox>();
             Vec3 centre = piece->TransformPoint(box ? box->center : Vec3{});
             if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
-            Pointer(InputEvent::Type::PointerDown, engine_.mainCamera->WorldToScreenPoint(centre, engine_.ScreenSize()));
+            Pointer(InputEvent::Type::PointerDown,
+                    engine_.mainCamera->WorldToScreenPoint(centre, engine_.ScreenSize()));
         } else {
             need(2, "down X Z | down piece NAME");
             Pointer(InputEvent::Type::PointerDown, GroundToPixel(number(1), number(2)));
@@ -268,7 +268,8 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "focus") {
         need(1, "focus lost|gained");
         if (w[1] != "lost" && w[1] != "gained") throw BadInput{"usage: focus lost|gained"};
-        engine_.Dispatch({w[1] == "lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained, {}, 0, Key::Back});
+        engine_.Dispatch(
+            {w[1] == "lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained, {}, 0, Key::Back});
     } else if (cmd == "pref") {
         need(2, "pref KEY VALUE");
         long long v;

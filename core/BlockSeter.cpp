@@ -38,7 +38,8 @@ void BlockSeter::BlockDeSelect() {
 void BlockSeter::BlockSelect() {
     if (!blockArray) return;
     ForFilled(*blockArray, [&](size_t k, int a, int b) {
-        if (SceneObject* cube = gameObject().GetChild(k)) cube->localPosition = {float(a) * 1.5f, 0.5f, float(b) * 1.5f};
+        if (SceneObject* cube = gameObject().GetChild(k))
+            cube->localPosition = {float(a) * 1.5f, 0.5f, float(b) * 1.5f};
     });
     if (auto* box = gameObject().GetComponent<TouchBox>())
         box->center = {(float(SizeX(*blockArray)) - 1) * 0.5f, 0.5f, (float(SizeY(*blockArray)) - 1) * 0.5f};

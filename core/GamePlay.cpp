@@ -171,7 +171,8 @@ void GamePlay::CreateBlockQ() {
 SceneObject* GamePlay::CreateBlockQ(int type, int rotateIndex) {
     const BlockMatrix* shape = BlockData::GetBlock(BlockType(type), rotateIndex);
     if (!shape) {
-        engine().log.Error("No piece of blockType " + std::to_string(type) + ", blockIndex " + std::to_string(rotateIndex));
+        engine().log.Error("No piece of blockType " + std::to_string(type) + ", blockIndex " +
+                           std::to_string(rotateIndex));
         return nullptr;
     }
     return MakePiece(BlockType(type), rotateIndex, *shape, std::to_string(type), {0, 0, 0},
@@ -193,9 +194,8 @@ SceneObject* GamePlay::MakePiece(BlockType type, int index, const BlockMatrix& s
     box->center = {-0.5f, 0.5f, -0.5f};
     box->size = touchSize;
     piece->SetActive(false);
-    const SceneObject* cubeTemplate = blockPrefab.empty()
-                                          ? nullptr
-                                          : blockPrefab[size_t(e.random.Range(0, int(blockPrefab.size())))].get();
+    const SceneObject* cubeTemplate =
+        blockPrefab.empty() ? nullptr : blockPrefab[size_t(e.random.Range(0, int(blockPrefab.size())))].get();
     blockQList.push_back(piece);
     for (int a = 0; a < SizeX(shape); ++a)
         for (int b = 0; b < SizeY(shape); ++b)

@@ -101,9 +101,7 @@ private:
     std::string& why_;
 };
 
-std::string Index(const char* list, size_t i) {
-    return std::string(list) + "[" + std::to_string(i) + "]";
-}
+std::string Index(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
 }  // namespace
 

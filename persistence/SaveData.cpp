@@ -33,13 +33,9 @@ void SaveData::Update() {
 }
 
 // Both directions: going to the background and coming back each write the game.
-void SaveData::OnApplicationPause(bool) {
-    Save();
-}
+void SaveData::OnApplicationPause(bool) { Save(); }
 
-std::string SaveData::FilePath() const {
-    return engine().paths.data + "/GameData.txt";
-}
+std::string SaveData::FilePath() const { return engine().paths.data + "/GameData.txt"; }
 
 namespace {
 MaterialPtr MaterialOf(const SceneObject* obj) {
@@ -165,9 +161,7 @@ void SaveData::Load() {
     if (UIManager* ui = UIManager::I()) ui->Score(gameDataRe->score);
 }
 
-bool SaveData::IsDataAvialbel() {
-    return ReadFile().found == Found::Record;
-}
+bool SaveData::IsDataAvialbel() { return ReadFile().found == Found::Record; }
 
 void SaveData::DeleteData() {
     std::string why;

@@ -6,7 +6,11 @@
 #include "platform/Engine.h"
 
 AudioPlayer::AudioPlayer(const AudioPlayer& o)
-    : ComponentOf<AudioPlayer>(o), clip(o.clip), volume(o.volume), pitch(o.pitch), loop(o.loop),
+    : ComponentOf<AudioPlayer>(o),
+      clip(o.clip),
+      volume(o.volume),
+      pitch(o.pitch),
+      loop(o.loop),
       playOnAwake(o.playOnAwake) {}
 
 AudioPlayer::~AudioPlayer() {

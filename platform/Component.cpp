@@ -10,9 +10,7 @@ void Component::StartCoroutine(Routine routine) { engine().scheduler.Start(*this
 
 void Component::StopAllCoroutines() { engine().scheduler.StopAll(*this); }
 
-void Component::Invoke(const std::string& name, float seconds) {
-    engine().scheduler.Invoke(*this, name, seconds);
-}
+void Component::Invoke(const std::string& name, float seconds) { engine().scheduler.Invoke(*this, name, seconds); }
 
 void Component::CancelInvoke() { engine().scheduler.CancelInvoke(*this); }
 

@@ -96,7 +96,5 @@ private:
 template <class T>
 class ComponentOf : public Component {
 public:
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<T>(static_cast<const T&>(*this));
-    }
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };

@@ -52,21 +52,21 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     CloneMap map;
     std::vector<SceneObject*> made;
     // Copy the tree without attaching it, so that no life-cycle call sees half a copy.
-    std::function<std::shared_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
-        [&](const SceneObject& src, SceneObject* into) {
-            auto o = CloneTree(*this, src, map, made);
-            o->activeSelf_ = src.activeSelf_;
-            o->parent_ = into;
-            o->inScene_ = false;
-            for (auto& c : src.components_) {
-                auto cc = c->Clone();
-                cc->owner_ = o.get();
-                map.components[c.get()] = cc.get();
-                o->components_.push_back(std::move(cc));
-            }
-            for (auto& ch : src.children_) o->children_.push_back(copy(*ch, o.get()));
-            return o;
-        };
+    std::function<std::shared_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy = [&](const SceneObject& src,
+                                                                                             SceneObject* into) {
+        auto o = CloneTree(*this, src, map, made);
+        o->activeSelf_ = src.activeSelf_;
+        o->parent_ = into;
+        o->inScene_ = false;
+        for (auto& c : src.components_) {
+            auto cc = c->Clone();
+            cc->owner_ = o.get();
+            map.components[c.get()] = cc.get();
+            o->components_.push_back(std::move(cc));
+        }
+        for (auto& ch : src.children_) o->children_.push_back(copy(*ch, o.get()));
+        return o;
+    };
     auto root = copy(original, parent);
     for (auto* o : made)
         for (auto& c : o->components_) c->RemapReferences(map);
@@ -259,8 +259,12 @@ void Engine::HandleInput() {
         switch (e.type) {
             case InputEvent::Type::PointerDown:
             case InputEvent::Type::PointerMove:
-            case InputEvent::Type::PointerUp: HandlePointer(e); break;
-            case InputEvent::Type::KeyDown: input.SetDown(e.key); break;
+            case InputEvent::Type::PointerUp:
+                HandlePointer(e);
+                break;
+            case InputEvent::Type::KeyDown:
+                input.SetDown(e.key);
+                break;
             case InputEvent::Type::Pause:
             case InputEvent::Type::Resume: {
                 paused = e.type == InputEvent::Type::Pause;
@@ -277,7 +281,9 @@ void Engine::HandleInput() {
                 });
                 break;
             }
-            case InputEvent::Type::Quit: device.Quit(); break;
+            case InputEvent::Type::Quit:
+                device.Quit();
+                break;
         }
     }
 }

@@ -13,8 +13,8 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
-#include "platform/Scheduler.h"
 #include "platform/SceneObject.h"
+#include "platform/Scheduler.h"
 #include "platform/Tween.h"
 
 class Camera;
@@ -58,9 +58,9 @@ public:
     void Dispatch(const InputEvent& e);
 
     // Time.
-    double time = 0;            // game time since the start, scaled
-    double realtime = 0;        // real time since the start
-    float deltaTime = 0;        // game time of this frame
+    double time = 0;      // game time since the start, scaled
+    double realtime = 0;  // real time since the start
+    float deltaTime = 0;  // game time of this frame
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float maxDeltaTime = 0.1f;  // a stall never moves the game further than this in one frame

@@ -11,8 +11,8 @@ enum class Key { Back, S, L, D, Count };
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Pause, Resume, FocusGained, FocusLost, Quit };
     Type type;
-    Vec2 position;       // pixels, for pointer events
-    int pointerId = 0;   // 0 for the mouse and the first finger
+    Vec2 position;      // pixels, for pointer events
+    int pointerId = 0;  // 0 for the mouse and the first finger
     Key key = Key::Back;
 };
 

@@ -22,7 +22,10 @@ public:
     std::vector<Entry> TakeNew();
     bool Contains(const std::string& text) const;
     int Count(const std::string& text) const;
-    void Clear() { entries_.clear(); read_ = 0; }
+    void Clear() {
+        entries_.clear();
+        read_ = 0;
+    }
 
     // Where lines go besides the buffer (standard error in the app); none in tests.
     std::function<void(const Entry&)> sink;

@@ -17,9 +17,7 @@ struct Routine {
         Scheduler* scheduler = nullptr;
         Component* owner = nullptr;
         std::weak_ptr<SceneObject> ownerObject;
-        Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
+        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -70,17 +70,13 @@ SceneObject* SceneObject::FindDescendant(const std::string& childName) {
     return nullptr;
 }
 
-Quat SceneObject::WorldRotation() const {
-    return parent_ ? parent_->WorldRotation() * localRotation : localRotation;
-}
+Quat SceneObject::WorldRotation() const { return parent_ ? parent_->WorldRotation() * localRotation : localRotation; }
 
 void SceneObject::SetWorldRotation(Quat world) {
     localRotation = parent_ ? parent_->WorldRotation().Inverse() * world : world;
 }
 
-Vec3 SceneObject::LossyScale() const {
-    return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale;
-}
+Vec3 SceneObject::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale; }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
     Vec3 own = localRotation.Rotate(local.Scaled(localScale)) + localPosition;
@@ -99,9 +95,7 @@ Vec3 SceneObject::InverseTransformDirection(Vec3 worldDir) const {
     return InverseTransformPoint(worldDir) - InverseTransformPoint(Vec3{});
 }
 
-Vec3 SceneObject::WorldPosition() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
+Vec3 SceneObject::WorldPosition() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
 void SceneObject::SetWorldPosition(Vec3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;

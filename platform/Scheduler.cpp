@@ -20,9 +20,7 @@ void Routine::promise_type::unhandled_exception() {
     if (owner && owner->HasOwner()) owner->engine().log.Error("Routine failed: " + what);
 }
 
-void WaitBase::await_suspend(Routine::Handle h) const {
-    h.promise().scheduler->Suspend(h, kind, seconds);
-}
+void WaitBase::await_suspend(Routine::Handle h) const { h.promise().scheduler->Suspend(h, kind, seconds); }
 
 Scheduler::~Scheduler() {
     for (auto& e : entries_) e.handle.destroy();
@@ -62,7 +60,8 @@ void Scheduler::StopAll(const Component& owner) {
 }
 
 void Scheduler::Invoke(Component& owner, std::string method, float seconds) {
-    invokes_.push_back({&owner, owner.gameObject().Ref(), std::move(method), engine_.time + double(seconds), nextOrder_++});
+    invokes_.push_back(
+        {&owner, owner.gameObject().Ref(), std::move(method), engine_.time + double(seconds), nextOrder_++});
 }
 
 void Scheduler::CancelInvoke(const Component& owner) {
@@ -95,18 +94,17 @@ void Scheduler::RunTimed(double gameTime, double realTime) {
                    invokes_.end());
 
     std::vector<Due> order;
-    for (size_t i = 0; i < dueRoutines.size(); ++i) order.push_back({dueRoutines[i].wake, dueRoutines[i].order, false, i});
+    for (size_t i = 0; i < dueRoutines.size(); ++i)
+        order.push_back({dueRoutines[i].wake, dueRoutines[i].order, false, i});
     for (size_t i = 0; i < dueCalls.size(); ++i) order.push_back({dueCalls[i].wake, dueCalls[i].order, true, i});
-    std::sort(order.begin(), order.end(), [](const Due& a, const Due& b) {
-        return a.wake != b.wake ? a.wake < b.wake : a.order < b.order;
-    });
+    std::sort(order.begin(), order.end(),
+              [](const Due& a, const Due& b) { return a.wake != b.wake ? a.wake < b.wake : a.order < b.order; });
     for (auto& d : order) {
         if (d.isCall) {
             auto& call = dueCalls[d.index];
             auto obj = call.ownerObject.lock();
             if (!obj || obj->IsDestroyed()) continue;
-            if (!call.owner->Call(call.method))
-                engine_.log.Error("Invoke: no operation named " + call.method);
+            if (!call.owner->Call(call.method)) engine_.log.Error("Invoke: no operation named " + call.method);
         } else {
             auto h = dueRoutines[d.index].handle;
             if (OwnerGone(h))
@@ -121,9 +119,9 @@ void Scheduler::RunEndOfFrame() {
     std::vector<Entry> due;
     for (auto& e : entries_)
         if (e.kind == WaitKind::EndOfFrame) due.push_back(e);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.kind == WaitKind::EndOfFrame; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.kind == WaitKind::EndOfFrame; }),
+        entries_.end());
     for (auto& e : due) {
         if (OwnerGone(e.handle))
             e.handle.destroy();

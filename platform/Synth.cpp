@@ -40,9 +40,7 @@ float TableSine(Phase phase) {
     return t[i] + (t[i + 1] - t[i]) * frac;
 }
 
-Phase PhaseStep(double cyclesPerSample) {
-    return Phase(std::clamp(cyclesPerSample, 0.0, 0.5) * kPhaseUnit);
-}
+Phase PhaseStep(double cyclesPerSample) { return Phase(std::clamp(cyclesPerSample, 0.0, 0.5) * kPhaseUnit); }
 
 // The correction that rounds off a step of a naive wave at phase t (in cycles), dt the phase step.
 float PolyBlep(double t, double dt) {
@@ -285,6 +283,4 @@ AudioClipPtr Synth::Clip(const std::string& name) const {
     return clip;
 }
 
-float NoteFrequency(float midiNote) {
-    return 440.f * std::exp2((midiNote - 69.f) / 12.f);
-}
+float NoteFrequency(float midiNote) { return 440.f * std::exp2((midiNote - 69.f) / 12.f); }

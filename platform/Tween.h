@@ -14,25 +14,54 @@ class Material;
 // The standard easing curves.
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 float Evaluate(Ease ease, float t);
 
 // One running tween. Set it up right after creating it; it starts on the next tween step.
 class Tween {
 public:
-    Tween* SetEase(Ease e) { ease = e; return this; }
-    Tween* OnComplete(std::function<void()> f) { onComplete = std::move(f); return this; }
-    Tween* SetUpdate(bool realTime) { useRealTime = realTime; return this; }
+    Tween* SetEase(Ease e) {
+        ease = e;
+        return this;
+    }
+    Tween* OnComplete(std::function<void()> f) {
+        onComplete = std::move(f);
+        return this;
+    }
+    Tween* SetUpdate(bool realTime) {
+        useRealTime = realTime;
+        return this;
+    }
     void Kill() { killed = true; }
 
     Ease ease;
@@ -45,8 +74,8 @@ public:
 private:
     friend class TweenManager;
     std::weak_ptr<SceneObject> target;
-    std::function<void()> capture;       // reads the start value when the tween first runs
-    std::function<void(float)> apply;    // writes the value at eased progress 0..1
+    std::function<void()> capture;     // reads the start value when the tween first runs
+    std::function<void(float)> apply;  // writes the value at eased progress 0..1
     bool started = false;
 };
 
@@ -68,7 +97,6 @@ public:
     size_t Count() const { return tweens_.size(); }
 
 private:
-    Tween* Add(SceneObject& target, float duration, std::function<void()> capture,
-               std::function<void(float)> apply);
+    Tween* Add(SceneObject& target, float duration, std::function<void()> capture, std::function<void(float)> apply);
     std::list<Tween> tweens_;
 };

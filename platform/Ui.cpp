@@ -100,10 +100,10 @@ bool ParseHex(const std::string& hex, Color& out) {
 }
 bool NamedColor(const std::string& name, Color& out) {
     static const std::map<std::string, unsigned> names = {
-        {"black", 0x000000}, {"white", 0xffffff}, {"red", 0xff0000},     {"green", 0x008000},  {"blue", 0x0000ff},
-        {"yellow", 0xffff00}, {"cyan", 0x00ffff}, {"magenta", 0xff00ff}, {"orange", 0xffa500}, {"purple", 0x800080},
-        {"grey", 0x808080},  {"gray", 0x808080},  {"lime", 0x00ff00},    {"brown", 0xa52a2a},  {"navy", 0x000080},
-        {"teal", 0x008080},  {"silver", 0xc0c0c0}, {"maroon", 0x800000}, {"olive", 0x808000},  {"aqua", 0x00ffff},
+        {"black", 0x000000},  {"white", 0xffffff},  {"red", 0xff0000},     {"green", 0x008000},  {"blue", 0x0000ff},
+        {"yellow", 0xffff00}, {"cyan", 0x00ffff},   {"magenta", 0xff00ff}, {"orange", 0xffa500}, {"purple", 0x800080},
+        {"grey", 0x808080},   {"gray", 0x808080},   {"lime", 0x00ff00},    {"brown", 0xa52a2a},  {"navy", 0x000080},
+        {"teal", 0x008080},   {"silver", 0xc0c0c0}, {"maroon", 0x800000},  {"olive", 0x808000},  {"aqua", 0x00ffff},
     };
     auto it = names.find(name);
     if (it == names.end()) return false;

@@ -70,10 +70,10 @@ public:
     std::string sprite;  // the name of the sprite shown, for tools and tests
     Color color{1, 1, 1, 1};
     Picture picture = Picture::Rect;
-    float cornerRadius = 40;       // canvas units, for RoundedRect
-    unsigned icon = 0;             // icon-font code point, for Icon
-    float iconScale = 0.7f;        // icon glyph height relative to the rectangle
-    Color iconColor{1, 1, 1, 1};   // the glyph drawn over the picture when icon is set
+    float cornerRadius = 40;      // canvas units, for RoundedRect
+    unsigned icon = 0;            // icon-font code point, for Icon
+    float iconScale = 0.7f;       // icon glyph height relative to the rectangle
+    Color iconColor{1, 1, 1, 1};  // the glyph drawn over the picture when icon is set
     bool raycastTarget = true;
 };
 
@@ -111,7 +111,7 @@ class Button : public ComponentOf<Button> {
 public:
     std::vector<std::function<void()>> onClick;
     bool interactable = true;
-    bool pressed = false;           // held down with the pointer over it
+    bool pressed = false;  // held down with the pointer over it
     Color pressedTint{0.82f, 0.82f, 0.82f, 1};
     void AddListener(std::function<void()> f) { onClick.push_back(std::move(f)); }
     void Click() {

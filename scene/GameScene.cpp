@@ -13,11 +13,11 @@
 #include "platform/ParticleEffect.h"
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
-#include "services/LeaderBoard.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
 #include "scene/ThemeScene.h"
 #include "scene/Themes.h"
+#include "services/LeaderBoard.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -105,7 +105,8 @@ void GameScene::Build(Engine& e) {
     AddMesh(e, tile.get(), "TileMesh", Mesh::Tile, tileLight, {1.42f, 0.24f, 1.57f});
 
     auto cell = e.CreateTemplate("Cell");
-    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube, {0, kBoardCube * 0.5f - 1, 0});
+    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube,
+            {0, kBoardCube * 0.5f - 1, 0});
     auto* anim = cell->AddComponent<Animation>();
     anim->clips = {DestroyClip(), VibrateClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();

@@ -28,8 +28,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
-    e.random.Seed(options.seed ? *options.seed
-                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     GameScene::Build(e);
     e.StartScene();
 }

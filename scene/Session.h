@@ -10,10 +10,10 @@
 // One run of the game on a given backend: the engine with its directories, preferences and
 // random seed, and the scene built and started. Used by the app and by the tests.
 struct SessionOptions {
-    std::string dataDir;             // empty: the user's directories
-    std::optional<uint64_t> seed;    // empty: a fresh seed each run
+    std::string dataDir;           // empty: the user's directories
+    std::optional<uint64_t> seed;  // empty: a fresh seed each run
     bool logToStderr = false;
-    std::string assetDir;            // the shipped files (settings.json); empty: built-in settings
+    std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
 };
 
 class Session {

@@ -32,9 +32,7 @@ enum : int {
     C7 = 96
 };
 
-float Hz(int midi) {
-    return NoteFrequency(float(midi));
-}
+float Hz(int midi) { return NoteFrequency(float(midi)); }
 
 // A struck bell-like tone: a sine with a few quieter, faster-dying partials above it.
 void Bell(Synth& s, float start, float frequency, float ring, float gain) {

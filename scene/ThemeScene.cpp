@@ -16,18 +16,14 @@ namespace {
 constexpr Color kSurface = Color::Hex(0xeceae4);
 constexpr Color kCard = Color::Hex(0xfbfaf6);
 
-SceneObject* Child(SceneObject* parent, const char* name) {
-    return parent ? parent->FindDescendant(name) : nullptr;
-}
+SceneObject* Child(SceneObject* parent, const char* name) { return parent ? parent->FindDescendant(name) : nullptr; }
 
 template <class T>
 T* On(SceneObject* obj) {
     return obj ? obj->GetComponent<T>() : nullptr;
 }
 
-Image* ImageOf(SceneObject* parent, const char* name) {
-    return On<Image>(Child(parent, name));
-}
+Image* ImageOf(SceneObject* parent, const char* name) { return On<Image>(Child(parent, name)); }
 
 SceneObject* Rect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
     SceneObject* o = e.CreateObject(name, parent);

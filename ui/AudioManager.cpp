@@ -8,9 +8,7 @@
 
 namespace {
 // Only 0 and 1 are ever written; anything else came from outside and counts as absent.
-int ReadSwitch(const Preferences& prefs, const char* key) {
-    return prefs.GetInt(key, 1) == 0 ? 0 : 1;
-}
+int ReadSwitch(const Preferences& prefs, const char* key) { return prefs.GetInt(key, 1) == 0 ? 0 : 1; }
 
 void ReportDamagedSwitch(Engine& e, const char* key) {
     int stored = e.prefs.GetInt(key, 1);
@@ -82,9 +80,7 @@ void AudioManager::MyVibrate() {
     if (Vaibrate() == 1) engine().device.Vibrate(50);
 }
 
-void AudioManager::ButtonVibratiion() {
-    engine().device.Vibrate(20);
-}
+void AudioManager::ButtonVibratiion() { engine().device.Vibrate(20); }
 
 void AudioManager::SetMusic() {
     Music(Music() == 1 ? 0 : 1);
@@ -120,21 +116,9 @@ void AudioManager::ShowToggle(Button* button, const std::array<Sprite, 2>& sprit
     if (image) image->SetSprite(sprites[size_t(value)]);
 }
 
-int AudioManager::Music() const {
-    return ReadSwitch(engine().prefs, "Music");
-}
-void AudioManager::Music(int value) {
-    engine().prefs.SetInt("Music", value);
-}
-int AudioManager::Sound() const {
-    return ReadSwitch(engine().prefs, "Sound");
-}
-void AudioManager::Sound(int value) {
-    engine().prefs.SetInt("Sound", value);
-}
-int AudioManager::Vaibrate() const {
-    return ReadSwitch(engine().prefs, "Vaibrate");
-}
-void AudioManager::Vaibrate(int value) {
-    engine().prefs.SetInt("Vaibrate", value);
-}
+int AudioManager::Music() const { return ReadSwitch(engine().prefs, "Music"); }
+void AudioManager::Music(int value) { engine().prefs.SetInt("Music", value); }
+int AudioManager::Sound() const { return ReadSwitch(engine().prefs, "Sound"); }
+void AudioManager::Sound(int value) { engine().prefs.SetInt("Sound", value); }
+int AudioManager::Vaibrate() const { return ReadSwitch(engine().prefs, "Vaibrate"); }
+void AudioManager::Vaibrate(int value) { engine().prefs.SetInt("Vaibrate", value); }

@@ -35,9 +35,7 @@ void ThemeButton::OnEnable() {
     OnSelectTheme.Add(this, [this](int n, Color c) { DeSelectTheme(n, c); });
 }
 
-void ThemeButton::OnDisable() {
-    OnSelectTheme.Remove(this);
-}
+void ThemeButton::OnDisable() { OnSelectTheme.Remove(this); }
 
 void ThemeButton::Start() {
     // The preview's corners: 0 lower left, 1 upper left, 2 upper right, 3 lower right.
@@ -65,9 +63,7 @@ void ThemeButton::Start() {
     }
 }
 
-void ThemeButton::OnClick() {
-    SelectTheme();
-}
+void ThemeButton::OnClick() { SelectTheme(); }
 
 void ThemeButton::SelectTheme() {
     Color background = myTheme ? myTheme->backGroundColor : Color{};

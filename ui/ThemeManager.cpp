@@ -27,12 +27,8 @@ void ThemeManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-int ThemeManager::CurentTheme() const {
-    return engine().prefs.GetInt("CurentTheme", 0);
-}
-void ThemeManager::CurentTheme(int value) {
-    engine().prefs.SetInt("CurentTheme", value);
-}
+int ThemeManager::CurentTheme() const { return engine().prefs.GetInt("CurentTheme", 0); }
+void ThemeManager::CurentTheme(int value) { engine().prefs.SetInt("CurentTheme", value); }
 
 void ThemeManager::Start() {
     if (themeButtons.empty() || theme.empty()) return;

@@ -168,10 +168,9 @@ void UIManager::ThemeButton() {
 
 void UIManager::BackButton() {
     ClickFeedback();
-    engine()
-        .tweens.AnchorPos(*ThemeContent(), kOffRight, 0.25f)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([this] { OnePenalOff(DisplayPanel::ThemePanel); });
+    engine().tweens.AnchorPos(*ThemeContent(), kOffRight, 0.25f)->SetEase(Ease::Linear)->OnComplete([this] {
+        OnePenalOff(DisplayPanel::ThemePanel);
+    });
 }
 
 void UIManager::TutorialCompleteButton() {

@@ -12,7 +12,13 @@ class Label;
 class RectTransform;
 class SceneObject;
 
-enum class DisplayPanel { HomePanel = 0, ThemePanel = 1, GamePlayPanel = 2, GameOverPanel = 4, TutorialCompletePanel = 5 };
+enum class DisplayPanel {
+    HomePanel = 0,
+    ThemePanel = 1,
+    GamePlayPanel = 2,
+    GameOverPanel = 4,
+    TutorialCompletePanel = 5
+};
 
 // Runs the interface: the panels and the flow between them, the score and the best score.
 class UIManager : public ComponentOf<UIManager> {

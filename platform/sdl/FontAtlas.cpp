@@ -34,9 +34,7 @@ bool PlausibleFont(const std::vector<unsigned char>& d) {
 }
 }  // namespace
 
-FontAtlas::FontAtlas(int size) : pixels_(size_t(size) * size_t(size), 0), size_(size) {
-    dirtyLast_ = size_;
-}
+FontAtlas::FontAtlas(int size) : pixels_(size_t(size) * size_t(size), 0), size_(size) { dirtyLast_ = size_; }
 
 FontAtlas::~FontAtlas() {
     for (Font* f : fonts_) delete f;

@@ -67,12 +67,8 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
 
-Vec3 SceneRenderer::LightDirection() {
-    return Vec3{-0.35f, 1.f, -0.55f}.Normalized();
-}
-float SceneRenderer::Diffuse() {
-    return (1 - kAmbient) / LightDirection().y;
-}
+Vec3 SceneRenderer::LightDirection() { return Vec3{-0.35f, 1.f, -0.55f}.Normalized(); }
+float SceneRenderer::Diffuse() { return (1 - kAmbient) / LightDirection().y; }
 
 std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 screen) {
     float aspect = screen.y > 0 ? screen.x / screen.y : 1;

@@ -21,12 +21,8 @@ void AudioCallback(void* user, Uint8* stream, int bytes) {
 
 SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 
-bool SdlBackend::closeRequested() const {
-    return input_->quitRequested;
-}
-bool SdlBackend::minimized() const {
-    return input_->minimized;
-}
+bool SdlBackend::closeRequested() const { return input_->quitRequested; }
+bool SdlBackend::minimized() const { return input_->minimized; }
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.
@@ -184,9 +180,7 @@ void SdlBackend::Render(Engine& engine) {
     }
 }
 
-void SdlBackend::Present() {
-    SDL_GL_SwapWindow(window_);
-}
+void SdlBackend::Present() { SDL_GL_SwapWindow(window_); }
 
 bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
     if (!engine_) {

@@ -53,9 +53,7 @@ void main() {
 }
 )";
 
-Color Mul(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // The next code point of UTF-8 text; malformed bytes come out one by one as themselves.
 unsigned NextCodepoint(const std::string& s, size_t& i) {

@@ -60,9 +60,9 @@ TEST(ScriptedPlay, TheSameSeedAndCommandsGiveTheSameRun) {
 
 TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
     TempDir dir;
-    RunResult r = Play(std::string(kStartGame) +
-                     "frames 40\ndown piece 0\nstate\nmove 1.7 0.4\nstate\nup\nstate\nlog\n",
-                 RealGameDir(dir) + " --seed 3");
+    RunResult r =
+        Play(std::string(kStartGame) + "frames 40\ndown piece 0\nstate\nmove 1.7 0.4\nstate\nup\nstate\nlog\n",
+             RealGameDir(dir) + " --seed 3");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.out.size(), 4u);
     auto held = nlohmann::json::parse(r.out[0]);
@@ -105,8 +105,9 @@ TEST(ScriptedPlay, AGameSavedOnPauseComesBackInTheNextRun) {
 
 TEST(ScriptedPlay, InspectDescribesASceneObject) {
     TempDir dir;
-    RunResult r = Play(std::string(kStartGame) + "inspect gameBoard/BlockBoard:i:7j:7\ninspect BlockBoard:i:0j:0/Cube\n",
-                 RealGameDir(dir));
+    RunResult r =
+        Play(std::string(kStartGame) + "inspect gameBoard/BlockBoard:i:7j:7\ninspect BlockBoard:i:0j:0/Cube\n",
+             RealGameDir(dir));
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.out.size(), 2u);
     auto cell = nlohmann::json::parse(r.out[0]);
@@ -121,8 +122,9 @@ TEST(ScriptedPlay, InspectDescribesASceneObject) {
 
 TEST(ScriptedPlay, TextPrintsALabelAsOneJsonString) {
     TempDir dir;
-    RunResult r = Play(std::string(kStartGame) + "pref HighScore 7\ntext GamePlayPanel/Score\ntext HomePanel/HighScore\n",
-                       RealGameDir(dir));
+    RunResult r =
+        Play(std::string(kStartGame) + "pref HighScore 7\ntext GamePlayPanel/Score\ntext HomePanel/HighScore\n",
+             RealGameDir(dir));
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.out.size(), 2u);
     EXPECT_EQ(r.out[0], "\"0\"");

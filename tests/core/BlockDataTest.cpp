@@ -82,13 +82,13 @@ struct LimitCase {
 };
 
 const LimitCase kLimits[] = {
-    {BlockType::B1, 0, 11, 10}, {BlockType::B1, 9, 11, 10}, {BlockType::B2, 0, 11, 9}, {BlockType::B2, 1, 9, 10},
-    {BlockType::B2, 4, 0, 0.1f}, {BlockType::B3, 2, 11, 7},  {BlockType::B3, 3, 8, 10},  {BlockType::B4, 0, 11, 6},
-    {BlockType::B4, 1, 6, 10},  {BlockType::B5, 1, 6, 10},  {BlockType::B5, -2, 0, 0.1f}, {BlockType::O, 0, 9, 9},
-    {BlockType::O, 12, 9, 9},   {BlockType::L, 3, 8, 9},    {BlockType::L, 4, 0, 0.1f},  {BlockType::Z, 0, 9, 7},
-    {BlockType::Z, 1, 8, 8},    {BlockType::Z, 2, 9, 7},    {BlockType::Z, 3, 8, 8},     {BlockType::T, 0, 9, 7},
-    {BlockType::T, 1, 9, 7},    {BlockType::T, 2, 8, 9},    {BlockType::T, 3, 8, 9},     {BlockType::J, 2, 9, 9},
-    {BlockType::J, 4, 9, 9},    {BlockType(10), 0, 0, 0.1f}, {BlockType(42), 7, 0, 0.1f},
+    {BlockType::B1, 0, 11, 10},  {BlockType::B1, 9, 11, 10},  {BlockType::B2, 0, 11, 9},    {BlockType::B2, 1, 9, 10},
+    {BlockType::B2, 4, 0, 0.1f}, {BlockType::B3, 2, 11, 7},   {BlockType::B3, 3, 8, 10},    {BlockType::B4, 0, 11, 6},
+    {BlockType::B4, 1, 6, 10},   {BlockType::B5, 1, 6, 10},   {BlockType::B5, -2, 0, 0.1f}, {BlockType::O, 0, 9, 9},
+    {BlockType::O, 12, 9, 9},    {BlockType::L, 3, 8, 9},     {BlockType::L, 4, 0, 0.1f},   {BlockType::Z, 0, 9, 7},
+    {BlockType::Z, 1, 8, 8},     {BlockType::Z, 2, 9, 7},     {BlockType::Z, 3, 8, 8},      {BlockType::T, 0, 9, 7},
+    {BlockType::T, 1, 9, 7},     {BlockType::T, 2, 8, 9},     {BlockType::T, 3, 8, 9},      {BlockType::J, 2, 9, 9},
+    {BlockType::J, 4, 9, 9},     {BlockType(10), 0, 0, 0.1f}, {BlockType(42), 7, 0, 0.1f},
 };
 
 TEST(BlockData, DragLimitsOfEveryFamilyAndVariant) {

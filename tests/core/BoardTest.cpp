@@ -35,7 +35,7 @@ TEST_F(BoardTest, FirstGameBuildsTheThreeGridsInPlace) {
     EXPECT_FLOAT_EQ(s.x, 10.5f);
     EXPECT_FLOAT_EQ(s.z, 11.55f);
     EXPECT_FLOAT_EQ(s.y, gp().shadowBoardPrefab->localPosition.y);  // its own height
-    Vec3 t = kids[63]->WorldPosition();  // tile (7, 7)
+    Vec3 t = kids[63]->WorldPosition();                             // tile (7, 7)
     EXPECT_FLOAT_EQ(t.z, 11.55f);
     EXPECT_FLOAT_EQ(t.y, gp().boardPrefab->localPosition.y);
 
@@ -85,8 +85,7 @@ TEST_F(BoardTest, ALaterGameResetsInsteadOfBuilding) {
     EXPECT_EQ(mr->material, last);  // a hidden cube keeps its last material
     EXPECT_FALSE(gp().shadowBoard[4][4]->activeSelf());
     ASSERT_EQ(gp().blockQList.size(), 3u);
-    for (SceneObject* p : gp().blockQList)
-        EXPECT_EQ(std::find(oldQueue.begin(), oldQueue.end(), p), oldQueue.end());
+    for (SceneObject* p : gp().blockQList) EXPECT_EQ(std::find(oldQueue.begin(), oldQueue.end(), p), oldQueue.end());
     // The old pieces were destroyed with the reset.
     EXPECT_EQ(gp().blockQ->childCount(), 3u);
 }

@@ -127,9 +127,8 @@ TEST_F(DragTest, TheDropWindowAndTheOriginCell) {
         bool inside;
         int xTag, zTag;
     } cases[] = {
-        {4.0f, 7.0f, true, 3, 4},   {11.2f, 0, true, 7, 0},    {11.25f, 0, false, 0, 0},
-        {0, 12.5f, false, 0, 0},    {0, -1.0f, true, 0, 0},    {-1.35f, 0, false, 0, 0},
-        {-1.34f, -1.09f, true, 0, 0}, {10.5f, 12.4f, true, 7, 7},
+        {4.0f, 7.0f, true, 3, 4}, {11.2f, 0, true, 7, 0},   {11.25f, 0, false, 0, 0},     {0, 12.5f, false, 0, 0},
+        {0, -1.0f, true, 0, 0},   {-1.35f, 0, false, 0, 0}, {-1.34f, -1.09f, true, 0, 0}, {10.5f, 12.4f, true, 7, 7},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));

@@ -90,7 +90,8 @@ TEST_F(GameOverCheckTest, AFitOnlyInTheFarCornerIsFound) {
             for (int k = 0; k < 4; ++k) board[size_t(4 + k)][7] = '.';
         } else {
             for (int r = 0; r < h; ++r)
-                for (int col = 0; col < w; ++col) board[size_t(8 - h + r)][size_t(8 - w + col)] = c.holes[size_t(r)][size_t(col)];
+                for (int col = 0; col < w; ++col)
+                    board[size_t(8 - h + r)][size_t(8 - w + col)] = c.holes[size_t(r)][size_t(col)];
         }
         Board(board);
         SceneObject* p = gp().CreateBlockQ(int(c.type), c.index);

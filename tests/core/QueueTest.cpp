@@ -88,11 +88,13 @@ TEST_F(QueueTest, CubeLayoutsInTheQueueAndWhileHeld) {
     Start();
     const LayoutCase cases[] = {
         {BlockType::B1, 0, {{-0.625f, 0.5f, -0.625f}}, {{0, 0.5f, 0}}, {0, 0.5f, 0}},
-        {BlockType::B2, 0,
+        {BlockType::B2,
+         0,
          {{-0.625f, 0.5f, -1.25f}, {-0.625f, 0.5f, 0}},
          {{0, 0.5f, 0}, {0, 0.5f, 1.5f}},
          {0, 0.5f, 0.5f}},
-        {BlockType::J, 1,
+        {BlockType::J,
+         1,
          {{-1.25f, 0.5f, 0}, {0, 0.5f, -1.25f}, {0, 0.5f, 0}},
          {{0, 0.5f, 1.5f}, {1.5f, 0.5f, 0}, {1.5f, 0.5f, 1.5f}},
          {0.5f, 0.5f, 0.5f}},

@@ -44,7 +44,8 @@ void StorePref(const std::string& dataDir, const char* key, int value) {
 
 TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {
     TempDir dir;
-    auto lines = RunScript(dir.path, "tap HomePanel/Play\nwait 2.1\nstate\ninspect GamePlayPanel/Tutorial/Message\nquit\n");
+    auto lines =
+        RunScript(dir.path, "tap HomePanel/Play\nwait 2.1\nstate\ninspect GamePlayPanel/Tutorial/Message\nquit\n");
     ASSERT_EQ(lines.size(), 2u);
     auto state = nlohmann::json::parse(lines[0]);
     auto label = nlohmann::json::parse(lines[1]);

@@ -14,9 +14,7 @@
 #include "ui/UIManager.h"
 
 // Readable failure messages for positions and sizes.
-static void PrintTo(const Vec3& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+static void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 
 namespace {
 

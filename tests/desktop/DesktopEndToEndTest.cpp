@@ -257,8 +257,8 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
     if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
     struct Step {
         const char* piece;
-        float x, z;                        // the ground point that drops it on its one place
-        std::pair<int, int> filled, gap;   // a cell the challenge fills, and the cell it leaves free
+        float x, z;                       // the ground point that drops it on its one place
+        std::pair<int, int> filled, gap;  // a cell the challenge fills, and the cell it leaves free
     } steps[] = {
         {"1", 4.7f, 4.7f, {0, 3}, {4, 3}},
         {"1", 6.2f, 3.05f, {3, 0}, {3, 4}},
@@ -271,8 +271,8 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
         script += "state\nscreenshot " + shot + "\n";
         script += "inspect " + CellPath("BlockBoard", st.filled.first, st.filled.second, "Cube") + "\n";
         script += "inspect " + CellPath("GameBoard", st.gap.first, st.gap.second, "TileMesh") + "\n";
-        script += std::string("down piece ") + st.piece + "\nmove " + std::to_string(st.x) + " " + std::to_string(st.z) +
-                  "\nup\nwait 2.2\n";
+        script += std::string("down piece ") + st.piece + "\nmove " + std::to_string(st.x) + " " +
+                  std::to_string(st.z) + "\nup\nwait 2.2\n";
     }
     script += "wait 0.6\nstate\ntap TutorialCompletePanel/Continue\nwait 2.2\nstate\n";
     TempDir first;  // no preferences at all: a first run

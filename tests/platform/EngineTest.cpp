@@ -112,8 +112,8 @@ TEST_F(EngineTest, DestructionWaitsForTheEndOfTheFrameAndTakesTheChildren) {
     Frame();
     EXPECT_TRUE(childRef.expired());
     // Marked objects get no more updates; children say goodbye before their parent.
-    EXPECT_EQ(trace, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
-                                               "parent.OnDestroy"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"}));
     EXPECT_EQ(e.roots().size(), 0u);
 }
 

@@ -81,8 +81,11 @@ TEST(Paths, FollowTheXdgConventions) {
     struct Env {
         const char* name;
         const char* value;
-    } env[] = {{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/config"}, {"XDG_CACHE_HOME", "/x/cache"},
-               {"XDG_STATE_HOME", "/x/state"}, {"HOME", "/home/p"}};
+    } env[] = {{"XDG_DATA_HOME", "/x/data"},
+               {"XDG_CONFIG_HOME", "/x/config"},
+               {"XDG_CACHE_HOME", "/x/cache"},
+               {"XDG_STATE_HOME", "/x/state"},
+               {"HOME", "/home/p"}};
     for (auto& v : env) setenv(v.name, v.value, 1);
     Paths p = Paths::FromEnvironment();
     EXPECT_EQ(p.data, "/x/data/tessaline");

@@ -81,8 +81,8 @@ TEST_F(ScoreTest, CountUpOfTheLargestScoresEndsOnTheExactScore) {
         const char* beforeLast;
         size_t frames;
     } cases[] = {
-        {1 << 30, "536870912", 32},         // 0, the powers up to 2^30, which is the score itself
-        {2147483647, "1073741824", 33},     // 0, 31 powers of two, then the score
+        {1 << 30, "536870912", 32},      // 0, the powers up to 2^30, which is the score itself
+        {2147483647, "1073741824", 33},  // 0, 31 powers of two, then the score
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.score);

@@ -19,15 +19,9 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-double Linear(double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-Rgb LinearRgb(Color c) {
-    return {Linear(c.r), Linear(c.g), Linear(c.b)};
-}
-double Luminance(const Rgb& v) {
-    return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2];
-}
+double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+Rgb LinearRgb(Color c) { return {Linear(c.r), Linear(c.g), Linear(c.b)}; }
+double Luminance(const Rgb& v) { return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2]; }
 // The contrast ratio of the web's accessibility guidelines: 1 (none) to 21 (black on white).
 double Contrast(Color a, Color b) {
     double la = Luminance(LinearRgb(a)), lb = Luminance(LinearRgb(b));
@@ -48,9 +42,7 @@ const struct {
     {"tritanopia",
      {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
 };
-double Dot3(const Rgb& a, const Rgb& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+double Dot3(const Rgb& a, const Rgb& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Rgb Seen(Color c, const Matrix& m) {
     Rgb v = LinearRgb(c), out{};
     for (int i = 0; i < 3; ++i) out[size_t(i)] = std::clamp(Dot3(m[size_t(i)], v), 0.0, 1.0);
