@@ -17,16 +17,6 @@ namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
 
-int PlayScript(ScriptedPlay& play, const std::string& script) {
-    if (script.empty()) return play.Run(std::cin);
-    std::ifstream in(script);
-    if (!in) {
-        std::cerr << "line 0: cannot open script " << script << std::endl;
-        return 2;
-    }
-    return play.Run(in);
-}
-
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
     play.frame = [&] {
@@ -35,7 +25,7 @@ int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) 
         if (backend.closeRequested()) play.Stop();
     };
     play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
-    return PlayScript(play, script);
+    return play.RunFile(script);
 }
 
 // Real play: real time between frames, until the window closes or the game quits.

@@ -1,6 +1,8 @@
 #include "app/ScriptedPlay.h"
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -71,6 +73,16 @@ int ScriptedPlay::Run(std::istream& in) {
         out_.flush();
     }
     return 0;
+}
+
+int ScriptedPlay::RunFile(const std::string& script) {
+    if (script.empty()) return Run(std::cin);
+    std::ifstream in(script);
+    if (!in) {
+        err_ << "line 0: cannot open script " << script << std::endl;
+        return 2;
+    }
+    return Run(in);
 }
 
 void ScriptedPlay::Frame() {

@@ -13,6 +13,9 @@ public:
     ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err) : engine_(engine), out_(out), err_(err) {}
     // Runs until the commands end or `quit`; returns the exit code (0, or 2 for bad input).
     int Run(std::istream& in);
+    // Runs the script file, or standard input when the name is empty; a file that cannot be
+    // opened is bad input.
+    int RunFile(const std::string& script);
     // Runs one frame; the desktop runner sets it to its own loop step.
     std::function<void()> frame;
     // Writes a PNG of the current frame; none in headless runs.

@@ -82,16 +82,6 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-int RunScript(ScriptedPlay& play, const std::string& script) {
-    if (script.empty()) return play.Run(std::cin);
-    std::ifstream in(script);
-    if (!in) {
-        std::cerr << "line 0: cannot open script " << script << std::endl;
-        return 2;
-    }
-    return play.Run(in);
-}
-
 int RunHeadless(Options& o) {
     HeadlessBackend backend;
     o.session.logToStderr = true;
@@ -101,7 +91,7 @@ int RunHeadless(Options& o) {
         return 1;
     }
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
-    return RunScript(play, o.script);
+    return play.RunFile(o.script);
 }
 
 }  // namespace

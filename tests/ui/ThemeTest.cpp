@@ -23,6 +23,23 @@ std::string Hex(Color c) {
     return buf;
 }
 
+// Every image reference of the manager, for tests that fill or clear them all.
+std::vector<Image**> ImageRefs(ThemeManager& m) {
+    return {&m.homePanelImage,          &m.playButtonImage,
+            &m.themeButtonImage,        &m.settingButtonImage,
+            &m.leaderBoardButtonImage,  &m.rateButtonImage,
+            &m.shareButtonImage,        &m.musicButtonImage,
+            &m.soundButtonImage,        &m.vaibrationButtonImage,
+            &m.gameNameStrokImage,      &m.gameNameStrokImage2,
+            &m.homeButtonImage,         &m.restartButtonImage,
+            &m.gameOverPanelImage,      &m.gameOverRestartButtonImage,
+            &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage,
+            &m.gameOverrateButtonImage, &m.gameOvershareButtonImage,
+            &m.gameOverTileStrokImage,  &m.gameOverTileStrokImage2,
+            &m.loadignPanelImage,       &m.backButtonIcon,
+            &m.updateButtonImage,       &m.okayButtonImage};
+}
+
 class ThemeTest : public GameTest {
 protected:
     ThemeManager& tm() { return *ThemeManager::I(); }
@@ -291,20 +308,7 @@ TEST_F(ThemeTest, SetThemeRecoloursEveryReference) {
         if (!ref) ref = engine().CreateObject("StandIn" + std::to_string(made++), canvas)->AddComponent<T>();
     };
     ThemeManager& m = tm();
-    for (Image** r : {&m.homePanelImage,          &m.playButtonImage,
-                      &m.themeButtonImage,        &m.settingButtonImage,
-                      &m.leaderBoardButtonImage,  &m.rateButtonImage,
-                      &m.shareButtonImage,        &m.musicButtonImage,
-                      &m.soundButtonImage,        &m.vaibrationButtonImage,
-                      &m.gameNameStrokImage,      &m.gameNameStrokImage2,
-                      &m.homeButtonImage,         &m.restartButtonImage,
-                      &m.gameOverPanelImage,      &m.gameOverRestartButtonImage,
-                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage,
-                      &m.gameOverrateButtonImage, &m.gameOvershareButtonImage,
-                      &m.gameOverTileStrokImage,  &m.gameOverTileStrokImage2,
-                      &m.loadignPanelImage,       &m.backButtonIcon,
-                      &m.updateButtonImage,       &m.okayButtonImage})
-        fill(*r);
+    for (Image** r : ImageRefs(m)) fill(*r);
     fill(m.gameNameStrokImage2Outline);
     fill(m.themeTitelText);
     const unsigned glyph = 0xE001;
@@ -370,20 +374,7 @@ TEST_F(ThemeTest, SetThemeSkipsTheReferencesThatAreMissing) {
     Boot();
     Frames(1);
     ThemeManager& m = tm();
-    for (Image** r : {&m.homePanelImage,          &m.playButtonImage,
-                      &m.themeButtonImage,        &m.settingButtonImage,
-                      &m.leaderBoardButtonImage,  &m.rateButtonImage,
-                      &m.shareButtonImage,        &m.musicButtonImage,
-                      &m.soundButtonImage,        &m.vaibrationButtonImage,
-                      &m.gameNameStrokImage,      &m.gameNameStrokImage2,
-                      &m.homeButtonImage,         &m.restartButtonImage,
-                      &m.gameOverPanelImage,      &m.gameOverRestartButtonImage,
-                      &m.gameOverHomeButtonImage, &m.gameOverleaderBoardButtonImage,
-                      &m.gameOverrateButtonImage, &m.gameOvershareButtonImage,
-                      &m.gameOverTileStrokImage,  &m.gameOverTileStrokImage2,
-                      &m.loadignPanelImage,       &m.backButtonIcon,
-                      &m.updateButtonImage,       &m.okayButtonImage})
-        *r = nullptr;
+    for (Image** r : ImageRefs(m)) *r = nullptr;
     m.gameNameStrokImage2Outline = nullptr;
     m.themeTitelText = nullptr;
     m.camera = nullptr;
