@@ -6,15 +6,13 @@
 #include "core/BlockSeter.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Managers.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
 
-GamePlay* GamePlay::I() {
-    if (!_instance && Engine::Current()) Engine::Current()->log.Error("GamePlay is Null");
-    return _instance;
-}
+GamePlay* GamePlay::I() { return Managers::Get(_instance, "GamePlay is Null"); }
 
 int GamePlay::Tutorial() const { return engine().prefs.GetInt("Tutorial", 0); }
 void GamePlay::Tutorial(int value) { engine().prefs.SetInt("Tutorial", value); }

@@ -4,25 +4,15 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "platform/Managers.h"
 #include "platform/MeshRenderer.h"
 #include "ui/UIManager.h"
 
-SaveData* SaveData::I() {
-    if (!instance && Engine::Current()) Engine::Current()->log.Error("SaveData is Null");
-    return instance;
-}
+SaveData* SaveData::I() { return Managers::Get(instance, "SaveData is Null"); }
 
-void SaveData::Awake() {
-    if (instance && instance != this) {
-        engine().Destroy(&gameObject());
-        return;
-    }
-    instance = this;
-}
+void SaveData::Awake() { Managers::KeepFirst(instance, *this); }
 
-void SaveData::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void SaveData::OnDestroy() { Managers::Forget(instance, *this); }
 
 // A hardware keyboard's shortcuts, always in this order: a save, a load, an emptying.
 void SaveData::Update() {

@@ -4,6 +4,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Managers.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -18,18 +19,9 @@ void ReportDamagedSwitch(Engine& e, const char* key) {
 }
 }  // namespace
 
-AudioManager* AudioManager::I() {
-    if (!instance && Engine::Current()) Engine::Current()->log.Error("AudioManager is Null");
-    return instance;
-}
+AudioManager* AudioManager::I() { return Managers::Get(instance, "AudioManager is Null"); }
 
-void AudioManager::Awake() {
-    if (instance && instance != this) {
-        engine().Destroy(&gameObject());
-        return;
-    }
-    instance = this;
-}
+void AudioManager::Awake() { Managers::KeepFirst(instance, *this); }
 
 void AudioManager::Start() {
     for (const char* key : {"Music", "Sound", "Vaibrate"}) ReportDamagedSwitch(engine(), key);
@@ -47,9 +39,7 @@ void AudioManager::Start() {
     ShowToggle(vaibrateButton, vaibrateToggleSprite, Vaibrate());
 }
 
-void AudioManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void AudioManager::OnDestroy() { Managers::Forget(instance, *this); }
 
 void AudioManager::RemapReferences(const CloneMap& map) {
     backgroundMusic = map.Map(backgroundMusic);

@@ -6,26 +6,16 @@
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Managers.h"
 #include "platform/Ui.h"
 #include "ui/ThemeButton.h"
 #include "ui/UIManager.h"
 
-ThemeManager* ThemeManager::I() {
-    if (!instance && Engine::Current()) Engine::Current()->log.Error("ThemeManager is Null");
-    return instance;
-}
+ThemeManager* ThemeManager::I() { return Managers::Get(instance, "ThemeManager is Null"); }
 
-void ThemeManager::Awake() {
-    if (instance && instance != this) {
-        engine().Destroy(&gameObject());
-        return;
-    }
-    instance = this;
-}
+void ThemeManager::Awake() { Managers::KeepFirst(instance, *this); }
 
-void ThemeManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void ThemeManager::OnDestroy() { Managers::Forget(instance, *this); }
 
 int ThemeManager::CurentTheme() const { return engine().prefs.GetInt("CurentTheme", 0); }
 void ThemeManager::CurentTheme(int value) { engine().prefs.SetInt("CurentTheme", value); }

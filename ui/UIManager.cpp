@@ -5,6 +5,7 @@
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Managers.h"
 #include "platform/Ui.h"
 #include "ui/AudioManager.h"
 
@@ -21,10 +22,7 @@ void ClickFeedback() {
 }
 }  // namespace
 
-UIManager* UIManager::I() {
-    if (!instance && Engine::Current()) Engine::Current()->log.Error("UIManager is Null");
-    return instance;
-}
+UIManager* UIManager::I() { return Managers::Get(instance, "UIManager is Null"); }
 
 void UIManager::Awake() {
     // The newest interface wins: an earlier one (a scene loaded again) goes with its canvas.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Engine.h"
+
+// The game's managers are single scene objects reached through a class-wide accessor.
+namespace Managers {
+
+// The registered instance; when there is none, the log says so in `nullLine`.
+template <class T>
+T* Get(T* instance, const char* nullLine) {
+    if (!instance && Engine::Current()) Engine::Current()->log.Error(nullLine);
+    return instance;
+}
+
+// The first instance stays: a later one removes its own scene object. True when `self` is
+// the instance.
+template <class T>
+bool KeepFirst(T*& instance, T& self) {
+    if (instance && instance != &self) {
+        self.engine().Destroy(&self.gameObject());
+        return false;
+    }
+    instance = &self;
+    return true;
+}
+
+// Called as an instance goes, so that the accessor never hands out a destroyed one.
+template <class T>
+void Forget(T*& instance, T& self) {
+    if (instance == &self) instance = nullptr;
+}
+
+}  // namespace Managers
