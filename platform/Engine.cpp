@@ -10,7 +10,10 @@
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 
-Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) { current_ = this; }
+Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) {
+    live_.push_back(this);
+    current_ = this;
+}
 
 Engine::~Engine() {
     // The scene ends: every component gets its last calls, then the objects go before the
@@ -18,7 +21,9 @@ Engine::~Engine() {
     for (auto& root : roots_) Destroy(root.get());
     FlushDestroyed();
     roots_.clear();
-    if (current_ == this) current_ = nullptr;
+    // A short-lived engine hands the role back to the newest one still alive.
+    std::erase(live_, this);
+    current_ = live_.empty() ? nullptr : live_.back();
 }
 
 SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) {

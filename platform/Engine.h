@@ -107,6 +107,7 @@ private:
     SceneObject* RaycastTouchBoxes(Vec2 pixel) const;
 
     static inline Engine* current_ = nullptr;
+    static inline std::vector<Engine*> live_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where one was removed
     size_t nextComponentId_ = 0;
