@@ -9,12 +9,14 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
+#include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
 #include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Session.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ void GameFrame(benchmark::State& state) {
     Session session(&backend, so);
     Engine& e = session.engine();
     backend.Attach(e);
+    // A game in progress, as the play button leaves it.
+    UIManager::I()->PenalOn(DisplayPanel::GamePlayPanel);
     GamePlay::I()->CreateGameBoard();
     for (int i = 0; i < 40; ++i) e.Frame(1.f / 60.f);
     // Place the first piece, then hold the next one over the board.
@@ -73,6 +77,10 @@ void GameFrame(benchmark::State& state) {
         backend.Present();
     }
     glFinish();
+    if (!GamePlay::I()->gamePlayBoard[1][0] || !BlockMoveMent::curentBlockMoveMent) {
+        state.SkipWithError("the scripted moves did not leave a placed piece and a held one");
+        return;
+    }
 
     size_t allocBefore = AllocationCount();
     long frames = 0;
