@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test. In CI a second build with
-# the address and undefined-behaviour sanitizers runs the tests again.
+# Builds everything (the benchmarks too, without running them) with warnings as errors and
+# runs every test. In CI a second build with the address and undefined-behaviour sanitizers
+# runs the tests again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs="$(nproc)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_WERROR=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_WERROR=ON -DTESSALINE_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 if [ "${CI:-}" = "true" ] || [ "${TESSALINE_SANITIZE:-}" = "1" ]; then
