@@ -29,20 +29,22 @@ public:
     std::string path;
 };
 
+// Preferences as an earlier run left them under a data directory.
+inline void StorePrefs(const std::string& dataDir, std::initializer_list<std::pair<const char*, int>> prefs) {
+    Paths paths = Paths::Under(dataDir);
+    paths.Create();
+    Preferences store;
+    store.Open(paths.config + "/prefs.json", nullptr);
+    for (auto& [k, v] : prefs) store.SetInt(k, v);
+}
+
 // The real game scene on the headless backend: 1/60 s frames, a 1080 x 1920 screen.
 class GameTest : public ::testing::Test {
 protected:
     // Builds the scene. Preferences given here are stored before the scene starts.
     void Boot(std::initializer_list<std::pair<const char*, int>> prefs = {{"Tutorial", 1}}, uint64_t seed = 7) {
         session.reset();
-        {
-            // Preferences first, through a store of their own, as an earlier run would leave them.
-            Engine scratch;
-            scratch.paths = Paths::Under(dir.path);
-            scratch.paths.Create();
-            scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
-            for (auto& [k, v] : prefs) scratch.prefs.SetInt(k, v);
-        }
+        StorePrefs(dir.path, prefs);
         SessionOptions o;
         o.dataDir = dir.path;
         o.seed = seed;

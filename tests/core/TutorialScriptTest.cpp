@@ -34,14 +34,6 @@ std::vector<std::string> RunScript(const std::string& dataDir, const std::string
     return lines;
 }
 
-void StorePref(const std::string& dataDir, const char* key, int value) {
-    Engine scratch;
-    scratch.paths = Paths::Under(dataDir);
-    scratch.paths.Create();
-    scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
-    scratch.prefs.SetInt(key, value);
-}
-
 TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {
     TempDir dir;
     auto lines =
@@ -59,7 +51,7 @@ TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {
 
 TEST(TutorialScript, RealGameHasNoInstruction) {
     TempDir dir;
-    StorePref(dir.path, "Tutorial", 1);
+    StorePrefs(dir.path, {{"Tutorial", 1}});
     auto lines = RunScript(dir.path, "state\nquit\n");
     ASSERT_EQ(lines.size(), 1u);
     auto state = nlohmann::json::parse(lines[0]);

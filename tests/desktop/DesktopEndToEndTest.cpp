@@ -120,11 +120,7 @@ protected:
     // A data directory whose preferences say the tutorial is done: a run reads them at start.
     std::string DataDir(const std::string& name) {
         std::string dir = gameDir.path + "/" + name;
-        Engine scratch;
-        scratch.paths = Paths::Under(dir);
-        scratch.paths.Create();
-        scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
-        scratch.prefs.SetInt("Tutorial", 1);
+        StorePrefs(dir, {{"Tutorial", 1}});
         return dir;
     }
     // Skips when this machine cannot give the offscreen driver a context at all.

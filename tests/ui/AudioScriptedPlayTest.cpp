@@ -12,13 +12,7 @@ namespace {
 // the lines of its output read as JSON.
 std::vector<nlohmann::json> RunScript(const TempDir& dir, std::initializer_list<std::pair<const char*, int>> prefs,
                                       const std::string& script) {
-    {
-        Engine scratch;
-        scratch.paths = Paths::Under(dir.path);
-        scratch.paths.Create();
-        scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
-        for (auto& [k, v] : prefs) scratch.prefs.SetInt(k, v);
-    }
+    { StorePrefs(dir.path, prefs); }
     std::string file = dir.path + "/script.txt";
     std::ofstream(file) << script;
     std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 3 --data-dir " + dir.path + " --script " +
