@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
 #include "core/GamePlay.h"
 #include "platform/sdl/AssetLocator.h"
@@ -19,8 +20,8 @@ constexpr float kScriptFrame = 1.f / 60.f;
 
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
-    play.frame = [&] {
-        engine.Frame(kScriptFrame);
+    play.frame = [&](float dt) {
+        engine.Frame(dt);
         backend.Present();
         if (backend.closeRequested()) play.Stop();
     };
@@ -83,7 +84,10 @@ int RunDesktop(AppOptions& o) {
     }
     Engine& engine = session.engine();
     backend.Attach(engine);
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<Recorder>(engine, o.record, *options.seed);
     int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    recorder.reset();  // written while the scene still stands
     backend.Detach();  // before the session ends: the audio device reads the engine's mixer
     return code;
 }

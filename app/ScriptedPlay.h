@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -16,12 +20,26 @@ public:
     // Runs the script file, or standard input when the name is empty; a file that cannot be
     // opened is bad input.
     int RunFile(const std::string& script);
-    // Runs one frame; the desktop runner sets it to its own loop step.
-    std::function<void()> frame;
+    // Runs one frame of dt seconds; the desktop runner sets it to its own loop step.
+    std::function<void(float dt)> frame;
+    // Gives the game a screen of this size, where the backend can (headless).
+    std::function<void(int w, int h)> resize;
     // Writes a PNG of the current frame; none in headless runs.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
+
+    // What the first lines of a script (a recording's start) ask of the run before its scene
+    // starts: the seed, the screen, and the preferences and saved game it begins with.
+    struct Start {
+        std::optional<uint64_t> seed;
+        int screenW = 0, screenH = 0;
+        std::vector<std::pair<std::string, int>> prefs;
+        bool savedGame = false;
+        bool TouchesFiles() const { return !prefs.empty() || savedGame; }
+    };
+    // Reads the start of a script file; what it cannot read is left to the run to report.
+    static Start ReadStart(const std::string& script);
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
 
@@ -32,6 +50,8 @@ private:
     void Execute(const std::string& line);
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
+    void Event(const std::vector<std::string>& w);
+    void Frame(float dt);
     Vec2 GroundToPixel(float x, float z);
     SceneObject* Resolve(const std::string& path);
     std::string Inspect(SceneObject& obj);
@@ -40,6 +60,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Vec2 pointer_{0, 0};
+    Vec2 declaredScreen_{0, 0};  // the screen that `event` positions were written for
     bool quit_ = false;
     // How far `state` has read the engine's records of sounds played and vibrations asked for.
     size_t soundsRead_ = 0;

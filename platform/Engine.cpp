@@ -175,6 +175,7 @@ void Engine::Frame(float realDt) {
     // 2. Input: the backend's events, in the order they came.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
+    if (inputTap) inputTap->Frame(unscaledDeltaTime, pending_);
     HandleInput();
 
     // 3. Start: components that are active and have not started yet.
@@ -251,6 +252,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Dispatch(const InputEvent& e) {
+    if (inputTap) inputTap->Immediate(e);
     auto saved = std::move(pending_);
     pending_ = {e};
     HandleInput();

@@ -84,6 +84,7 @@ public:
 
     bool paused = false;
     bool focused = true;
+    InputTap* inputTap = nullptr;  // a recorder, when the run is recorded
 
     // Pointer routing state, readable by tools.
     Button* pressedButton() const { return pressedButton_; }

@@ -26,6 +26,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
         return;
     }
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -13,7 +15,8 @@ struct SessionOptions {
     std::string dataDir;           // empty: the user's directories
     std::optional<uint64_t> seed;  // empty: a fresh seed each run
     bool logToStderr = false;
-    std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
+    std::string assetDir;                            // the shipped files (settings.json); empty: built-in settings
+    std::vector<std::pair<std::string, int>> prefs;  // stored before the scene starts (a replay's start)
 };
 
 class Session {

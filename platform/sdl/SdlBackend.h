@@ -39,6 +39,7 @@ public:
     void Detach();
 
     Vec2 ScreenSize() const override { return screen_; }
+    Vec2 WindowSize() const { return windowSize_; }  // in window units, which mouse events use
     void PollEvents(std::vector<InputEvent>& out) override;
     void Render(Engine& engine) override;
     void Present();
