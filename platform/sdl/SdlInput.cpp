@@ -105,6 +105,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                 case SDLK_d:
                     key(Key::D);
                     break;
+                case SDLK_F11:
+                    fullscreenAsked = true;  // the window's business, not the game's
+                    break;
                 default:
                     break;
             }

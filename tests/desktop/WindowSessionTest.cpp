@@ -1,15 +1,19 @@
-// A real window session, driven by SDL events as a player's mouse and window manager send them,
-// is recorded and replays to the same game headless and offscreen.
+// A real window session, driven by SDL events as a player's mouse, keyboard and window manager
+// send them: it is recorded and replays to the same game headless and offscreen; F11 switches
+// desktop fullscreen; a minimized window stops the game's clock.
 #ifdef TESSALINE_HAS_DESKTOP
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "app/Desktop.h"
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
 #include "platform/Camera.h"
@@ -86,6 +90,12 @@ protected:
         }
         SDL_PushEvent(&e);
     }
+    void Key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    }
     void WindowEvent(Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -157,6 +167,50 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
         ASSERT_EQ(r.code, 0) << how << ": " << r.err;
         EXPECT_EQ(r.out, played + "\n") << how << "\nplayed:   " << played << "\nreplayed: " << r.out;
     }
+}
+
+TEST_F(WindowSession, F11SwitchesDesktopFullscreenOnAndOff) {
+    Frames(2);
+    const Vec2 windowed = backend.WindowSize();
+    std::ostringstream out, err;
+    ScriptedPlay probe(engine(), out, err);
+    probe.State();  // reads away the start's sounds
+    const std::string before = probe.State();
+    struct Step {
+        bool fullscreen;
+    } steps[] = {{true}, {false}, {true}, {false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Key(SDLK_F11);
+        Frames(2);
+        EXPECT_EQ(backend.fullscreen(), steps[i].fullscreen) << "after F11 number " << i + 1;
+        // The size the next run opens at is the window's own, whatever fullscreen made of it.
+        EXPECT_EQ(backend.WindowedSize().x, windowed.x) << "after F11 number " << i + 1;
+        EXPECT_EQ(backend.WindowedSize().y, windowed.y) << "after F11 number " << i + 1;
+    }
+    EXPECT_EQ(backend.WindowSize().x, windowed.x);
+    EXPECT_EQ(backend.WindowSize().y, windowed.y);
+    EXPECT_EQ(probe.State(), before) << "F11 is the window's key: the game must not see it";
+}
+
+TEST_F(WindowSession, AMinimizedWindowStopsTheGamesClock) {
+    Frames(5);
+    const double time = engine().time, realtime = engine().realtime;
+    const long frames = engine().frameCount;
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    // The player closes the game from the task bar a moment later.
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    RunWindow(backend, engine());
+    closer.join();
+    EXPECT_GT(engine().frameCount, frames + 2) << "the loop goes on while minimized";
+    // The loop's first frame, before it saw the window go, is the one step the clocks take.
+    EXPECT_LE(engine().time - time, 1.0 / 60 + 1e-6);
+    EXPECT_LE(engine().realtime - realtime, 1.0 / 60 + 1e-6);
+    EXPECT_TRUE(engine().paused);
 }
 
 }  // namespace
