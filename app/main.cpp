@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.verify.empty()) return Verify(o);
+    o.session.logFile = true;
     if (o.headless) return RunHeadless(o);
 #ifdef TESSALINE_HAS_DESKTOP
     return RunDesktop(o);

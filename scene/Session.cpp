@@ -15,7 +15,8 @@ void SettingsDefaults(AppSettings& settings) {
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     Engine& e = *engine_;
-    if (options.logToStderr)
+    const bool toStderr = options.logToStderr;
+    if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
             std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info", entry.text.c_str());
         };
@@ -24,6 +25,20 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     if (!e.paths.Create(&why)) {
         error_ = why;
         return;
+    }
+    if (options.logFile) {
+        logFile_ = std::make_unique<LogFile>();
+        if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
+            e.log.sink = [toStderr, file = logFile_.get()](const Log::Entry& entry) {
+                if (toStderr)
+                    std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info",
+                                 entry.text.c_str());
+                file->Add(entry);
+            };
+        } else {
+            logFile_.reset();
+            e.log.Error("No log file: " + why);
+        }
     }
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
     for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/LogFile.h"
 
 // One run of the game on a given backend: the engine with its directories, preferences and
 // random seed, and the scene built and started. Used by the app and by the tests.
@@ -15,7 +16,8 @@ struct SessionOptions {
     std::string dataDir;           // empty: the user's directories
     std::optional<uint64_t> seed;  // empty: a fresh seed each run
     bool logToStderr = false;
-    std::string assetDir;                            // the shipped files (settings.json); empty: built-in settings
+    bool logFile = false;  // keep this run's log in the state directory, beside the last few runs'
+    std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene starts (a replay's start)
 };
 
@@ -27,6 +29,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    std::unique_ptr<LogFile> logFile_;  // outlives the engine, whose last calls may still log
     std::unique_ptr<Engine> engine_;
     std::string error_;
 };
