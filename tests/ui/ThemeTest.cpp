@@ -282,8 +282,8 @@ TEST_F(ThemeTest, TheSceneReferencesAreTheObjectsOfTheirNames) {
         {"GameOverPanel", "Leaderboard", tm().gameOverleaderBoardButtonImage},
         {"GameOverPanel", "Rate", tm().gameOverrateButtonImage},
         {"GameOverPanel", "Share", tm().gameOvershareButtonImage},
-        {"GameOverPanel", "TileStroke", tm().gameOverTileStrokImage},
-        {"GameOverPanel", "TileStroke2", tm().gameOverTileStrokImage2},
+        {"GameOverPanel", "TitleStroke", tm().gameOverTileStrokImage},
+        {"GameOverPanel", "TitleStroke2", tm().gameOverTileStrokImage2},
         {"UpdatePanel", "Update", tm().updateButtonImage},
         {"UpdatePanel", "Okay", tm().okayButtonImage},
     };
