@@ -147,6 +147,13 @@ Panels::Built Panels::Build(Engine& e) {
         b->GetComponent<Button>()->AddListener(std::move(handler));
     };
     auto face = [](SceneObject* b) { return b->GetComponent<Image>(); };
+    // A button's glyph and caption (its children) drawn in the background colour.
+    auto inkOf = [&made](SceneObject* b) {
+        for (auto& part : b->children()) {
+            if (auto* i = part->GetComponent<Image>()) made.backgroundImages.push_back(i);
+            if (auto* l = part->GetComponent<Label>()) made.backgroundTexts.push_back(l);
+        }
+    };
 
     // Home: the title, the best score, play and theme, and the row of small services.
     SceneObject* home = Fill(e, canvas, "HomePanel");
@@ -160,12 +167,15 @@ Panels::Built Panels::Build(Engine& e) {
     glow->effectDistance = {4, -4};
     Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
     ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
+    made.accentTexts.push_back(ui->homeHighScoreText);
     SceneObject* b = MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play");
     on(b, [ui] { ui->PlayButton(); });
     made.play = face(b);
+    inkOf(b);
     b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes");
     on(b, [ui] { ui->ThemeButton(); });
     made.theme = face(b);
+    inkOf(b);
     b = MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light);
     on(b, [ui] { ui->SettingButton(); });
     made.settings = face(b);
@@ -199,12 +209,14 @@ Panels::Built Panels::Build(Engine& e) {
     SceneObject* content = made.themeContent = Fill(e, theme, "Content");
     Paint(content, Shape("ThemeBackground", Picture::Rect, Palette::panel));
     SceneObject* header = Rect(e, content, "Header", {0, 1}, {1, 1}, {0, -120}, {0, 240});
-    Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent));
+    made.accentImages.push_back(Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent)));
     made.themeTitle = Text(e, content, "Title", {0.5f, 1}, {0, -120}, 90, "Themes", dark, 600);
     b = MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150},
                    Shape("BackButton", Picture::Circle, Palette::accent), s.backIcon, dark);
     on(b, [ui] { ui->BackButton(); });
     made.backIcon = b->GetChild(0)->GetComponent<Image>();  // the glyph over the face
+    made.accentImages.push_back(face(b));
+    inkOf(b);
     Rect(e, content, "Buttons", {0, 0}, {1, 1}, {0, -120}, {-80, -280});
 
     // Game-play: over the 3D board, so only its buttons take the pointer.
@@ -234,9 +246,11 @@ Panels::Built Panels::Build(Engine& e) {
     ui->gameOverScoreText = Text(e, over, "Score", kCentre, {0, 280}, 180, "0", light);
     Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
     ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
+    made.accentTexts.push_back(ui->gameOverHighScoreText);
     b = MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart");
     on(b, [ui] { ui->RestartGame(); });
     made.gameOverRestart = face(b);
+    inkOf(b);
     b = MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light);
     on(b, [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
     made.gameOverHome = face(b);
@@ -253,10 +267,13 @@ Panels::Built Panels::Build(Engine& e) {
     Paint(done, s.dim);
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
-    Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800);
+    made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));
     Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
-    on(MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180}, s.largeButton, s.continueIcon, dark, "Continue"),
-       [ui] { ui->TutorialCompleteButton(); });
+    b = MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180},
+                   Shape("ContinueButton", Picture::Pill, Palette::accent), s.continueIcon, dark, "Continue");
+    on(b, [ui] { ui->TutorialCompleteButton(); });
+    made.accentImages.push_back(face(b));
+    inkOf(b);
 
     ui->allPanels = {home, theme, play, unused, over, done};
     for (SceneObject* p : ui->allPanels) p->SetActive(false);
@@ -267,14 +284,18 @@ Panels::Built Panels::Build(Engine& e) {
     Paint(update, s.dim);
     SceneObject* updateCard = At(e, update, "Card", kCentre, {0, 0}, {860, 700});
     Paint(updateCard, s.card);
-    Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800);
+    made.accentTexts.push_back(
+        Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
-    made.update = face(MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton,
-                                  s.continueIcon, dark, "Update"));
-    made.okay = face(
-        MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay"));
+    b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+                   "Update");
+    made.update = face(b);
+    inkOf(b);
+    b = MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    made.okay = face(b);
+    inkOf(b);
     update->SetActive(false);
     ui->updatePanel = update;
 

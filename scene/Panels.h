@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Ui.h"
 
 class Engine;
@@ -44,6 +46,10 @@ struct Built {
     Image* backIcon = nullptr;
     // The update prompt.
     Image *update = nullptr, *okay = nullptr;
+    // Beyond those: the dark glyphs and words on light faces, cut from the background colour,
+    // and what wears the accent, so that they follow the theme too.
+    std::vector<Image*> backgroundImages, accentImages;
+    std::vector<Label*> backgroundTexts, accentTexts;
 };
 
 Built Build(Engine& engine);

@@ -119,6 +119,11 @@ ThemeManager* ThemeScene::Build(Engine& e, const std::vector<ThemePtr>& themes, 
     tm->updateButtonImage = p.update;
     tm->okayButtonImage = p.okay;
 
+    tm->backGroundColorImages = p.backgroundImages;
+    tm->backGroundColorTexts = p.backgroundTexts;
+    tm->nameLightColorImages = p.accentImages;
+    tm->nameLightColorTexts = p.accentTexts;
+
     tm->backButtonIcon = p.backIcon;
     tm->themeTitelText = p.themeTitle;
     if (!p.themeContent) return tm;
