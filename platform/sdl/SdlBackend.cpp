@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/gles/SceneRenderer.h"
+#include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
-#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/UiRenderer.h"
 
 namespace {
 void AudioCallback(void* user, Uint8* stream, int bytes) {
