@@ -13,10 +13,10 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
     StartGame();
     ui().Score(25);
     int fades = LogCount("FadeOut is called");
+    engine().log.TakeNew();
     EndGame();
     // The game is over at once; the screen waits two seconds before anything shows.
     EXPECT_TRUE(gp().isGameOver);
-    EXPECT_EQ(LogCount("GameOver"), 1);
     EXPECT_FALSE(CurtainUp());
     Seconds(1.95f);
     EXPECT_FALSE(CurtainUp());
@@ -44,7 +44,10 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
     EXPECT_TRUE(gp().isGameOver);
     EXPECT_TRUE(gp().BoardStatus());
     EXPECT_EQ(gp().gamePlayBoard[7][7], 1);
-    EXPECT_EQ(LogCount("GameOver"), 1);
+    // The lines of the whole sequence, exactly.
+    std::vector<std::string> lines;
+    for (auto& l : engine().log.TakeNew()) lines.push_back(l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"DeletData", "FadeOut is called"}));
 }
 
 // The game-over sound comes with the curtain at 2 s, the end-of-game sound when it has cleared at
