@@ -111,13 +111,47 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
     return true;
 }
 
-std::optional<std::string> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+Reading Read(const std::string& path, size_t limit) {
+    Reading r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        r.status = errno == ENOENT ? Reading::Status::Missing : Reading::Status::Failed;
+        if (r.status == Reading::Status::Failed) r.error = Reason("cannot open", path);
+        return r;
+    }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        r.status = Reading::Status::Failed;
+        r.text.clear();
+        r.error = std::move(why);
+        return r;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Reason("cannot look at", path));
+    if (!S_ISREG(st.st_mode)) return fail(path + " is not a regular file");
+    const std::string tooLarge = path + " is larger than " + std::to_string(limit) + " bytes";
+    if (uint64_t(st.st_size) > limit) return fail(tooLarge);
+    // Read up to one byte past the limit: a file that grew meanwhile is still caught.
+    size_t got = 0;
+    r.text.resize(std::min(size_t(st.st_size), limit) + 1);
+    for (;;) {
+        if (got == r.text.size()) {
+            if (got > limit) break;
+            r.text.resize(std::min(2 * got, limit + 1));
+        }
+        ssize_t n = ::read(fd, r.text.data() + got, r.text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Reason("cannot read", path));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > limit) return fail(tooLarge);
+    ::close(fd);
+    r.text.resize(got);
+    r.status = Reading::Status::Read;
+    return r;
 }
 
 bool Exists(const std::string& path) {

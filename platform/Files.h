@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 
 // File operations of the engine. Every write replaces the file atomically: a temporary file
@@ -19,7 +18,17 @@ enum class Parent { MustExist, Make };
 bool WriteAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,
                  Parent parent = Parent::MustExist);
 
-std::optional<std::string> Read(const std::string& path);
+struct Reading {
+    enum class Status { Read, Missing, Failed };
+    Status status = Status::Missing;
+    std::string text;   // the whole file, when read
+    std::string error;  // why it failed
+    bool ok() const { return status == Status::Read; }
+};
+// Reads a regular file of at most `limit` bytes. A missing file is Missing; anything else that
+// is not such a file (a directory, a FIFO, a device, a larger file, a read error) has Failed.
+// The file is opened without blocking, so a FIFO in its place cannot hang the game.
+Reading Read(const std::string& path, size_t limit);
 
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
