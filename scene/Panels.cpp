@@ -4,6 +4,9 @@
 
 #include "platform/Engine.h"
 #include "scene/Palette.h"
+#include "services/LeaderBoard.h"
+#include "services/ShareOnSocialMedia.h"
+#include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
 // Laid out on the canvas's portrait reference of 1080 x 1920 units. Panels fill the canvas;
@@ -134,7 +137,7 @@ const Panels::Sprites& Panels::DefaultSprites() {
     return s;
 }
 
-SceneObject* Panels::Build(Engine& e) {
+SceneObject* Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     const Sprites& s = DefaultSprites();
     const Color dark = Palette::background, light = Palette::text;
     SceneObject* canvas = e.CreateObject("Canvas");
@@ -144,6 +147,9 @@ SceneObject* Panels::Build(Engine& e) {
     ui->fadeOut = Palette::background.WithAlpha(0);
     auto on = [](SceneObject* b, std::function<void()> handler) {
         b->GetComponent<Button>()->AddListener(std::move(handler));
+    };
+    auto shareGame = [share] {
+        if (share) share->ShareGame();
     };
 
     // Home: the title, the best score, play and theme, and the row of small services.
@@ -163,10 +169,13 @@ SceneObject* Panels::Build(Engine& e) {
        [ui] { ui->ThemeButton(); });
     on(MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light),
        [ui] { ui->SettingButton(); });
-    MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
+    on(MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton, s.leaderboardIcon,
+                  light),
+       [] { LeaderBoard::ShowLeaderboard(); });
     on(MakeButton(e, home, "Rate", kCentre, {kRowX[2], -560}, {190, 190}, s.mediumButton, s.rateIcon, light),
        [ui] { ui->RateUsButton(); });
-    MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    on(MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light),
+       shareGame);
     // The settings menu unfolds upwards from its button, nearest first; hidden until then.
     const std::pair<const char*, const Sprite*> toggles[] = {
         {"Music", &s.musicIcon}, {"Sound", &s.soundIcon}, {"Vibrate", &s.vibrateIcon}};
@@ -219,10 +228,13 @@ SceneObject* Panels::Build(Engine& e) {
        [ui] { ui->RestartGame(); });
     on(MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light),
        [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
-    MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
+    on(MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190}, s.mediumButton, s.leaderboardIcon,
+                  light),
+       [] { LeaderBoard::ShowLeaderboard(); });
     on(MakeButton(e, over, "Rate", kCentre, {kRowX[2], -520}, {190, 190}, s.mediumButton, s.rateIcon, light),
        [ui] { ui->RateUsButton(); });
-    MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    on(MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light),
+       shareGame);
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
@@ -247,9 +259,18 @@ SceneObject* Panels::Build(Engine& e) {
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
-    MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
-               "Update");
-    MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    on(MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+                  "Update"),
+       [ui] { ui->UpdateButton(); });
+    // Okay leaves the prompt for now; the next launch asks again.
+    on(MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay"),
+       [ui] {
+           if (AudioManager* audio = AudioManager::I()) {
+               audio->PlaySound(SoundType2::ButtonClickSound);
+               audio->ButtonVibratiion();
+           }
+           ui->updatePanel->SetActive(false);
+       });
     update->SetActive(false);
     ui->updatePanel = update;
 

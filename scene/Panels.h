@@ -4,6 +4,7 @@
 
 class Engine;
 class SceneObject;
+class ShareOnSocialMedia;
 
 // The interface of the scene: the canvas with UIManager, the panels and the fade curtain.
 namespace Panels {
@@ -18,6 +19,7 @@ struct Sprites {
 };
 const Sprites& DefaultSprites();
 
-SceneObject* Build(Engine& engine);
+// The share buttons call `share`.
+SceneObject* Build(Engine& engine, ShareOnSocialMedia* share);
 
 }  // namespace Panels
