@@ -139,8 +139,8 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     }
 
     // The interface comes first: the game controller uses its panels when it becomes active.
-    SceneObject* canvas = Panels::Build(e, share);
-    overlay->canvas = canvas;
+    const Panels::Built panels = Panels::Build(e, share);
+    overlay->canvas = panels.canvas;
 
     // Managers.
     SceneObject* gpObj = e.CreateObject("GamePlay");
@@ -158,9 +158,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.
-    AudioScene::Build(e);
+    AudioScene::Build(e, panels);
 
-    ThemeScene::Build(e, themes.themes);
+    ThemeScene::Build(e, themes.themes, panels, *gp);
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();
