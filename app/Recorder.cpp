@@ -63,7 +63,7 @@ Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(en
     for (const char* key : kPrefs)
         if (engine.prefs.HasKey(key)) Line(std::string("pref ") + key + " " + std::to_string(engine.prefs.GetInt(key)));
     if (SaveData* save = SaveData::I(); save && Files::Exists(save->FilePath())) {
-        std::string saved = Files::Read(save->FilePath()).value_or("");
+        std::string saved = Files::Read(save->FilePath(), SaveData::kFileLimit).text;
         for (char& c : saved)
             if (c == '\n' || c == '\r') c = ' ';  // one line, as the game writes it
         Line("saved " + saved);

@@ -28,6 +28,9 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
+    // The leaderboard as the local game services keep it: the player, every player's best with
+    // its date and number of reports, the player's records and their games played.
+    std::string Leaderboard();
 
     // What the first lines of a script (a recording's start) ask of the run before its scene
     // starts: the seed, the screen, and the preferences and saved game it begins with.
@@ -53,6 +56,8 @@ private:
     void Event(const std::vector<std::string>& w);
     void Frame(float dt);
     Vec2 GroundToPixel(float x, float z);
+    Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre
+    Vec2 ButtonPixel(const std::string& path);  // the centre of the showing button at PATH
     SceneObject* Resolve(const std::string& path);
     std::string Inspect(SceneObject& obj);
 

@@ -8,14 +8,14 @@
 namespace WindowSize {
 
 std::optional<Size> Load(const std::string& path, std::string* error) {
-    if (!Files::Exists(path)) return std::nullopt;
-    std::optional<std::string> text = Files::Read(path);
+    Files::Reading file = Files::Read(path, 4096);
+    if (file.status == Files::Reading::Status::Missing) return std::nullopt;
     auto fail = [&](const std::string& why) -> std::optional<Size> {
         if (error) *error = path + " " + why + "; the default window size applies";
         return std::nullopt;
     };
-    if (!text) return fail("cannot be read");
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (!file.ok()) return fail("cannot be read (" + file.error + ")");
+    nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("is not a JSON object");
     auto side = [&](const char* key, int& out) {
         auto it = j.find(key);

@@ -26,6 +26,18 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
         error_ = why;
         return;
     }
+    // Before anything is read or written: a second copy of the game on the same directory stops here.
+    const std::string lockPath = e.paths.data + "/tessaline.lock";
+    switch (lock_.Acquire(lockPath, &why)) {
+        case FileLock::Result::Held:
+            break;
+        case FileLock::Result::Busy:
+            error_ = "the data directory " + e.paths.data + " is in use by another Tessaline";
+            return;
+        case FileLock::Result::Failed:
+            error_ = why;
+            return;
+    }
     if (options.logFile) {
         logFile_ = std::make_unique<LogFile>();
         if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
@@ -45,6 +57,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    GameScene::Build(e);
+    if (options.services) options.services(e);
+    GameScene::Build(e, options.assetDir);
     e.StartScene();
 }

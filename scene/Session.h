@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/FileLock.h"
 #include "platform/LogFile.h"
 
 // One run of the game on a given backend: the engine with its directories, preferences and
@@ -19,6 +21,9 @@ struct SessionOptions {
     bool logFile = false;  // keep this run's log in the state directory, beside the last few runs'
     std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene starts (a replay's start)
+    // Puts the online and device services in place once the directories and settings are
+    // known, before the scene is built; empty: the engine's stand-ins.
+    std::function<void(Engine&)> services;
 };
 
 class Session {
@@ -29,6 +34,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    FileLock lock_;                     // of the data directory; released only after the engine is gone
     std::unique_ptr<LogFile> logFile_;  // outlives the engine, whose last calls may still log
     std::unique_ptr<Engine> engine_;
     std::string error_;

@@ -34,8 +34,9 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
         _exit(127);
     }
     const std::string log = dataDir + "/state/tessaline.log";
+    const std::string before = Slurp(log);  // an earlier run's, until this one moves it along
     std::string text;
-    for (int i = 0; i < 600 && text.find("info: Window ") == std::string::npos; ++i) {
+    for (int i = 0; i < 600 && (text == before || text.find("info: Window ") == std::string::npos); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         text = Slurp(log);
         int status = 0;
@@ -48,7 +49,8 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        failure = "the game did not end well on SIGTERM: " + Slurp(dataDir + ".err");
+        failure =
+            "the game did not end well on SIGTERM (status " + std::to_string(status) + "): " + Slurp(dataDir + ".err");
     return Slurp(log);
 }
 
