@@ -9,6 +9,8 @@ packages=(
   libstb-dev           # font rasterizing and PNG writing
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
+  desktop-file-utils appstream man-db  # the install tests: desktop entry, metadata, manual page
+  dpkg-dev             # cpack -G DEB reads the package's dependencies with dpkg-shlibdeps
 )
 missing=()
 for p in "${packages[@]}"; do
