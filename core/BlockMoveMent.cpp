@@ -37,6 +37,8 @@ void BlockMoveMent::OnPointerDown(const PointerEvent& e) {
     if (curentBlockMoveMent) return;
     if (!blockSeter) Start();  // pressed in the very frame it appeared
     curentBlockMoveMent = this;
+    // A piece still growing into the queue is taken at full size: its grow ends here.
+    engine().tweens.KillAll(gameObject());
     gameObject().localPosition.y = 2;
     gameObject().localScale = Vec3::One();
     blockSeter->BlockSelect();
