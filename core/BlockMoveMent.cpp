@@ -156,6 +156,18 @@ void BlockMoveMent::StopBlockVibrateAnimation() {
         }
 }
 
+void BlockMoveMent::ReturnHeldPiece() {
+    BlockMoveMent* held = curentBlockMoveMent;
+    if (!held) return;
+    // As a failed drop leaves it, without the drop's sound: the player is leaving the game.
+    held->gameObject().localPosition = held->startPos;
+    held->gameObject().localScale = Vec3::One() * (1.5f * 0.5f);
+    if (held->blockSeter) held->blockSeter->BlockDeSelect();
+    StopBlockVibrateAnimation();
+    if (GamePlay* gp = GamePlay::I()) gp->ClearHoleShadowBoard();
+    curentBlockMoveMent = nullptr;
+}
+
 void BlockMoveMent::OnPointerUp(const PointerEvent&) {
     if (!curentBlockMoveMent || curentBlockMoveMent->gameObject().name != gameObject().name) return;
     try {

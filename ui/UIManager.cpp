@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
@@ -124,6 +125,9 @@ void UIManager::HomeButton(int num) {
         if (gp->isGameOver) return;
         if (SaveData* save = SaveData::I()) save->Save();
     }
+    // A piece still held goes back to its slot: let go later, over a board that is hidden or
+    // gone, it must not be placed.
+    BlockMoveMent::ReturnHeldPiece();
     ClickFeedback();
     gp->isGameOver = false;
     // A tutorial step still pending from the last drop must not run behind the home screen:
