@@ -254,7 +254,10 @@ void BlockMoveMent::CheckDestoryRowAndColOnBoard2() {
     GamePlay* gp = GamePlay::I();
     FullLines lines = FindFullLines(gp->gamePlayBoard2);
     auto shake = [&](int r, int c) {
-        if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("Vibrate");
+        auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>();
+        // A cell still clearing is left to its clip, which hides its cube at the end; the shake
+        // would replace the clip and leave the cube on a free cell. The rest of its line shakes.
+        if (anim && !anim->IsPlaying("BlockDestory")) anim->Play("Vibrate");
     };
     for (int c : lines.columns)
         for (int r = 0; r < 8; ++r) shake(r, c);
