@@ -34,5 +34,5 @@ Routine GamePlay::GameOverEffect() {
     co_await WaitForSeconds(2);
     if (AudioManager* audio = AudioManager::I()) audio->PlaySound(SoundType2::GameOverSound);
     UIManager::I()->FadeIn(GameOverCovered);
-    if (LeaderBoard* board = LeaderBoard::I()) board->AddScoreToLeaderboard();
+    LeaderBoard::AddScoreToLeaderboard();
 }

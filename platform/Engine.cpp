@@ -7,10 +7,18 @@
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/ParticleEffect.h"
+#include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 
-Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) {
+Engine::Engine(Backend* backend_)
+    : backend(backend_),
+      scheduler(*this),
+      gameServices(std::make_unique<FakeGameServices>(mainThread)),
+      remoteSettings(std::make_unique<FakeRemoteSettings>()),
+      notifications(std::make_unique<FakeNotifications>()),
+      shareSheet(std::make_unique<FakeShareSheet>()),
+      clipboard(std::make_unique<MemoryClipboard>()) {
     live_.push_back(this);
     current_ = this;
 }
@@ -174,10 +182,11 @@ void Engine::Frame(float realDt) {
     tweens.SetClock(time, realtime);
     ++frameCount;
 
-    // 2. Input: the backend's events, in the order they came.
+    // 2. Input: the backend's events, in the order they came, and the services' answers.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
     HandleInput();
+    mainThread.Run();
 
     // 3. Start: components that are active and have not started yet.
     size_t n = components_.size();

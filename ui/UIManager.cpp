@@ -4,9 +4,9 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
+#include "core/Managers.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
-#include "platform/Managers.h"
 #include "platform/Ui.h"
 #include "ui/AudioManager.h"
 
