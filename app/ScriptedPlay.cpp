@@ -232,19 +232,14 @@ std::string ScriptedPlay::State() {
         for (SceneObject* p : ui->allPanels)
             if (p && p->ActiveInHierarchy()) panels.push_back(p->name);
     j["panels"] = panels;
-    // The effects and vibrations since the previous state; the music is left out.
-    const auto& played = engine_.audio.playLog;
-    if (soundsRead_ > played.size()) soundsRead_ = 0;
+    // The effects and vibrations since the previous state; the music is left out. The records
+    // are emptied here, so that a long script does not keep them all.
     json sounds = json::array();
-    for (; soundsRead_ < played.size(); ++soundsRead_) {
-        const Mixer::Played& p = played[soundsRead_];
+    for (const Mixer::Played& p : engine_.audio.TakePlayed())
         if (p.clip != "Music") sounds.push_back(p.audible ? p.clip : p.clip + " (muted)");
-    }
     j["sounds"] = sounds;
-    const auto& felt = engine_.device.vibrations;
-    if (vibrationsRead_ > felt.size()) vibrationsRead_ = 0;
     json vibrations = json::array();
-    for (; vibrationsRead_ < felt.size(); ++vibrationsRead_) vibrations.push_back(felt[vibrationsRead_]);
+    for (int ms : engine_.device.TakeVibrations()) vibrations.push_back(ms);
     j["vibrations"] = vibrations;
     return j.dump();
 }

@@ -46,7 +46,4 @@ private:
     std::ostream& err_;
     Vec2 pointer_{0, 0};
     bool quit_ = false;
-    // How far `state` has read the engine's records of sounds played and vibrations asked for.
-    size_t soundsRead_ = 0;
-    size_t vibrationsRead_ = 0;
 };

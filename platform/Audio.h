@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,7 +88,20 @@ public:
         std::string clip;
         bool audible;
     };
-    std::vector<Played> playLog;  // every Play asked for, in order; game thread only
+    // Every Play asked for, in order, for tests and scripted play; game thread only. Only the
+    // latest are kept, so that a long run does not grow without end.
+    static constexpr size_t kPlayedKept = 10000;
+    std::deque<Played> playLog;
+    void RecordPlayed(std::string clip, bool audible) {
+        playLog.push_back({std::move(clip), audible});
+        if (playLog.size() > kPlayedKept) playLog.pop_front();
+    }
+    // The records so far, which are then forgotten.
+    std::vector<Played> TakePlayed() {
+        std::vector<Played> out(std::make_move_iterator(playLog.begin()), std::make_move_iterator(playLog.end()));
+        playLog.clear();
+        return out;
+    }
 
 private:
     struct Voice {

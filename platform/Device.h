@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ class Device {
 public:
     void Vibrate(int milliseconds) {
         vibrations.push_back(milliseconds);
+        if (vibrations.size() > kVibrationsKept) vibrations.pop_front();
         if (onVibrate) onVibrate(milliseconds);
     }
     void OpenURL(const std::string& url) {
@@ -24,7 +26,15 @@ public:
     std::string version = "1.0.0";
     std::string packageId = "com.tessaline.game";
 
-    std::vector<int> vibrations;
+    // The vibrations asked for, for tests and scripted play; only the latest are kept.
+    static constexpr size_t kVibrationsKept = 10000;
+    std::deque<int> vibrations;
+    // The vibrations so far, which are then forgotten.
+    std::vector<int> TakeVibrations() {
+        std::vector<int> out(vibrations.begin(), vibrations.end());
+        vibrations.clear();
+        return out;
+    }
     std::vector<std::string> openedUrls;
     bool quitRequested = false;
 

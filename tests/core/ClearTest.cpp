@@ -68,7 +68,7 @@ TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     Frames(1);
     EXPECT_TRUE(engine().device.vibrations.empty());
     Frames(1);
-    EXPECT_EQ(engine().device.vibrations, std::vector<int>{50});
+    EXPECT_EQ(engine().device.vibrations, std::deque<int>{50});
     Seconds(0.4f);
     for (int c = 0; c < 8; ++c) {
         EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf());

@@ -388,7 +388,7 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
         c.reach();
         engine().device.vibrations.clear();
         Tap(c.button);
-        EXPECT_EQ(engine().device.vibrations, c.felt);
+        EXPECT_EQ(std::vector<int>(engine().device.vibrations.begin(), engine().device.vibrations.end()), c.felt);
     }
 }
 
