@@ -25,7 +25,6 @@ void GameOverCovered() {
 
 void GamePlay::GameOver() {
     isGameOver = true;
-    engine().log.Info("GameOver");
     StartCoroutine(GameOverEffect());
 }
 

@@ -173,11 +173,13 @@ static bool Live(const Component* c) {
 void Engine::Frame(float realDt) {
     inFrame_ = true;
 
-    // 1. Clock: real and game time advance; a stall is capped so the game never jumps far ahead.
-    unscaledDeltaTime = std::clamp(realDt, 0.f, maxDeltaTime);
-    deltaTime = unscaledDeltaTime * timeScale;
+    // 1. Clock: real time advances as it passed; game time (scaled) is capped, so that a stall
+    // never jumps the game far ahead while real-time waits still end on time.
+    unscaledDeltaTime = std::max(realDt, 0.f);
+    deltaTime = std::min(unscaledDeltaTime, maxDeltaTime) * timeScale;
     realtime += unscaledDeltaTime;
     time += deltaTime;
+    tweens.SetClock(time, realtime);
     ++frameCount;
 
     // 2. Input: the backend's events, in the order they came, and the services' answers.
@@ -207,7 +209,7 @@ void Engine::Frame(float realDt) {
     scheduler.RunTimed(time, realtime);
 
     // 6. Tweens, animation clips and effects advance; their completions and events run.
-    tweens.Advance(deltaTime, unscaledDeltaTime);
+    tweens.Advance();
     AdvanceAnimations(deltaTime);
 
     // 7. Render.

@@ -70,7 +70,7 @@ public:
     float deltaTime = 0;  // game time of this frame
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    float maxDeltaTime = 0.1f;  // a stall never moves the game further than this in one frame
+    float maxDeltaTime = 0.1f;  // a stall never moves game time further than this in one frame
     long frameCount = 0;
 
     Vec2 ScreenSize() const;

@@ -13,11 +13,13 @@
 #include <stb_image_write.h>
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string* error) {
-    auto bytes = Files::Read(path);
-    if (!bytes) {
-        if (error) *error = "cannot read " + path;
+    // A shipped picture; a few MiB at most, so anything far larger is not ours.
+    Files::Reading read = Files::Read(path, 16u << 20);
+    if (!read.ok()) {
+        if (error) *error = read.error.empty() ? "cannot read " + path : read.error;
         return nullptr;
     }
+    const std::string* bytes = &read.text;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                                   int(bytes->size()), &w, &h, &channels, 4);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/FileLock.h"
 
 // One run of the game on a given backend: the engine with its directories, preferences and
 // random seed, and the scene built and started. Used by the app and by the tests.
@@ -28,6 +29,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    FileLock lock_;  // of the data directory; released only after the engine is gone
     std::unique_ptr<Engine> engine_;
     std::string error_;
 };

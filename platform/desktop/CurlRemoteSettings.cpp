@@ -40,8 +40,12 @@ CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::str
     // Once per process, before any thread uses the library.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (auto text = Files::Read(cacheFile_)) {
-        if (Parse(*text, values_))
+    // The cache holds what a fetch accepted, so it is never larger than a fetch may be.
+    Files::Reading cached = Files::Read(cacheFile_, limits_.maxBytes);
+    if (cached.status == Files::Reading::Status::Failed) {
+        engine_.log.Error("Remote settings: " + cached.error);
+    } else if (cached.ok()) {
+        if (Parse(cached.text, values_))
             cached_ = true;
         else
             engine_.log.Error("Remote settings: the cached settings in " + cacheFile_ + " are damaged; ignored");
