@@ -6,6 +6,7 @@
 #include "platform/LocalGameServices.h"
 #include "platform/desktop/SqliteLeaderboard.h"
 #include "services/LeaderBoard.h"
+#include "tests/desktopservices/FileText.h"
 #include "tests/ui/ScreensTest.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(SqliteLeaderboard, ADamagedDatabaseIsSetAsideAndANewOneBegun) {
                  SqliteLeaderboard good(p, quiet);
                  for (int i = 0; i < 200; ++i) good.Report("board", "p" + std::to_string(i), i, "2026-01-01");
              }
-             auto bytes = Files::Read(p).value_or("");
+             auto bytes = FileText(p, "");
              Files::WriteAtomic(p, bytes.substr(0, 100) + std::string(bytes.size() - 100, '\0'));
          }},
     };

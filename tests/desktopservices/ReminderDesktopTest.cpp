@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/desktop/SystemdReminders.h"
 #include "tests/TestSession.h"
+#include "tests/desktopservices/FileText.h"
 
 namespace {
 
@@ -96,11 +97,11 @@ TEST_F(ReminderDesktopTest, WithAUserManagerADailyTimerIsInstalledAndCancelled) 
     localtime_r(&t, &tm);
     char when[32];
     std::strftime(when, sizeof when, "OnCalendar=*-*-* %H:%M:", &tm);
-    std::string timer = Files::Read(Unit(".timer")).value_or("");
+    std::string timer = FileText(Unit(".timer"), "");
     EXPECT_NE(timer.find(when), std::string::npos) << timer;
     EXPECT_NE(timer.find("Persistent=true"), std::string::npos) << "a reboot does not lose it";
     EXPECT_NE(timer.find("WantedBy=timers.target"), std::string::npos);
-    std::string unit = Files::Read(Unit(".service")).value_or("");
+    std::string unit = FileText(Unit(".service"), "");
     EXPECT_NE(unit.find("ExecStart=/usr/bin/notify-send \"--app-name=Tessaline\" \"--icon=tessaline\" \"--\" "
                         "\"Tessaline\" \"Hey, you haven't been in the game in a while! Don't miss a win!\"\n"),
               std::string::npos)
@@ -135,8 +136,8 @@ TEST_F(ReminderDesktopTest, WithoutAUserManagerThePendingReminderIsKeptInTheData
     auto before = system_clock::now();
     Focus(false);
     EXPECT_EQ(Errors(), 1) << "one line says that no scheduler is available";
-    auto j = nlohmann::json::parse(Files::Read(dir.path + "/reminder.json").value_or("null"), nullptr, false);
-    ASSERT_TRUE(j.is_object()) << Files::Read(dir.path + "/reminder.json").value_or("(missing)");
+    auto j = nlohmann::json::parse(FileText(dir.path + "/reminder.json", "null"), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << FileText(dir.path + "/reminder.json", "(missing)");
     EXPECT_EQ(j["channel"], "channel_id");
     EXPECT_EQ(j["title"], "Tessaline");
     EXPECT_EQ(j["text"], "Hey, you haven't been in the game in a while! Don't miss a win!");

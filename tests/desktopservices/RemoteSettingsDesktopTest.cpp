@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/desktop/CurlRemoteSettings.h"
 #include "tests/TestSession.h"
+#include "tests/desktopservices/FileText.h"
 #include "tests/desktopservices/LocalHttpServer.h"
 
 extern char** environ;
@@ -87,7 +88,7 @@ TEST_F(RemoteSettingsDesktopTest, AGoodAnswerIsAppliedAndKeptForTheNextRun) {
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(PromptShown());
     EXPECT_EQ(Setting(), "1.0.8");
-    EXPECT_EQ(Files::Read(CacheFile()).value_or(""), R"({"Version": "1.0.8"})");
+    EXPECT_EQ(FileText(CacheFile(), ""), R"({"Version": "1.0.8"})");
     EXPECT_EQ(server.requests, 1);
 
     // The next run cannot reach the server: the kept settings apply, with no update check.
@@ -158,7 +159,7 @@ TEST_F(RemoteSettingsDesktopTest, AFailedFetchLogsOneErrorAndKeepsTheLastGoodSet
         EXPECT_NE(errorText.find(c.because), std::string::npos) << errorText;
         EXPECT_EQ(Setting(), "1.0.5");
         EXPECT_FALSE(PromptShown());
-        EXPECT_EQ(Files::Read(CacheFile()).value_or(""), good);
+        EXPECT_EQ(FileText(CacheFile(), ""), good);
         EXPECT_GT(frames, 1) << "the frames went on while the fetch was under way";
         if (std::string(c.what) == "a redirect loop") {
             EXPECT_EQ(server->requests, 4) << "the first request and three redirects";
