@@ -131,6 +131,20 @@ TEST_F(ReminderDesktopTest, ARefusingUserManagerIsOneErrorLineAndTheGameGoesOn) 
     EXPECT_FALSE(engine().device.quitRequested);
 }
 
+TEST_F(ReminderDesktopTest, ALaunchRemovesTheReminderAnEarlierRunLeft) {
+    for (bool userManager : {false, true}) {
+        SCOPED_TRACE(userManager ? "with a user manager" : "without one");
+        Launch(userManager);
+        Focus(false);  // the earlier run goes to the background and ends there
+        session.reset();
+        ASSERT_TRUE(Files::Exists(userManager ? Unit(".timer") : dir.path + "/reminder.json"));
+        Launch(userManager);
+        service().Flush();
+        EXPECT_FALSE(Files::Exists(Unit(".timer")));
+        EXPECT_FALSE(Files::Exists(dir.path + "/reminder.json"));
+    }
+}
+
 TEST_F(ReminderDesktopTest, WithoutAUserManagerThePendingReminderIsKeptInTheDataDirectory) {
     Launch(false);
     auto before = system_clock::now();
