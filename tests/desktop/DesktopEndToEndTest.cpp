@@ -126,10 +126,8 @@ protected:
     // Skips when this machine cannot give the offscreen driver a context at all.
     bool OffscreenAvailable() {
         RunResult probe = RunGame(gameDir.path, "--offscreen --data-dir '" + gameDir.path + "/probe'", "quit\n");
-        if (probe.err.find("this build has no window") != std::string::npos) {
-            skipWhy = "the binary was built without the desktop backend";
-            return false;
-        }
+        // The desktop backend ships: a binary without a window is a fault, not a reason to skip.
+        EXPECT_EQ(probe.err.find("this build has no window"), std::string::npos) << probe.err;
         if (probe.exitCode != 0 && (probe.err.find("cannot open a window") != std::string::npos ||
                                     probe.err.find("no OpenGL ES") != std::string::npos)) {
             skipWhy = "the offscreen driver cannot start here: " + probe.err;
@@ -312,9 +310,6 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
 }
 
 TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
-#ifndef TESSALINE_ASSET_DIR
-    GTEST_SKIP() << "no desktop backend";
-#else
     struct Case {
         const char* what;
         bool textFont, iconFont;  // which files the asset directory has (false: missing)
@@ -341,20 +336,17 @@ TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
         if (c.damaged) std::ofstream(assets + "/" + c.damaged, std::ios::trunc) << "not a font";
         RunResult run = RunGame(dir.path, "--offscreen --data-dir '" + dir.path + "/data'", "quit\n",
                                 "TESSALINE_ASSETS='" + assets + "'");
-        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
         if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.err;
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.err;
     }
-#endif
 }
 
 TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
     TempDir dir;
     RunResult run = RunGame(dir.path, "--data-dir '" + dir.path + "/data'", "quit\n",
                             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.err;
 }

@@ -88,7 +88,7 @@ TEST_F(ScreensTest, PlayFadesIntoANewGame) {
     EXPECT_TRUE(CurtainUp());
     EXPECT_FALSE(gp().isGameOver);
     // A second press while the curtain is up lands on the curtain, not on the button below it.
-    Tap("HomePanel/Play");
+    TapCovered("HomePanel/Play");
     Seconds(0.85f);
     EXPECT_EQ(Panels(), kHome);
     EXPECT_FALSE(engine().log.Contains("FadeInComplete"));
@@ -351,7 +351,6 @@ TEST_F(ScreensTest, TutorialCompleteLeadsIntoTheRealGame) {
 // Presses that go ahead give one click and one 20 ms buzz; the sound side gives them.
 TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
     Fresh();
-    if (!PressesBuzz()) GTEST_SKIP() << "the button buzz is not in the sound side yet";
     struct Case {
         const char* button;
         std::function<void()> reach;
