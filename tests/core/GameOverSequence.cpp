@@ -55,7 +55,6 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
 TEST_F(ScreensTest, GameOverSoundsAtTwoAndFourSeconds) {
     Fresh();
     StartGame();
-    auto& played = engine().audio.playLog;
     EndGame();
     size_t atEnd = played.size();
     Seconds(1.95f);

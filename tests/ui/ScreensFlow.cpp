@@ -153,7 +153,7 @@ TEST_F(ScreensTest, GamePlayPressesAreIgnoredOnceTheGameHasEnded) {
         EndGame();
         ASSERT_TRUE(gp().isGameOver);
         int fades = LogCount("FadeOut is called");
-        size_t buzzes = engine().device.vibrations.size();
+        size_t buzzes = felt.size();
         c.press();
         Seconds(1.2f);
         EXPECT_FALSE(CurtainUp());
@@ -162,7 +162,7 @@ TEST_F(ScreensTest, GamePlayPressesAreIgnoredOnceTheGameHasEnded) {
         EXPECT_TRUE(gp().BoardStatus());
         EXPECT_EQ(gp().gamePlayBoard[3][3], 1) << "the ended game's board stays as it was";
         EXPECT_EQ(LogCount("FadeOut is called"), fades);
-        EXPECT_EQ(engine().device.vibrations.size(), buzzes) << "no click, no buzz";
+        EXPECT_EQ(felt.size(), buzzes) << "no click, no buzz";
         EXPECT_FALSE(engine().device.quitRequested);
     }
 }
@@ -385,9 +385,9 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
         SCOPED_TRACE(c.button);
         Fresh();
         c.reach();
-        engine().device.vibrations.clear();
+        felt.clear();
         Tap(c.button);
-        EXPECT_EQ(engine().device.vibrations, c.felt);
+        EXPECT_EQ(felt, c.felt);
     }
 }
 
