@@ -58,8 +58,9 @@ int RunDesktop(bool offscreen, const std::string& script, SessionOptions options
         bo.vsync = false;
         bo.audio = false;  // fixed frames keep game time; sound is mixed into nothing at that pace
     }
-    // TESSALINE_WINDOW=WxH opens the window at another size, to see the layout on other shapes.
-    if (const char* size = std::getenv("TESSALINE_WINDOW"); size && !offscreen) {
+    // TESSALINE_WINDOW=WxH opens the window (or the offscreen frame) at another size, to see the
+    // layout on other shapes.
+    if (const char* size = std::getenv("TESSALINE_WINDOW")) {
         int w = 0, h = 0;
         if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
             bo.width = w;

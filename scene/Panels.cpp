@@ -87,15 +87,15 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
         glyph->color = glyph->iconColor = ink;
         glyph->iconScale = 0.55f;
     } else {
-        // Icon and caption side by side, centred together.
-        float h = size.y, captionWidth = size.x - h * 1.1f;
-        SceneObject* iconObj = Rect(e, b, "Icon", {0, 0.5f}, {0, 0.5f}, {h * 0.75f, 0}, {h, h});
-        Image* glyph = Paint(iconObj, icon, false);
+        // Icon and caption side by side, measured and centred together, clear of the rounded ends.
+        float h = size.y;
+        auto* row = b->AddComponent<ContentRow>();
+        row->padding = h * 0.32f;
+        row->spacing = h * 0.14f;
+        Image* glyph = Paint(At(e, b, "Icon", kCentre, {0, 0}, {h, h}), icon, false);
         glyph->color = glyph->iconColor = ink;
-        glyph->iconScale = 0.6f;
-        Label* l =
-            Text(e, b, "Text", {0, 0.5f}, {h * 1.1f + captionWidth * 0.5f, 0}, h * 0.36f, caption, ink, captionWidth);
-        l->align = TextAlign::Left;
+        glyph->iconScale = 0.5f;
+        Text(e, b, "Text", kCentre, {0, 0}, h * 0.36f, caption, ink, size.x);
     }
     return b;
 }
@@ -157,9 +157,9 @@ SceneObject* Panels::Build(Engine& e) {
     glow->effectDistance = {4, -4};
     Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
     ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
-    on(MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play"),
+    on(MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, light, "Play"),
        [ui] { ui->PlayButton(); });
-    on(MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes"),
+    on(MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, light, "Themes"),
        [ui] { ui->ThemeButton(); });
     on(MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light),
        [ui] { ui->SettingButton(); });
@@ -172,7 +172,7 @@ SceneObject* Panels::Build(Engine& e) {
         {"Music", &s.musicIcon}, {"Sound", &s.soundIcon}, {"Vibrate", &s.vibrateIcon}};
     float y = -390;
     for (auto [name, icon] : toggles) {
-        SceneObject* t = MakeButton(e, home, name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *icon, dark);
+        SceneObject* t = MakeButton(e, home, name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *icon, light);
         t->SetActive(false);
         ui->settingButtons.push_back(t);
         y += 150;
@@ -215,7 +215,7 @@ SceneObject* Panels::Build(Engine& e) {
     ui->gameOverScoreText = Text(e, over, "Score", kCentre, {0, 280}, 180, "0", light);
     Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
     ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
-    on(MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart"),
+    on(MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, light, "Restart"),
        [ui] { ui->RestartGame(); });
     on(MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light),
        [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
