@@ -1,5 +1,7 @@
 #include "platform/Typeface.h"
 
+// Kept inside this file: the rest of the engine measures and draws text through Typeface.
+#define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 

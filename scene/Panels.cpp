@@ -83,8 +83,10 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
     Paint(b, shape);
     b->AddComponent<Button>();
     if (caption.empty()) {
+        // A glyph picture's colour tints its glyph: white leaves the ink as it is.
         Image* glyph = Paint(Fill(e, b, "Icon"), icon, false);
-        glyph->color = glyph->iconColor = ink;
+        glyph->color = Color{1, 1, 1, 1};
+        glyph->iconColor = ink;
         glyph->iconScale = 0.55f;
     } else {
         // Icon and caption side by side, measured and centred together, clear of the rounded ends.
@@ -93,7 +95,8 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
         row->padding = h * 0.32f;
         row->spacing = h * 0.14f;
         Image* glyph = Paint(At(e, b, "Icon", kCentre, {0, 0}, {h, h}), icon, false);
-        glyph->color = glyph->iconColor = ink;
+        glyph->color = Color{1, 1, 1, 1};
+        glyph->iconColor = ink;
         glyph->iconScale = 0.5f;
         Text(e, b, "Text", kCentre, {0, 0}, h * 0.36f, caption, ink, size.x);
     }

@@ -51,7 +51,7 @@ const std::vector<Design>& Designs() {
          {Picture::RoundedRect, Color::Hex(0x2a6f4e)},
          {Picture::Circle, Color::Hex(0x2a6f4e)},
          {Picture::RoundedRect, Color::Hex(0xb5452f)},
-         {Color::Hex(0xe76f51), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
+         {Color::Hex(0xe76f51), Color::Hex(0xfb8500), Color::Hex(0xf9c74f), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
           Color::Hex(0xd4a5ff)}},
         // Plum Dusk: violet evening, neon cubes, an orange accent.
         {"Plum Dusk",
