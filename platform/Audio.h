@@ -1,8 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,20 +87,9 @@ public:
         std::string clip;
         bool audible;
     };
-    // Every Play asked for, in order, for tests and scripted play; game thread only. Only the
-    // latest are kept, so that a long run does not grow without end.
-    static constexpr size_t kPlayedKept = 10000;
-    std::deque<Played> playLog;
-    void RecordPlayed(std::string clip, bool audible) {
-        playLog.push_back({std::move(clip), audible});
-        if (playLog.size() > kPlayedKept) playLog.pop_front();
-    }
-    // The records so far, which are then forgotten.
-    std::vector<Played> TakePlayed() {
-        std::vector<Played> out(std::make_move_iterator(playLog.begin()), std::make_move_iterator(playLog.end()));
-        playLog.clear();
-        return out;
-    }
+    // Told of every Play asked for, heard or not, on the game thread. Scripted play and the
+    // tests listen; nothing is kept when no one does.
+    std::function<void(const Played&)> observer;
 
 private:
     struct Voice {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 // Device and app services the game asks for: vibration, links, quitting, the app's identity.
-// Requests are recorded (tests and scripted play read them) and passed to the backend.
+// Requests are passed to the backend; vibrations are told to an observer as well (scripted
+// play and the tests), and links are recorded.
 class Device {
 public:
     void Vibrate(int milliseconds) {
-        vibrations.push_back(milliseconds);
-        if (vibrations.size() > kVibrationsKept) vibrations.pop_front();
+        if (vibrationObserver) vibrationObserver(milliseconds);
         if (onVibrate) onVibrate(milliseconds);
     }
     void OpenURL(const std::string& url) {
@@ -26,19 +25,11 @@ public:
     std::string version = "1.0.0";
     std::string packageId = "com.tessaline.game";
 
-    // The vibrations asked for, for tests and scripted play; only the latest are kept.
-    static constexpr size_t kVibrationsKept = 10000;
-    std::deque<int> vibrations;
-    // The vibrations so far, which are then forgotten.
-    std::vector<int> TakeVibrations() {
-        std::vector<int> out(vibrations.begin(), vibrations.end());
-        vibrations.clear();
-        return out;
-    }
     std::vector<std::string> openedUrls;
     bool quitRequested = false;
 
     std::function<void(int)> onVibrate;
+    std::function<void(int)> vibrationObserver;
     std::function<void(const std::string&)> onOpenURL;
     std::function<void()> onQuit;
 };

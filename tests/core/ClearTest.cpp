@@ -28,8 +28,8 @@ protected:
         SceneObject* p = gp().CreateBlockQ(int(type), index);
         Seconds(0.6f);
         // Only what the drops make counts: not the start-up theme press's click and buzz.
-        engine().audio.playLog.clear();
-        engine().device.vibrations.clear();
+        played.clear();
+        felt.clear();
         return p;
     }
     static std::vector<std::pair<int, int>> Row(int r, int skipFrom, int skipTo) {
@@ -62,13 +62,13 @@ TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     EXPECT_EQ(UIManager::I()->Score(), 8 + 4);
     // The clear sound with the drop, the vibration 0.03 s of real time later.
     std::vector<std::string> heard;
-    for (auto& p : engine().audio.playLog) heard.push_back(p.clip);
+    for (auto& p : played) heard.push_back(p.clip);
     EXPECT_NE(std::find(heard.begin(), heard.end(), "DestroySound"), heard.end());
-    EXPECT_TRUE(engine().device.vibrations.empty());
+    EXPECT_TRUE(felt.empty());
     Frames(1);
-    EXPECT_TRUE(engine().device.vibrations.empty());
+    EXPECT_TRUE(felt.empty());
     Frames(1);
-    EXPECT_EQ(engine().device.vibrations, std::deque<int>{50});
+    EXPECT_EQ(felt, std::vector<int>{50});
     Seconds(0.4f);
     for (int c = 0; c < 8; ++c) {
         EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf());
@@ -130,8 +130,8 @@ TEST_F(ClearTest, NoLineNoClip) {
     Pointer ptr{engine()};
     ptr.Place(*p, 3, 0);
     Frames(5);
-    EXPECT_TRUE(engine().device.vibrations.empty());
-    for (auto& played : engine().audio.playLog) EXPECT_NE(played.clip, "DestroySound");
+    EXPECT_TRUE(felt.empty());
+    for (auto& p : played) EXPECT_NE(p.clip, "DestroySound");
     EXPECT_EQ(UIManager::I()->Score(), 4);
     for (int c = 0; c < 8; ++c) EXPECT_EQ(Played(3, c), 0);
 }

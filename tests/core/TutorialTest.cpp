@@ -11,6 +11,7 @@
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 
@@ -148,19 +149,7 @@ protected:
         engine().PushEvent({type, pixel, 0, Key::Back});
         Frames(1);
     }
-    // Presses the queued piece, drags it so that its origin cell is (row, column), releases.
-    void Drop(int row, int column) {
-        SceneObject* piece = OnlyPiece();
-        ASSERT_NE(piece, nullptr);
-        Vec3 centre = piece->TransformPoint(piece->GetComponent<TouchBox>()->center);
-        Push(InputEvent::Type::PointerDown, Pixel(centre));
-        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece->GetComponent<BlockMoveMent>()) << "the press missed";
-        // The held piece sits 2.2 beyond the pointer; aim at the middle of the target cell.
-        Vec3 ground{1.5f * float(column), 0, 1.65f * float(row) + 0.2f - 2.2f};
-        Push(InputEvent::Type::PointerMove, Pixel({ground.x + 1, 0, ground.z - 1}));
-        Push(InputEvent::Type::PointerMove, Pixel(ground));
-        Push(InputEvent::Type::PointerUp, Pixel(ground));
-    }
+    void Drop(int row, int column) { ASSERT_TRUE(driver::Drop(engine(), OnlyPiece(), row, column)); }
     // The origin cells (row, column) where the queued piece fits.
     std::vector<std::pair<int, int>> Fits() {
         std::vector<std::pair<int, int>> at;
