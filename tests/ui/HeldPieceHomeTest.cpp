@@ -33,7 +33,7 @@ TEST_F(ScreensTest, GoingHomeReturnsAHeldPieceAndItsReleasePlacesNothing) {
         ASSERT_GT(ShadowsShown(gp()), 0) << "the piece shows where it would land";
         auto board = gp().gamePlayBoard;
         int score = ui().Score();
-        size_t sounds = engine().audio.playLog.size();
+        size_t sounds = played.size();
 
         BackKey();
         EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
@@ -47,8 +47,8 @@ TEST_F(ScreensTest, GoingHomeReturnsAHeldPieceAndItsReleasePlacesNothing) {
         EXPECT_EQ(Panels(), (Names{"HomePanel"}));
         EXPECT_EQ(gp().gamePlayBoard, board) << "nothing placed";
         EXPECT_EQ(ui().Score(), score);
-        for (size_t i = sounds; i < engine().audio.playLog.size(); ++i)
-            EXPECT_NE(engine().audio.playLog[i].clip, "SetSound") << "a placement sound on the way home";
+        for (size_t i = sounds; i < played.size(); ++i)
+            EXPECT_NE(played[i].clip, "SetSound") << "a placement sound on the way home";
         EXPECT_EQ(piece->localPosition, slot);
         EXPECT_FLOAT_EQ(piece->localScale.x, 0.75f);
         EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
