@@ -45,7 +45,13 @@ bool Fails(Files::Step step, const std::string& path) {
 }
 
 std::string RandomTemporaryName(const std::string& path) {
-    thread_local std::mt19937_64 draw{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+    // Drawn afresh in a forked process, which would otherwise repeat its parent's names.
+    thread_local pid_t drawnIn = 0;
+    thread_local std::mt19937_64 draw;
+    if (drawnIn != ::getpid()) {
+        drawnIn = ::getpid();
+        draw.seed(std::random_device{}() ^ (uint64_t(drawnIn) << 32));
+    }
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(draw()));
     return path + suffix;
