@@ -184,4 +184,41 @@ TEST_F(ClearTest, LinesClearInTheTutorialWithoutAGameOverCheck) {
     EXPECT_FALSE(gp().isGameOver);
 }
 
+// A preview that completes a line through a cell whose clear still plays (the next piece
+// dragged within 0.3 s of the clear) shakes the line, but the cleared cell's cube is gone by
+// the end of its clip all the same, while the drag goes on and after the piece goes back.
+TEST_F(ClearTest, APreviewDuringAClearLeavesNoCubeOnTheClearedCells) {
+    for (int after : {1, 6, 14}) {  // frames from the clear to the preview
+        SCOPED_TRACE("preview " + std::to_string(after) + " frames after the clear");
+        // Row 3 waits for its last cube; column 2 below row 3 is filled, so a bar of four over
+        // rows 0 to 3 of column 2 completes that column through the cleared cell (3, 2).
+        auto filled = Row(3, 7, 7);
+        for (int r = 4; r < 8; ++r) filled.push_back({r, 2});
+        SceneObject* cube = Setup(filled, BlockType::B1, 0);
+        SceneObject* bar = gp().CreateBlockQ(int(BlockType::B4), 0);
+        bar->localPosition = bar->GetComponent<BlockMoveMent>()->startPos = {-4, 0, 0};
+        Seconds(0.6f);
+        Pointer ptr{engine()};
+        ptr.Place(*cube, 3, 7);
+        ASSERT_TRUE(Anim(3, 2)->IsPlaying("BlockDestory")) << "row 3 clears";
+        for (int i = 1; i < after; ++i) Frames(1);
+        ptr.DownOn(*bar);
+        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, bar->GetComponent<BlockMoveMent>());
+        // Held over rows 0 to 3 of column 2, moving a little every frame.
+        for (int i = 0; i < 30; ++i) ptr.Move(1.5f * 2 + 0.2f + 0.01f * float(i % 3), 0.3f - 2.2f);
+        ASSERT_TRUE(Anim(6, 2)->IsPlaying("Vibrate")) << "the preview completes column 2";
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(gp().gamePlayBoard[3][c], 0) << "cell (3, " << c << ")";
+            EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf())
+                << "a cube on the cleared cell (3, " << c << ") while dragging";
+        }
+        ptr.Move(0, -6);  // back over the queue
+        ptr.Up();
+        Frames(30);
+        for (int c = 0; c < 8; ++c)
+            EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf()) << "a cube on the cleared cell (3, " << c << ")";
+        for (int r = 4; r < 8; ++r) EXPECT_TRUE(gp().CubeOf(r, 2)->activeSelf()) << "(" << r << ", 2) stays";
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // The guided tutorial of a first run, played through the real scene with the pointer.
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -273,6 +274,40 @@ TEST_F(TutorialTest, EndsAfterTheThirdChallenge) {
     StartGame();
     EXPECT_EQ(gp().blockQList.size(), 3u);
     EXPECT_EQ(engine().log.Count("IsCalled"), 0);
+}
+
+// The tutorial's points show on the game-play panel but never become the best score, whatever
+// best score was stored; the first real game's points do.
+TEST_F(TutorialTest, TheTutorialsPointsNeverRaiseTheBestScore) {
+    for (int stored : {-1, 0, 10}) {  // -1: no best score stored
+        SCOPED_TRACE("best score stored: " + std::to_string(stored));
+        GamePlay::count = 0;
+        if (stored < 0)
+            Boot({{"Tutorial", 0}});
+        else
+            Boot({{"Tutorial", 0}, {"HighScore", stored}});
+        Frames(1);
+        const int best = std::max(stored, 0);
+        Play();
+        for (const Challenge& ch : kChallenges) {
+            Drop(ch.row, ch.column);
+            Seconds(2.1f);
+        }
+        ASSERT_EQ(engine().prefs.GetInt("Tutorial", -1), 1) << "the tutorial is over";
+        UIManager& ui = *UIManager::I();
+        EXPECT_GT(ui.Score(), best) << "the tutorial scored more than the stored best";
+        EXPECT_EQ(ui.gamePlayScoreText->text, std::to_string(ui.Score()));
+        EXPECT_EQ(ui.HighScore(), best);
+        EXPECT_EQ(ui.homeHighScoreText->text, std::to_string(best));
+        EXPECT_EQ(ui.gameOverHighScoreText->text, std::to_string(best));
+
+        // The real game that follows counts as ever: passing the best stores it.
+        StartGame();
+        ASSERT_EQ(gp().gameType, GameType::RealGame);
+        ui.Score(best + 1);
+        EXPECT_EQ(ui.HighScore(), best + 1);
+        EXPECT_EQ(ui.homeHighScoreText->text, std::to_string(best + 1));
+    }
 }
 
 // Leaving before the end records nothing: the next run starts the tutorial from the first challenge.
