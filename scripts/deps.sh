@@ -9,11 +9,16 @@ packages=(
   libstb-dev           # font rasterizing and PNG writing
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
+  emscripten           # the browser build (WebAssembly, WebGL 2, IndexedDB)
+  python3              # the browser build's icons and its local static server
+  chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm installs puppeteer-core for the browser test; a node from elsewhere may bring its own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""
