@@ -26,6 +26,7 @@ struct Game {
     std::unique_ptr<ScriptedPlay> play;
     std::string output;
     double lastFrame = -1;
+    bool shown = false;
 };
 Game* game = nullptr;
 
@@ -36,6 +37,11 @@ EM_BOOL Tick(double now, void*) {
     game->lastFrame = now;
     game->backend.UpdateScreenSize();
     engine.Frame(dt);
+    // The first frame is on the canvas: the page drops its cover and scripted play may begin.
+    if (!game->shown) {
+        game->shown = true;
+        tessaline_web_ready();
+    }
     return EM_TRUE;
 }
 
@@ -82,6 +88,5 @@ int main() {
     game->backend.Attach(engine);
     game->play = std::make_unique<ScriptedPlay>(engine, game->out, game->err);
     emscripten_request_animation_frame_loop(Tick, nullptr);
-    tessaline_web_ready();
     return 0;
 }

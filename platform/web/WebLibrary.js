@@ -129,8 +129,10 @@ mergeInto(LibraryManager.library, {
         });
     },
 
-    // The scene runs: the page drops its loading screen and scripted play may begin.
+    // The first frame is drawn: the page drops its loading cover and scripted play may begin.
+    // The mark is what the benchmark reads as the time to the first frame.
     tessaline_web_ready: function() {
+        if (window.performance && performance.mark) performance.mark('first-frame');
         if (window.tessaline) window.tessaline.ready = true;
         if (Module.onGameReady) Module.onGameReady();
     },

@@ -39,7 +39,7 @@ export async function serve(root) {
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 // A fresh profile each launch; removed with the browser.
-export async function launch() {
+export async function launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-chromium-'));
     const args = [
         '--use-angle=swiftshader',
@@ -54,6 +54,7 @@ export async function launch() {
         '--mute-audio',
         '--autoplay-policy=user-gesture-required',
     ];
+    args.push(...extraArgs);
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
     const browser = await puppeteer.launch({
         executablePath: chromiumPath,
