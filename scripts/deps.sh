@@ -12,6 +12,7 @@ packages=(
   emscripten           # the browser build (WebAssembly, WebGL 2, IndexedDB)
   python3              # the browser build's icons and its local static server
   chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
+  clang libc++-14-dev libc++abi-14-dev  # the engine's tests with the older coroutine header
 )
 missing=()
 for p in "${packages[@]}"; do

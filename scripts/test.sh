@@ -16,6 +16,12 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_SANITIZE:-}" = "1" ]; then
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 fi
+# The engine's tests once more with <experimental/coroutine>, the browser library's only one:
+# clang and libc++ have both headers, so the desktop checks the one it does not use.
+cmake -S tests/routines -B build-routines -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-routines -j"$jobs"
+ctest --test-dir build-routines --output-on-failure
 # The browser build, and the game played in headless Chromium (puppeteer-core from npm, the
 # browser from Debian).
 scripts/web.sh build
