@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -10,6 +11,8 @@ class Log;
 // value changes. A damaged file gives its defaults and one error line.
 class Preferences {
 public:
+    // A handful of keys; a larger file is not ours and is not read.
+    static constexpr size_t kFileLimit = 1024 * 1024;
     void Open(const std::string& filePath, Log* log);
     int GetInt(const std::string& key, int defaultValue = 0) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
@@ -24,4 +27,5 @@ private:
     std::map<std::string, std::variant<int, std::string>> values_;
     std::string path_;
     Log* log_ = nullptr;
+    bool keepFile_ = false;  // the file could not be read: it is not ours to replace
 };
