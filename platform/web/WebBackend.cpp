@@ -132,8 +132,8 @@ bool WebBackend::Open(const std::string& canvas, const std::string& assetDir, st
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    attrs.antialias = EM_TRUE;  // smooth cube edges, as the desktop window's multisampling
-    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.antialias = EM_TRUE;            // smooth cube edges, as the desktop window's multisampling
+    attrs.premultipliedAlpha = EM_FALSE;  // as the page's check asks for it (loader.js): one context
     context_ = emscripten_webgl_create_context(canvas.c_str(), &attrs);
     if (context_ <= 0) {
         context_ = 0;

@@ -11,10 +11,19 @@ function fail(text) {
     status.textContent = text;
 }
 
-var probe = document.createElement('canvas');
+// The check is made on the game's own canvas with the game's own attributes (WebBackend::Open):
+// the context made here is the one the game takes over, so none is made twice.
+var canvas = document.getElementById('canvas');
 var gl = null;
 try {
-    gl = probe.getContext('webgl2');
+    gl = canvas.getContext('webgl2', {
+        alpha: false,
+        depth: true,
+        stencil: false,
+        antialias: true,
+        premultipliedAlpha: false,
+        preserveDrawingBuffer: false,
+    });
 } catch (e) {
     gl = null;
 }
@@ -24,11 +33,9 @@ if (!gl) {
         'Try a recent Chrome, Firefox, Safari or Edge, and turn on hardware acceleration in its settings.');
     return;
 }
-var lose = gl.getExtension('WEBGL_lose_context');
-if (lose) lose.loseContext();  // the probe's context is not the game's
 
 window.Module = {
-    canvas: document.getElementById('canvas'),
+    canvas: canvas,
     // The data file reports "(loaded/total)" as it comes in.
     setStatus: function(text) {
         var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
