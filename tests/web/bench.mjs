@@ -60,14 +60,7 @@ try {
         gameFirst.push(await firstFrame(browser, game.url));
     }
 
-    const floorContext = await browser.createBrowserContext();
-    const floor = await floorContext.newPage();
-    await floor.setViewport(viewport);
-    await floor.goto(minimal.url);
-    await floor.waitForFunction(() => window.minimalReady);
-    const minimalFrame = await frameTimes(floor, 3);
-    await floorContext.close();  // one page drawing at a time
-
+    // The game set up once: a real game with a piece to drag.
     const page = await (await browser.createBrowserContext()).newPage();
     await page.setViewport(viewport);
     const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
@@ -83,23 +76,42 @@ try {
         const p = JSON.parse(await run(`where ${what}`));
         return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
     };
-    const name = JSON.parse(await run('state')).queue[0].name;
-    const from = await at(`piece ${name}`);
     const a = await at('1 1'), b = await at('8 8');
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    let dragging = true;
-    const gameFrame = await frameTimes(page, 3, async () => {
-        // Back and forth over the board for as long as the frames are counted.
-        const end = Date.now() + 2900;
-        for (let i = 0; dragging && Date.now() < end; ++i) {
-            const to = i % 2 ? a : b;
-            await page.mouse.move(to.x, to.y, {steps: 20});
-        }
-    });
-    dragging = false;
-    const held = JSON.parse(await run('state')).held;
-    await page.mouse.up();
+
+    // Rounds of the two, one after the other, so that the machine's load falls on both alike.
+    // Only the page in front draws: the game's page is hidden (and paused) while the minimal
+    // page is measured, and its drag starts anew each round.
+    const gameFrames = [], minimalFrames = [];
+    let held = true;
+    for (let round = 0; round < runs; ++round) {
+        const floor = await page.browserContext().newPage();
+        await floor.setViewport(viewport);
+        await floor.bringToFront();
+        await floor.goto(minimal.url);
+        await floor.waitForFunction(() => window.minimalReady, {polling: 100});
+        minimalFrames.push(await frameTimes(floor, 2));
+        await floor.close();
+        await page.bringToFront();
+        await run('wait 0.5');
+        const name = JSON.parse(await run('state')).queue[0].name;
+        const from = await at(`piece ${name}`);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await run('frames 1');
+        held = held && JSON.parse(await run('state')).held === name;
+        gameFrames.push(await frameTimes(page, 2, async () => {
+            // Back and forth over the board for as long as the frames are counted.
+            const end = Date.now() + 1900;
+            for (let i = 0; Date.now() < end; ++i) {
+                const to = i % 2 ? a : b;
+                await page.mouse.move(to.x, to.y, {steps: 20});
+            }
+        }));
+        // Let go off the board, over the queue, so that the piece goes back and the board stays empty.
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.up();
+    }
+    const gameFrame = median(gameFrames), minimalFrame = median(minimalFrames);
 
     const show = (label, gameMs, floorMs, limit) => {
         const ratio = gameMs / floorMs;
@@ -107,7 +119,9 @@ try {
             ratio.toFixed(2)} (${ratio <= limit ? 'within' : 'beyond'} ${limit}x)`);
     };
     show(`first frame (median of ${runs})`, median(gameFirst), median(minimalFirst), 3);
-    show(`frame during a drag${held ? '' : ' (the piece was not held!)'}`, gameFrame, minimalFrame, 2);
+    show(
+        `frame during a drag (median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`, gameFrame,
+        minimalFrame, 2);
 } finally {
     await browser.close();
     await game.close();
