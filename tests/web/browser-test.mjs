@@ -231,6 +231,20 @@ try {
         assert.ok(filled(after) > filled(before), JSON.stringify(after.board));
     });
 
+    await step('a hidden page saves the game, which the next load restores', async () => {
+        const before = await state(page);
+        const stored = await page.evaluate(() => window.tessaline.flushed);
+        const other = await browser.newPage();  // another tab in front: ours is hidden, as on a phone
+        await other.bringToFront();
+        assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+        await page.waitForFunction((n) => window.tessaline.flushed > n, {timeout: 10000, polling: 100}, stored);
+        await other.close();
+        await page.bringToFront();
+        await open(page);
+        const back = await clickPlay(page);
+        assert.deepEqual(back.board, before.board, 'the board after hiding and a reload');
+    });
+
     await step('Escape goes home from the game', async () => {
         await page.keyboard.press('Escape');
         await until(page, 'the home screen after Escape', showing('HomePanel'));
