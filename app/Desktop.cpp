@@ -45,7 +45,9 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
         dt = backend.minimized() ? 0.f : std::chrono::duration<float>(now - last).count();
         last = now;
     }
-    // Leaving by the game's own quit is a trip to the background too: the game gets its pause.
+    // Leaving by the game's own quit is a trip to the background too: the game loses its focus
+    // (so the reminder for the player's absence is scheduled) and gets its pause.
+    if (engine.focused) engine.Dispatch({InputEvent::Type::FocusLost, {}, 0, Key::Back});
     if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
     return 0;
 }

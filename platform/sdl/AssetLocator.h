@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/UiLayout.h"
+
 // The fonts the desktop backend needs inside the asset directory (found by Assets::Find).
 class AssetLocator {
 public:
-    static constexpr const char* kTextFont = "fonts/Comfortaa-Bold.ttf";
-    static constexpr const char* kIconFont = "fonts/MaterialIcons-Regular.ttf";
+    static constexpr const char* kTextFont = UiFonts::kTextFile;
+    static constexpr const char* kIconFont = UiFonts::kIconFile;
 };
