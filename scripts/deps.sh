@@ -13,6 +13,7 @@ packages=(
   openssl              # tests: a TLS server with a self-signed certificate
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
+  clang libclang-rt-14-dev  # fuzz harnesses (libFuzzer)
 )
 missing=()
 for p in "${packages[@]}"; do

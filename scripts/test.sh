@@ -2,7 +2,7 @@
 # Builds everything (the benchmarks too, without running them) with warnings as errors and
 # runs every test. In CI a second build with the address and undefined-behaviour sanitizers
 # runs the tests again, and a third with the thread sanitizer runs the tests that touch the
-# audio thread, other threads and the desktop backend.
+# audio thread, other threads and the desktop backend; then every fuzz harness runs for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -22,4 +22,7 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
   cmake --build build-tsan -j"$jobs" --target tessaline_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R 'Audio|Mixer|Thread|Desktop|SdlInput|UiToolkit'
+fi
+if [ "${CI:-}" = "true" ]; then
+  scripts/fuzz.sh 30
 fi
