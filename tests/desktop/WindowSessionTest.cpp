@@ -124,6 +124,10 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
     std::string rec = io.path + "/rec", replay = io.path + "/replay";
     std::string played;
     {
+        // Listening from the first frame, as the replay's scripted play does, so that both
+        // states name the same sounds and vibrations.
+        std::ostringstream out, err;
+        ScriptedPlay listener(engine(), out, err);
         Recorder recorder(engine(), rec, 21);
         Frames(3);
         Vec2 play = ButtonPixel("HomePanel", "Play");
@@ -152,8 +156,7 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
         WindowEvent(SDL_WINDOWEVENT_RESTORED);
         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         Frames(10);
-        std::ostringstream out, err;
-        played = ScriptedPlay(engine(), out, err).State();
+        played = listener.State();
     }
     auto state = nlohmann::json::parse(played);
     ASSERT_GT(state["score"].get<int>(), 0) << "the drags should have placed pieces: " << played;
