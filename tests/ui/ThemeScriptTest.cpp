@@ -36,7 +36,8 @@ TEST(ThemeScript, StateReportsTheAppliedTheme) {
         EXPECT_EQ(state["theme"], r.applied);
         // The shipped settings file reads without complaint.
         EXPECT_EQ(err.str().find("settings.json"), std::string::npos) << err.str();
-        EXPECT_EQ(err.str().find("error: ThemeManager: stored theme") != std::string::npos, r.error) << err.str();
+        EXPECT_EQ(err.str().find("error: Preferences: CurentTheme is 99, not a theme") != std::string::npos, r.error)
+            << err.str();
     }
 }
 
