@@ -22,6 +22,9 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
+    // The leaderboard as the local game services keep it: the player, every player's best with
+    // its date and number of reports, the player's records and their games played.
+    std::string Leaderboard();
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
 
@@ -33,6 +36,8 @@ private:
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
     Vec2 GroundToPixel(float x, float z);
+    Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre
+    Vec2 ButtonPixel(const std::string& path);  // the centre of the showing button at PATH
     SceneObject* Resolve(const std::string& path);
     std::string Inspect(SceneObject& obj);
 

@@ -25,7 +25,6 @@ void GameOverCovered() {
 
 void GamePlay::GameOver() {
     isGameOver = true;
-    engine().log.Info("GameOver");
     StartCoroutine(GameOverEffect());
 }
 
@@ -35,5 +34,5 @@ Routine GamePlay::GameOverEffect() {
     co_await WaitForSeconds(2);
     if (AudioManager* audio = AudioManager::I()) audio->PlaySound(SoundType2::GameOverSound);
     UIManager::I()->FadeIn(GameOverCovered);
-    if (LeaderBoard* board = LeaderBoard::I()) board->AddScoreToLeaderboard();
+    LeaderBoard::AddScoreToLeaderboard();
 }

@@ -1,10 +1,10 @@
 #include "persistence/SaveData.h"
 
 #include "core/BlockSeter.h"
+#include "core/Managers.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
-#include "platform/Managers.h"
 #include "platform/MeshRenderer.h"
 #include "ui/UIManager.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 // File operations of the engine. Every write replaces the file atomically: a temporary file
@@ -33,6 +34,9 @@ Reading Read(const std::string& path, size_t limit);
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
+// Called after every file the game replaced or removed, with its path. The browser keeps its
+// files in memory and copies them to lasting storage from here.
+void SetChangeHook(std::function<void(const std::string& path)> hook);
 
 // Where the temporary file of a write to `path` goes. Tests set it to plant things in the way;
 // an empty function gives the usual random names.

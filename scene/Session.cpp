@@ -55,6 +55,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    GameScene::Build(e);
+    if (options.services) options.services(e);
+    GameScene::Build(e, options.assetDir);
     e.StartScene();
 }

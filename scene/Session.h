@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct SessionOptions {
     std::optional<uint64_t> seed;  // empty: a fresh seed each run
     bool logToStderr = false;
     std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
+    // Puts the online and device services in place once the directories and settings are
+    // known, before the scene is built; empty: the engine's stand-ins.
+    std::function<void(Engine&)> services;
 };
 
 class Session {

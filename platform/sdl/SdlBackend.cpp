@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/gles/SceneRenderer.h"
+#include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/UiRenderer.h"
 
 namespace {
 void AudioCallback(void* user, Uint8* stream, int bytes) {
@@ -56,6 +57,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
+    if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Smooth cube edges in a window; offscreen frames stay single-sampled, cheap and exact.
     if (!options.offscreen) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
@@ -106,6 +108,7 @@ void SdlBackend::Attach(Engine& engine) {
     engine.device.onOpenURL = [&engine](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
     };
+    engine.clipboard = std::make_unique<SdlClipboard>();
     if (!options_.audio) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
