@@ -222,12 +222,18 @@ TEST(Files, ChangeHookHearsEveryReplacedOrRemovedFileAndNoFailure) {
     TempDir dir;
     std::string path = dir.path + "/file.txt";
     std::vector<std::pair<std::string, std::string>> heard;  // path, its content at that moment
-    Files::SetChangeHook([&](const std::string& p) { heard.push_back({p, Files::Read(p).value_or("(gone)")}); });
+    Files::SetChangeHook([&](const std::string& p) {
+        Files::Reading now = Files::Read(p, 1024);
+        heard.push_back({p, now.ok() ? now.text : "(gone)"});
+    });
     EXPECT_TRUE(Files::WriteAtomic(path, "one"));
     EXPECT_TRUE(Files::WriteAtomic(path, "two"));
-    fs::create_directory(path + ".tmp");
-    EXPECT_FALSE(Files::WriteAtomic(path, "lost"));
-    fs::remove(path + ".tmp");
+    fs::create_directory(path + ".planted");
+    {
+        PlantedNames names({".planted"});  // every name the write draws is taken
+        EXPECT_FALSE(Files::WriteAtomic(path, "lost"));
+    }
+    fs::remove(path + ".planted");
     EXPECT_TRUE(Files::Remove(path));
     EXPECT_FALSE(Files::Remove(path));  // nothing left to remove: nothing changed
     Files::SetChangeHook(nullptr);
