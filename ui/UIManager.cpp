@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "core/GamePlay.h"
@@ -48,6 +50,11 @@ void UIManager::Score(int value) {
     Show(gamePlayScoreText, value);
     Show(gameOverScoreText, value);
     if (score > HighScore()) HighScore(score);
+}
+
+void UIManager::AddScore(int points) {
+    const long long sum = (long long)score + points;
+    Score(int(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 int UIManager::HighScore() const { return engine().prefs.GetInt("HighScore", 0); }
