@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -41,6 +42,8 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Open(const Options& options, std::string& error) {
     options_ = options;
     input_->userInput = options.userInput;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = asked && *asked;
     if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
@@ -49,6 +52,16 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); with no display, run with --headless or --offscreen";
         return false;
+    }
+    // With no display SDL falls back to a driver that shows nothing: a window nobody sees, and
+    // a game that never ends. Unless the user asked for that driver, say how to run instead.
+    if (!options.offscreen && !driverChosen) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy") {
+            error = "no display to open a window on (SDL found only its " + driver +
+                    " driver); with no display, run with --headless or --offscreen";
+            return false;
+        }
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -359,4 +359,33 @@ TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
     EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.err;
 }
 
+// With no display and no driver asked for, SDL picks one that shows nothing: the game must not
+// run on in a window nobody sees. A driver the user asked for is theirs to use.
+TEST(DesktopErrors, NoDisplayAndNoDriverAskedForStopsWithExitCodeOne) {
+    struct Case {
+        const char* what;
+        std::string env;
+        int code;
+    } cases[] = {
+        {"no driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1},
+        {"an empty driver", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=", 1},
+        {"the offscreen driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RunResult run = RunGame(dir.path, "--data-dir '" + dir.path + "/data'", "state\nquit\n", "timeout 60 " + c.env);
+        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
+        if (c.code == 0 && run.exitCode != 0 && run.err.find("no OpenGL ES") != std::string::npos)
+            GTEST_SKIP() << "the offscreen driver cannot start here: " << run.err;
+        EXPECT_EQ(run.exitCode, c.code) << run.err;
+        if (c.code == 1) {
+            EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.err;
+            EXPECT_EQ(run.lines.size(), 0u) << "the script ran: " << run.out;
+        } else {
+            EXPECT_EQ(run.lines.size(), 1u) << run.err;
+        }
+    }
+}
+
 }  // namespace
