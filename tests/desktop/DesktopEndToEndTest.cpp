@@ -388,4 +388,41 @@ TEST(DesktopErrors, NoDisplayAndNoDriverAskedForStopsWithExitCodeOne) {
     }
 }
 
+// A screenshot that cannot be written whole (here a limit on file sizes, as a full disk would)
+// is reported as failed, and the picture already there stays as it was.
+TEST_F(DesktopEndToEnd, AScreenshotThatFailsToWriteIsReportedAndKeepsTheOldPicture) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    struct Case {
+        const char* what;
+        std::string limit;  // shell commands run before the game
+        int code;
+    } cases[] = {
+        {"room for the picture", "", 0},
+        // The size limit stops writes with an error instead of a signal once that is ignored.
+        {"no room for the picture", "trap '' XFSZ; ulimit -f 40;", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir run;
+        const std::string shot = run.path + "/shot.png";
+        std::ofstream(shot) << "the old picture";
+        RunResult r = RunGame(run.path, "--offscreen --data-dir '" + DataDir(c.what) + "'",
+                              "frames 2\nscreenshot " + shot + "\nstate\n", c.limit);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        Png png;
+        if (c.code == 0) {
+            EXPECT_TRUE(png.Load(shot)) << "not a PNG";
+            EXPECT_EQ(png.w, 1080);
+            EXPECT_EQ(r.lines.size(), 1u);
+        } else {
+            EXPECT_NE(r.err.find("line 2: screenshot failed: "), std::string::npos) << r.err;
+            const std::string kept = ReadFile(shot);
+            EXPECT_TRUE(kept == "the old picture") << kept.size() << " bytes of something else";
+            EXPECT_EQ(r.lines.size(), 0u) << "the run went on after the failure";
+        }
+        for (auto& e : std::filesystem::directory_iterator(run.path))
+            EXPECT_EQ(e.path().filename().string().find("shot.png."), std::string::npos) << e.path();
+    }
+}
+
 }  // namespace
