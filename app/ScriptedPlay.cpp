@@ -204,6 +204,23 @@ std::string ScriptedPlay::Leaderboard() {
     return Dump(j);
 }
 
+ScriptedPlay::ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err)
+    : engine_(engine), out_(out), err_(err) {
+    engine_.audio.observer = [this](const Mixer::Played& p) {
+        if (heard_.size() == kMaxRecords) heard_.pop_front();
+        heard_.push_back(p);
+    };
+    engine_.device.vibrationObserver = [this](int ms) {
+        if (felt_.size() == kMaxRecords) felt_.pop_front();
+        felt_.push_back(ms);
+    };
+}
+
+ScriptedPlay::~ScriptedPlay() {
+    engine_.audio.observer = nullptr;
+    engine_.device.vibrationObserver = nullptr;
+}
+
 std::string ScriptedPlay::State() {
     json j;
     GamePlay* gp = GamePlay::_instance;
@@ -253,19 +270,13 @@ std::string ScriptedPlay::State() {
             if (p && p->ActiveInHierarchy()) panels.push_back(p->name);
     j["panels"] = panels;
     // The effects and vibrations since the previous state; the music is left out.
-    const auto& played = engine_.audio.playLog;
-    if (soundsRead_ > played.size()) soundsRead_ = 0;
     json sounds = json::array();
-    for (; soundsRead_ < played.size(); ++soundsRead_) {
-        const Mixer::Played& p = played[soundsRead_];
+    for (const Mixer::Played& p : heard_)
         if (p.clip != "Music") sounds.push_back(p.audible ? p.clip : p.clip + " (muted)");
-    }
+    heard_.clear();
     j["sounds"] = sounds;
-    const auto& felt = engine_.device.vibrations;
-    if (vibrationsRead_ > felt.size()) vibrationsRead_ = 0;
-    json vibrations = json::array();
-    for (; vibrationsRead_ < felt.size(); ++vibrationsRead_) vibrations.push_back(felt[vibrationsRead_]);
-    j["vibrations"] = vibrations;
+    j["vibrations"] = json(std::vector<int>(felt_.begin(), felt_.end()));
+    felt_.clear();
     return Dump(j);
 }
 

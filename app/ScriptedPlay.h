@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -10,7 +11,11 @@
 // Drives the game from a script of commands, one a line, and prints what it is asked for.
 class ScriptedPlay {
 public:
-    ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err) : engine_(engine), out_(out), err_(err) {}
+    // Listens to the sounds played and the vibrations asked for from now on, for `state`.
+    ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err);
+    ~ScriptedPlay();
+    ScriptedPlay(const ScriptedPlay&) = delete;
+    ScriptedPlay& operator=(const ScriptedPlay&) = delete;
     // Runs until the commands end or `quit`; returns the exit code (0, or 2 for bad input).
     int Run(std::istream& in);
     // Runs the script file, or standard input when the name is empty; a file that cannot be
@@ -46,7 +51,9 @@ private:
     std::ostream& err_;
     Vec2 pointer_{0, 0};
     bool quit_ = false;
-    // How far `state` has read the engine's records of sounds played and vibrations asked for.
-    size_t soundsRead_ = 0;
-    size_t vibrationsRead_ = 0;
+    // The effects and vibrations since the last `state`, which empties them. A script that
+    // never asks keeps only the latest few thousand.
+    static constexpr size_t kMaxRecords = 4096;
+    std::deque<Mixer::Played> heard_;
+    std::deque<int> felt_;
 };

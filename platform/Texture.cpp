@@ -13,14 +13,13 @@
 #include <stb_image_write.h>
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string* error) {
-    // A picture of the game's size, even stored without compression, is well below this.
-    constexpr size_t kLimit = 32 * 1024 * 1024;
-    Files::Reading file = Files::Read(path, kLimit);
-    if (!file.ok()) {
-        if (error) *error = file.status == Files::Reading::Status::Missing ? "cannot read " + path : file.error;
+    // A shipped picture; a few MiB at most, so anything far larger is not ours.
+    Files::Reading read = Files::Read(path, 16u << 20);
+    if (!read.ok()) {
+        if (error) *error = read.error.empty() ? "cannot read " + path : read.error;
         return nullptr;
     }
-    const std::string* bytes = &file.text;
+    const std::string* bytes = &read.text;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                                   int(bytes->size()), &w, &h, &channels, 4);

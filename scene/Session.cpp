@@ -58,4 +58,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     if (options.services) options.services(e);
     GameScene::Build(e, options.assetDir);
     e.StartScene();
+    // A launched game is in front: it has the focus from its first frame, as a phone gives it,
+    // and whatever an earlier run left pending for its absence (the reminder) goes.
+    e.PushEvent({InputEvent::Type::FocusGained, {}, 0, Key::Back});
 }

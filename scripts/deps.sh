@@ -7,6 +7,10 @@ packages=(
   libsdl2-dev          # window, input, audio device
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0  # OpenGL ES 3 through Mesa
   libstb-dev           # font rasterizing and PNG writing
+  libsqlite3-dev       # the leaderboard database
+  libcurl4-openssl-dev # fetching the remote settings over HTTP(S)
+  libnotify-bin        # notify-send: the reminder shown by a systemd user timer
+  openssl              # tests: a TLS server with a self-signed certificate
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
 )

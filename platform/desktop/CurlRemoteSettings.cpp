@@ -40,10 +40,12 @@ CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::str
     // Once per process, before any thread uses the library.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    // The cache holds one answer, so it is no larger than an answer may be.
-    Files::Reading cache = Files::Read(cacheFile_, limits_.maxBytes);
-    if (cache.status != Files::Reading::Status::Missing) {
-        if (cache.ok() && Parse(cache.text, values_))
+    // The cache holds what a fetch accepted, so it is never larger than a fetch may be.
+    Files::Reading cached = Files::Read(cacheFile_, limits_.maxBytes);
+    if (cached.status == Files::Reading::Status::Failed) {
+        engine_.log.Error("Remote settings: " + cached.error);
+    } else if (cached.ok()) {
+        if (Parse(cached.text, values_))
             cached_ = true;
         else
             engine_.log.Error("Remote settings: the cached settings in " + cacheFile_ + " are damaged; ignored");

@@ -211,4 +211,30 @@ TEST_F(DragTest, APieceDestroyedWhileHeldDoesNotLockTheOthers) {
     EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, q->GetComponent<BlockMoveMent>());
 }
 
+// A piece pressed while it still grows into a refilled queue is held at full size, not at the
+// size its grow would have reached; returned, it keeps three quarters.
+TEST_F(DragTest, APiecePressedWhileItGrowsIsHeldAtFullSize) {
+    // The frame after the refill is the grow's first step, when the piece has no size yet.
+    for (int growFrames : {2, 10, 25}) {
+        SCOPED_TRACE("pressed " + std::to_string(growFrames) + " frames into the grow");
+        StartWith(BlockType::B1, 0);
+        Pointer ptr = P();
+        ptr.Place(*gp().blockQList.at(0), 0, 0);  // the last piece: the queue refills at once
+        ASSERT_EQ(gp().blockQList.size(), 3u);
+        SceneObject* piece = gp().blockQList[1];
+        for (int i = 1; i < growFrames; ++i) Frames(1);
+        ASSERT_LT(piece->localScale.x, 0.8f) << "still growing";
+        ptr.DownOn(*piece);
+        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece->GetComponent<BlockMoveMent>());
+        for (int i = 0; i < 40; ++i) {
+            ptr.Move(3, float(i % 5));
+            ASSERT_EQ(piece->localScale, Vec3::One()) << "held, frame " << i << ": scale " << piece->localScale.x;
+        }
+        ptr.Move(3, -6);  // over the queue, outside the board
+        ptr.Up();
+        Frames(40);
+        EXPECT_FLOAT_EQ(piece->localScale.x, 0.75f) << "returned";
+    }
+}
+
 }  // namespace

@@ -51,10 +51,10 @@ protected:
             if (e.path().filename() != "prefs.json") out.push_back(e.path().filename().string());
         return out;
     }
-    // What a player's first minutes change: a best score, a switch, a theme.
+    // What a player's first minutes change: a best score (the tutorial raises none) and a switch.
     void Play() {
         Frames(2);
-        UIManager::I()->Score(9);
+        UIManager::I()->HighScore(9);
         AudioManager::I()->Music(0);
         Frames(2);
     }
@@ -174,7 +174,7 @@ TEST_F(PrefsFileTest, ABadValueCountsAsAbsentForItsKeyAlone) {
         EXPECT_FALSE(fs::exists(File() + ".damaged") && Slurp(File()) == c.text) << "copied aside, yet not written";
 
         // The first write over the file keeps its text aside first; a second does not copy it again.
-        UIManager::I()->Score(31);
+        UIManager::I()->HighScore(31);
         EXPECT_EQ(Slurp(File() + ".damaged"), c.text);
         auto now = nlohmann::json::parse(Slurp(File()));
         EXPECT_EQ(now["HighScore"], 31);
@@ -184,14 +184,14 @@ TEST_F(PrefsFileTest, ABadValueCountsAsAbsentForItsKeyAlone) {
             EXPECT_EQ(now.value(c.badKey, fallback), fallback) << now.dump();
         }
         fs::remove(File() + ".damaged");
-        UIManager::I()->Score(32);
+        UIManager::I()->HighScore(32);
         EXPECT_FALSE(fs::exists(File() + ".damaged"));
     }
 
     // A sound file is never copied aside.
     BootOver([&] { std::ofstream(File()) << "{" + good + "}"; });
     EXPECT_EQ(ErrorsAbout("Preferences").size(), 0u);
-    UIManager::I()->Score(31);
+    UIManager::I()->HighScore(31);
     EXPECT_EQ(Beside(), std::vector<std::string>{});
 }
 

@@ -223,17 +223,14 @@ TEST(Files, ChangeHookHearsEveryReplacedOrRemovedFileAndNoFailure) {
     std::string path = dir.path + "/file.txt";
     std::vector<std::pair<std::string, std::string>> heard;  // path, its content at that moment
     Files::SetChangeHook([&](const std::string& p) {
-        Files::Reading now = Files::Read(p, 1024);
-        heard.push_back({p, now.ok() ? now.text : "(gone)"});
+        Files::Reading r = Files::Read(p, 1024);
+        heard.push_back({p, r.ok() ? r.text : "(gone)"});
     });
     EXPECT_TRUE(Files::WriteAtomic(path, "one"));
     EXPECT_TRUE(Files::WriteAtomic(path, "two"));
-    fs::create_directory(path + ".planted");
-    {
-        PlantedNames names({".planted"});  // every name the write draws is taken
-        EXPECT_FALSE(Files::WriteAtomic(path, "lost"));
-    }
-    fs::remove(path + ".planted");
+    // A directory where the file should go: the write fails, and nothing is heard of it.
+    fs::create_directory(dir.path + "/blocked");
+    EXPECT_FALSE(Files::WriteAtomic(dir.path + "/blocked", "lost"));
     EXPECT_TRUE(Files::Remove(path));
     EXPECT_FALSE(Files::Remove(path));  // nothing left to remove: nothing changed
     Files::SetChangeHook(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
@@ -58,18 +59,7 @@ protected:
         engine().Find("ThemePanel")->SetActive(false);
         Frames(1);
     }
-    // A finger's press and release on the middle of a button, one frame each.
-    void Tap(SceneObject& obj) {
-        Vec2 screen = engine().ScreenSize();
-        UiRect r;
-        ASSERT_TRUE(UiRectOf(obj, screen, r)) << obj.name;
-        Vec2 px = CanvasToPixel(*obj.GetComponentInParent<Canvas>(), r.Center(), screen);
-        ASSERT_EQ(UiRaycast(engine(), px).button, obj.GetComponent<Button>()) << obj.name << " is covered";
-        engine().PushEvent({InputEvent::Type::PointerDown, px, 0, Key::Back});
-        Frames(1);
-        engine().PushEvent({InputEvent::Type::PointerUp, px, 0, Key::Back});
-        Frames(1);
-    }
+    void Tap(SceneObject& obj) { ASSERT_TRUE(driver::Tap(engine(), &obj, obj.name)); }
     // Every sign of theme n in the scene outside the theme panel.
     void ExpectApplied(size_t n) {
         SCOPED_TRACE("theme " + std::to_string(n));
