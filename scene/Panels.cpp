@@ -278,7 +278,10 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
-    Paint(done, s.dim);
+    // The panel slides in from the right; its veil reaches far out to the left, so that it
+    // covers the whole screen from the first frame of the slide and only the card is seen to move.
+    constexpr float kVeilReach = 4000;
+    Paint(Rect(e, done, "Veil", {0, 0}, {1, 1}, {-kVeilReach * 0.5f, 0}, {kVeilReach, 0}), s.dim);
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
     made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));
@@ -302,6 +305,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
+    // Room for the announcement's three lines, the last two at their own larger size.
+    ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
                    "Update");

@@ -48,6 +48,33 @@ protected:
     int Played(int r, int c) { return Anim(r, c)->TimesPlayed("BlockDestory"); }
 };
 
+// In the first frames of a clear every particle of the bursts is clear of the cubes' tops, so
+// none shows through them.
+TEST_F(ClearTest, TheBurstsStartAboveTheCubesTheyComeFrom) {
+    SceneObject* p = Setup(Row(3, 0, 3), BlockType::B4, 1);
+    Pointer{engine()}.Place(*p, 3, 0);
+    int seen = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        float highestTop = -1e9f;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (SceneObject* cube = gp().CubeOf(r, c); cube && cube->ActiveInHierarchy())
+                    highestTop = std::max(highestTop, cube->TransformPoint({0, 0.5f, 0}).y);
+        for (int c = 0; c < 8; ++c) {
+            auto* fx = gp().blockBoard[3][c]->GetComponent<ParticleEffect>();
+            ASSERT_NE(fx, nullptr);
+            for (const auto& part : fx->particles) {
+                float size = fx->size * std::max(0.f, 1 - part.age / fx->lifetime);
+                float lowest = part.position.y - size * 0.87f;  // a turned cube reaches half its diagonal
+                EXPECT_GE(lowest, highestTop) << "frame " << frame << ", cell (3, " << c << "), age " << part.age;
+                ++seen;
+            }
+        }
+        Frames(1);
+    }
+    EXPECT_GT(seen, 8 * 8) << "the bursts ran";
+}
+
 TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     SceneObject* p = Setup(Row(3, 0, 3), BlockType::B4, 1);  // a bar of four along the row
     Pointer ptr{engine()};
