@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     ScriptedPlay play(session.engine(), out, err);
     int frames = 0;
-    play.frame = [&] {
+    play.frame = [&](float) {
         if (++frames > 300) play.Stop();
         session.engine().Frame(HeadlessBackend::kFrameTime);
     };
