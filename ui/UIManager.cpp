@@ -145,6 +145,9 @@ void UIManager::HomeButton(int num) {
 void UIManager::RestartGame() {
     GamePlay* gp = GamePlay::I();
     if (gp->isGameOver && GetPanel(DisplayPanel::GamePlayPanel)->ActiveInHierarchy()) return;
+    // As on going home: let go under the curtain, a held piece must not land on the board that
+    // the new game is about to reset.
+    BlockMoveMent::ReturnHeldPiece();
     if (SaveData* save = SaveData::I()) save->DeleteData();
     StartCoroutine(ControlBoardStatus());
     PlayButton();
