@@ -130,6 +130,7 @@ void UIManager::HomeButton(int num) {
     // A piece still held goes back to its slot: let go later, over a board that is hidden or
     // gone, it must not be placed.
     BlockMoveMent::ReturnHeldPiece();
+    gp->EndPendingGameOver();
     ClickFeedback();
     gp->isGameOver = false;
     // A tutorial step still pending from the last drop must not run behind the home screen:
@@ -148,6 +149,7 @@ void UIManager::RestartGame() {
     // As on going home: let go under the curtain, a held piece must not land on the board that
     // the new game is about to reset.
     BlockMoveMent::ReturnHeldPiece();
+    gp->EndPendingGameOver();
     if (SaveData* save = SaveData::I()) save->DeleteData();
     StartCoroutine(ControlBoardStatus());
     PlayButton();
