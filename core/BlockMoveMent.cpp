@@ -9,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
+#include "platform/TouchBox.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -205,6 +206,8 @@ void BlockMoveMent::Release() {
 Routine BlockMoveMent::RemoveAfterPlacement() {
     GamePlay::I()->RemoveBlock_BlockQList(&gameObject());
     for (auto& cube : gameObject().children()) cube->SetActive(false);
+    // Unseen until it goes, it must not be lifted and placed again by a quick second tap.
+    if (auto* box = gameObject().GetComponent<TouchBox>()) box->enabled = false;
     co_await WaitForSeconds(0.1f);
     engine().Destroy(&gameObject());
 }

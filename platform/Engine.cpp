@@ -185,6 +185,7 @@ void Engine::Frame(float realDt) {
     // 2. Input: the backend's events, in the order they came, and the services' answers.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
+    if (inputTap) inputTap->Frame(unscaledDeltaTime, pending_);
     HandleInput();
     mainThread.Run();
 
@@ -262,6 +263,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Dispatch(const InputEvent& e) {
+    if (inputTap) inputTap->Immediate(e);
     auto saved = std::move(pending_);
     pending_ = {e};
     HandleInput();

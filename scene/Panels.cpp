@@ -308,8 +308,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
-    // Room for a second line, should the remote settings send a longer message.
-    ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta.y = 50 * 1.4f * 2;
+    // Room for the announcement's three lines, the last two at their own larger size.
+    ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
                    "Update");

@@ -15,7 +15,8 @@ void SettingsDefaults(AppSettings& settings) {
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     Engine& e = *engine_;
-    if (options.logToStderr)
+    const bool toStderr = options.logToStderr;
+    if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
             std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info", entry.text.c_str());
         };
@@ -37,7 +38,22 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
             error_ = why;
             return;
     }
+    if (options.logFile) {
+        logFile_ = std::make_unique<LogFile>();
+        if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
+            e.log.sink = [toStderr, file = logFile_.get()](const Log::Entry& entry) {
+                if (toStderr)
+                    std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info",
+                                 entry.text.c_str());
+                file->Add(entry);
+            };
+        } else {
+            logFile_.reset();
+            e.log.Error("No log file: " + why);
+        }
+    }
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));

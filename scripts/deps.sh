@@ -13,11 +13,17 @@ packages=(
   openssl              # tests: a TLS server with a self-signed certificate
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
+  emscripten           # the browser build (WebAssembly, WebGL 2, IndexedDB)
+  python3              # the browser build's icons and its local static server
+  chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
+  clang libc++-14-dev libc++abi-14-dev  # the engine's tests with the older coroutine header
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm installs puppeteer-core for the browser test; a node from elsewhere may bring its own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""

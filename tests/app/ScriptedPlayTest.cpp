@@ -75,6 +75,14 @@ TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
     int cubes = held["queue"][0]["cubes"];
     EXPECT_EQ(placed["score"], cubes);
     EXPECT_EQ(placed["queue"].size(), 2u);
+    // Each state tells the sounds and vibrations since the one before, and no more.
+    ASSERT_FALSE(held["sounds"].empty());
+    EXPECT_EQ(held["sounds"].back(), "SelectSound");
+    EXPECT_FALSE(held["vibrations"].empty()) << "the play button's buzz";
+    EXPECT_EQ(preview["sounds"], nlohmann::json::array());
+    EXPECT_EQ(preview["vibrations"], nlohmann::json::array());
+    EXPECT_EQ(placed["sounds"], nlohmann::json::array({"SetSound"}));
+    EXPECT_EQ(placed["vibrations"], nlohmann::json::array());
     auto log = nlohmann::json::parse(r.lines[3]);
     EXPECT_TRUE(log.is_array());
 }

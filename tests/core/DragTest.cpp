@@ -237,4 +237,28 @@ TEST_F(DragTest, APiecePressedWhileItGrowsIsHeldAtFullSize) {
     }
 }
 
+// In the tenth of a second before a placed piece goes, its cubes are hidden and it takes no
+// press: a quick second tap where it lay lifts nothing and places nothing again.
+TEST_F(DragTest, APlacedPieceTakesNoPressBeforeItGoes) {
+    for (int after : {1, 3, 5}) {  // frames from the release to the second press
+        SCOPED_TRACE("pressed again " + std::to_string(after) + " frames after the drop");
+        SceneObject* p = StartWith(BlockType::B1, 0);
+        std::weak_ptr<SceneObject> ref = p->Ref();
+        for (int c = 0; c < 7; ++c) gp().gamePlayBoard[3][c] = gp().gamePlayBoard2[3][c] = 1;  // row 3 waits
+        Pointer ptr = P();
+        ptr.Place(*p, 3, 7);  // completes and clears row 3, so the cell is free again
+        ASSERT_EQ(gp().gamePlayBoard[3][7], 0);
+        int score = UIManager::I()->Score();
+        for (int i = 1; i < after; ++i) Frames(1);
+        ASSERT_FALSE(ref.expired());
+        ptr.DownOn(*p);  // on the cube just shown on the board, where the piece hangs unseen
+        EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr) << "the hidden piece was lifted";
+        ptr.Up();
+        EXPECT_EQ(gp().gamePlayBoard[3][7], 0) << "placed a second time";
+        EXPECT_EQ(UIManager::I()->Score(), score);
+        Frames(6);
+        EXPECT_TRUE(ref.expired());
+    }
+}
+
 }  // namespace
