@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     ScriptedPlay play(session.engine(), out, err);
     int frames = 0;
-    play.frame = [&] {
+    play.frame = [&](float dt) {
         if (++frames > 300) play.Stop();
-        session.engine().Frame(HeadlessBackend::kFrameTime);
+        session.engine().Frame(dt);
     };
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     play.Run(script);
