@@ -15,6 +15,7 @@ void SettingsDefaults(AppSettings& settings) {
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     Engine& e = *engine_;
+    e.device.version = TESSALINE_VERSION;  // the project's version, from the build
     const bool toStderr = options.logToStderr;
     if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
