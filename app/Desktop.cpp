@@ -12,7 +12,6 @@
 #include "app/ScriptedPlay.h"
 #include "app/WindowSize.h"
 #include "core/GamePlay.h"
-#include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {
@@ -81,7 +80,7 @@ int RunDesktop(AppOptions& o) {
         }
     }
     bo.userInput = !scripted;  // a script plays alone
-    bo.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
+    bo.assetDir = options.assetDir;
 
     SdlBackend backend;
     std::string error;
