@@ -1,8 +1,9 @@
 // A long seeded session of random play on the real scene: presses, drags and releases
 // anywhere, taps on every showing button (themes and settings among them), the back key,
-// pause, resume and focus changes. After every event the game's invariants hold. The number of
-// events comes from TESSALINE_SOAK_EVENTS (20,000 by default; the sanitizer build of the test
-// run plays 200,000), the seed from TESSALINE_SOAK_SEED; a failure prints the seed.
+// pause, resume and focus changes. After every event the game's invariants hold. The events,
+// TESSALINE_SOAK_EVENTS of them (100,000 by default; the sanitizer build of the test run plays
+// 200,000), are shared by ten runs of their own seeds, so that they run side by side. The seed
+// comes from TESSALINE_SOAK_SEED (each run adds its number); a failure prints its seed.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -31,7 +32,9 @@ void Buttons(SceneObject& o, std::vector<SceneObject*>& out) {
     for (auto& child : o.children()) Buttons(*child, out);
 }
 
-class SoakTest : public GameTest {
+constexpr int kRuns = 10;
+
+class SoakTest : public GameTest, public testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
         Files::SetChangeHook(nullptr);
@@ -72,10 +75,12 @@ protected:
     std::string savedGameBroken;
 };
 
-TEST_F(SoakTest, RandomPlayKeepsTheGameWhole) {
-    const long events = FromEnv("TESSALINE_SOAK_EVENTS", 20000);
-    const uint64_t seed = uint64_t(FromEnv("TESSALINE_SOAK_SEED", long(std::random_device{}() & 0x7fffffff)));
-    SCOPED_TRACE("TESSALINE_SOAK_SEED=" + std::to_string(seed));
+TEST_P(SoakTest, RandomPlayKeepsTheGameWhole) {
+    const long events = FromEnv("TESSALINE_SOAK_EVENTS", 100000) / kRuns;
+    const uint64_t seed =
+        uint64_t(FromEnv("TESSALINE_SOAK_SEED", long(std::random_device{}() & 0x7fffffff))) + uint64_t(GetParam());
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": TESSALINE_SOAK_SEED=" + std::to_string(seed) +
+                 " plays it again as Runs/0");
     // The saves of a long run stay in memory where it can: flushing to a disk is not what this
     // test is about, and it would spend most of its time waiting for one.
     TempDir data(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "");
@@ -152,6 +157,16 @@ TEST_F(SoakTest, RandomPlayKeepsTheGameWhole) {
                 last = "press piece " + piece->name;
                 push(InputEvent::Type::PointerDown,
                      engine().mainCamera->WorldToScreenPoint(piece->TransformPoint(box->center), screen));
+                if (pick(2)) {
+                    // Half the time carried over a random cell of the board and let go there.
+                    Frames(1);
+                    Vec3 cell{1.5f * float(pick(8)), 0, 1.65f * float(pick(8)) + 0.2f - 2.2f};
+                    Vec2 to = engine().mainCamera->WorldToScreenPoint(cell, screen);
+                    last += " dropped on the board";
+                    push(InputEvent::Type::PointerMove, to);
+                    Frames(1);
+                    push(InputEvent::Type::PointerUp, to);
+                }
                 break;
             }
             case 11:
@@ -171,5 +186,7 @@ TEST_F(SoakTest, RandomPlayKeepsTheGameWhole) {
     EXPECT_GT(bestScore, 0) << "the random play placed pieces";
     session.reset();  // before its data directory goes
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, SoakTest, testing::Range(0, kRuns));
 
 }  // namespace
