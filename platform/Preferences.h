@@ -2,18 +2,32 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class Log;
 
 // Integers and strings by key, kept in one file and written (atomically) at once whenever a
-// value changes. A damaged file gives its defaults and one error line.
+// value changes. The file is outside input: a damaged file gives its defaults, a bad value
+// counts as absent for its key alone, each with one error line; what the file held is copied
+// aside before it is first written over. Only a missing file is a first run: one that stands
+// but cannot be read is never written over in that run.
 class Preferences {
 public:
     // A handful of keys; a larger file is not ours and is not read.
     static constexpr size_t kFileLimit = 1024 * 1024;
-    void Open(const std::string& filePath, Log* log);
+
+    // The integers a key may hold, from `min` to `max`; `expected` says so in the error line.
+    struct Rule {
+        std::string key;
+        int min = 0;
+        int max = 0;
+        std::string expected;  // e.g. "not 0 or 1"
+    };
+
+    void Open(const std::string& filePath, Log* log, std::vector<Rule> rules = {});
     int GetInt(const std::string& key, int defaultValue = 0) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     void SetInt(const std::string& key, int value);
@@ -23,9 +37,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    using Value = std::variant<int, std::string>;
+    void Set(const std::string& key, Value value);
     void Write();
-    std::map<std::string, std::variant<int, std::string>> values_;
+    std::map<std::string, Value> values_;
     std::string path_;
     Log* log_ = nullptr;
-    bool keepFile_ = false;  // the file could not be read: it is not ours to replace
+    bool keepFile_ = false;               // the file could not be read: it is not ours to replace
+    std::optional<std::string> damaged_;  // what a damaged file held, until it is copied aside
 };
