@@ -29,6 +29,7 @@ std::vector<Preferences::Rule> PreferenceRules() {
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     Engine& e = *engine_;
+    e.device.version = TESSALINE_VERSION;  // the project's version, from the build
     const bool toStderr = options.logToStderr;
     if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
