@@ -141,7 +141,9 @@ void BlockMoveMent::SetBlockBoard(int k, int l, int j, int i) {
 void BlockMoveMent::ResetPrevShadowData() {
     GamePlay* gp = GamePlay::I();
     for (auto [row, column] : curentShadow) {
-        gp->gamePlayBoard2[size_t(row)][size_t(column)] = 0;
+        // Back to what the board holds: another piece may have been placed on this cell since
+        // this shadow was shown.
+        gp->gamePlayBoard2[size_t(row)][size_t(column)] = gp->gamePlayBoard[size_t(row)][size_t(column)];
         engine().log.Info("ResetPrevShadowData :(" + std::to_string(row) + ", " + std::to_string(column) + ")");
     }
 }

@@ -262,3 +262,33 @@ TEST_F(DragTest, APlacedPieceTakesNoPressBeforeItGoes) {
 }
 
 }  // namespace
+
+namespace {
+// A piece shows its shadow, goes back to the queue, another piece is placed where that shadow
+// was, and the first piece previews again elsewhere: wiping its old shadow from the preview
+// must not wipe the cubes placed there meanwhile, or lines through them no longer shake.
+TEST_F(DragTest, AnOldShadowWipedFromThePreviewLeavesTheCubesPlacedSince) {
+    SceneObject* first = StartWith(BlockType::O, 0);
+    SceneObject* second = gp().CreateBlockQ(int(BlockType::O), 0);
+    second->name = "second";
+    Seconds(0.6f);
+    Pointer ptr = P();
+    ptr.DownOn(*first);
+    ptr.Move(1.5f * 2 + 0.2f, 1.65f * 2 + 0.3f - 2.2f);  // its shadow over cells (2..3, 2..3)
+    ASSERT_EQ(ShadowsShown(), 4);
+    ptr.Move(1.5f * 2 + 0.2f, -6);  // back below the board, where it fits nowhere
+    ptr.Up();
+    ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr);
+    ptr.Place(*second, 2, 2);
+    Seconds(0.2f);
+    ASSERT_EQ(gp().gamePlayBoard[2][2], 1) << "the second piece is placed where the shadow was";
+    ptr.DownOn(*first);
+    ptr.Move(1.5f * 5 + 0.2f, 1.65f * 5 + 0.3f - 2.2f);  // a shadow over cells (5..6, 5..6)
+    ASSERT_EQ(ShadowsShown(), 4);
+    Grid8<int> expected = gp().gamePlayBoard;
+    for (int r : {5, 6})
+        for (int c : {5, 6}) expected[size_t(r)][size_t(c)] = 1;
+    EXPECT_EQ(Rows(gp().gamePlayBoard2), Rows(expected)) << "board " << Rows(gp().gamePlayBoard);
+    ptr.Up();
+}
+}  // namespace
