@@ -9,6 +9,7 @@ void Preferences::Open(const std::string& filePath, Log* log) {
     path_ = filePath;
     log_ = log;
     values_.clear();
+    diskWrites_ = 0;
     auto text = Files::Read(path_);
     if (!text) return;  // first run
     auto doc = nlohmann::json::parse(*text, nullptr, false);
@@ -66,5 +67,6 @@ void Preferences::Write() {
             doc[key] = std::get<std::string>(value);
     }
     std::string error;
+    ++diskWrites_;
     if (!Files::WriteAtomic(path_, doc.dump(2) + "\n", &error) && log_) log_->Error("Preferences: " + error);
 }

@@ -18,10 +18,13 @@ public:
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void DeleteKey(const std::string& key);
     const std::string& path() const { return path_; }
+    // How many times the store has been written to its file since it was opened.
+    long diskWrites() const { return diskWrites_; }
 
 private:
     void Write();
     std::map<std::string, std::variant<int, std::string>> values_;
     std::string path_;
     Log* log_ = nullptr;
+    long diskWrites_ = 0;
 };

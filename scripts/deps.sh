@@ -9,6 +9,7 @@ packages=(
   libstb-dev           # font rasterizing and PNG writing
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
+  python3 xvfb         # scripts/bench.sh: its table, and a display for the window figures
 )
 missing=()
 for p in "${packages[@]}"; do

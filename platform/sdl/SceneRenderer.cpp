@@ -177,6 +177,7 @@ int SceneRenderer::Flush(Batch& b, std::vector<Instance>& list) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
     glDrawArraysInstanced(GL_TRIANGLES, 0, b.vertexCount, GLsizei(list.size()));
+    verticesDrawn_ += long(b.vertexCount) * long(list.size());
     list.clear();
     return 1;
 }
@@ -189,6 +190,7 @@ int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    verticesDrawn_ = 0;
     if (!cam || !cam->gameObject().ActiveInHierarchy()) return 0;
 
     for (auto& root : engine.roots()) Collect(*root, kIdentity);

@@ -29,6 +29,8 @@ public:
     int Draw(Engine& engine, Vec2 screen);
     // The camera's view and projection, column major, as the renderer uses it.
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
+    // Vertices the last frame sent through the vertex shader (every instance counted).
+    long verticesDrawn() const { return verticesDrawn_; }
 
 private:
     struct Instance {
@@ -48,4 +50,5 @@ private:
     GlProgram program_;
     GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
     std::array<Batch, 4> batches_;
+    long verticesDrawn_ = 0;
 };

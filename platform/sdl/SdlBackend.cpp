@@ -23,6 +23,7 @@ SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 
 bool SdlBackend::closeRequested() const { return input_->quitRequested; }
 bool SdlBackend::minimized() const { return input_->minimized; }
+long SdlBackend::verticesDrawn() const { return scene_->verticesDrawn() + ui_->verticesDrawn(); }
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.

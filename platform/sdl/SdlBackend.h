@@ -47,6 +47,7 @@ public:
     bool closeRequested() const;
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
+    long verticesDrawn() const;
 
 private:
     void UpdateScreenSize();
