@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "app/ScriptedPlay.h"
 #include "core/GamePlay.h"
@@ -16,6 +15,7 @@
 namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
+constexpr int kWindowSamples = 4;
 
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
@@ -36,7 +36,7 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
     while (!backend.closeRequested() && !engine.device.quitRequested) {
         engine.Frame(dt);
         backend.Present();
-        if (backend.minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend.WaitForNextFrame(engine);
         auto now = Clock::now();
         dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -67,6 +67,13 @@ int RunDesktop(bool offscreen, const std::string& script, SessionOptions options
         }
     }
     bo.userInput = !scripted;  // a script plays alone
+    bo.drawOnlyChanges = !scripted;
+    bo.samples = kWindowSamples;
+    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
+    if (const char* samples = std::getenv("TESSALINE_SAMPLES"); samples && !offscreen) {
+        int n = -1;
+        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
+    }
     bo.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
 
     SdlBackend backend;

@@ -31,6 +31,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
     obj->parent_ = parent;
     obj->inScene_ = parent ? parent->inScene_ : true;
     (parent ? parent->children_ : roots_).push_back(obj);
+    redrawRequested_ = true;
     return obj.get();
 }
 
@@ -76,6 +77,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     for (auto* o : made)
         for (auto& c : o->components_) c->RemapReferences(map);
     (parent ? parent->children_ : roots_).push_back(root);
+    redrawRequested_ = true;
     bool inScene = parent ? parent->inScene_ : true;
     for (auto* o : made) o->inScene_ = inScene;
     if (!inScene) return root.get();
@@ -95,6 +97,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
 void Engine::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyed_) return;
     obj->MarkDestroyed();
+    redrawRequested_ = true;
     toDestroy_.push_back(obj->Ref());
 }
 
@@ -108,6 +111,7 @@ SceneObject* Engine::Find(const std::string& name) const {
 
 void Engine::RegisterComponent(Component* c) {
     c->id_ = nextComponentId_++;
+    redrawRequested_ = true;
     components_.push_back(c);
 }
 
@@ -175,6 +179,7 @@ void Engine::Frame(float realDt) {
     // 2. Input: the backend's events, in the order they came.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
+    bool changed = !pending_.empty();
     HandleInput();
 
     // 3. Start: components that are active and have not started yet.
@@ -183,6 +188,7 @@ void Engine::Frame(float realDt) {
         Component* c = components_[i];
         if (Live(c) && c->stage_ == Component::Stage::Awoken) {
             c->stage_ = Component::Stage::Started;
+            changed = true;
             c->Start();
         }
     }
@@ -195,33 +201,50 @@ void Engine::Frame(float realDt) {
     }
 
     // 5. Timed routines and delayed calls whose time has come.
+    auto runs = scheduler.runs();
     scheduler.RunTimed(time, realtime);
 
     // 6. Tweens, animation clips and effects advance; their completions and events run.
+    changed = changed || tweens.Count() > 0;
     tweens.Advance(deltaTime, unscaledDeltaTime);
-    AdvanceAnimations(deltaTime);
+    animating_ = AdvanceAnimations(deltaTime);
+    changed = changed || animating_ || scheduler.runs() != runs;
 
     // 7. Render.
+    frameChanged_ = changed || redrawRequested_;
+    redrawRequested_ = false;
     if (backend) backend->Render(*this);
 
-    // 8. End of frame: routines waiting for it resume.
+    // 8. End of frame: routines waiting for it resume. What they change shows next frame.
+    runs = scheduler.runs();
     scheduler.RunEndOfFrame();
+    if (scheduler.runs() != runs) redrawRequested_ = true;
 
     // 9. Destruction: marked objects go, with their children, routines and tweens.
     FlushDestroyed();
     inFrame_ = false;
 }
 
-void Engine::AdvanceAnimations(float dt) {
+bool Engine::AtRest() const {
+    return !frameChanged_ && !redrawRequested_ && !animating_ && pending_.empty() && tweens.Count() == 0 &&
+           scheduler.PendingCount() == 0;
+}
+
+bool Engine::AdvanceAnimations(float dt) {
+    bool moving = false;
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (!Live(c)) continue;
-        if (auto* a = dynamic_cast<Animation*>(c))
+        if (auto* a = dynamic_cast<Animation*>(c)) {
+            moving = moving || a->isPlaying();
             a->Advance(dt);
-        else if (auto* p = dynamic_cast<ParticleEffect*>(c))
+        } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
+            moving = moving || p->isPlaying();
             p->Advance(dt);
+        }
     }
+    return moving;
 }
 
 void Engine::FlushDestroyed() {
@@ -251,6 +274,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Dispatch(const InputEvent& e) {
+    redrawRequested_ = true;
     auto saved = std::move(pending_);
     pending_ = {e};
     HandleInput();

@@ -57,6 +57,17 @@ public:
     // Handles a pause, focus or key event at once, outside the frame.
     void Dispatch(const InputEvent& e);
 
+    // Whether this frame may show something the last one did not: input came, a component
+    // started, a routine or a delayed call ran, a tween, a clip or a particle moved, an object
+    // came, went or was shown or hidden, or a redraw was asked for. A window skips drawing
+    // the frames that change nothing.
+    bool frameChanged() const { return frameChanged_; }
+    // The screen must be drawn again although the scene did not change (the window was
+    // resized or uncovered, or code outside the frame changed the scene).
+    void RequestRedraw() { redrawRequested_ = true; }
+    // Nothing moves and nothing waits on a clock: until an event comes, frames change nothing.
+    bool AtRest() const;
+
     // Time.
     double time = 0;      // game time since the start, scaled
     double realtime = 0;  // real time since the start
@@ -101,7 +112,7 @@ private:
     friend class SceneObject;
     void HandleInput();
     void HandlePointer(const InputEvent& e);
-    void AdvanceAnimations(float dt);
+    bool AdvanceAnimations(float dt);
     void FlushDestroyed();
     Vec3 HitPoint(Vec2 pixel) const;
     SceneObject* RaycastTouchBoxes(Vec2 pixel) const;
@@ -115,6 +126,9 @@ private:
     std::vector<InputEvent> pending_;
     bool sceneStarted_ = false;
     bool inFrame_ = false;
+    bool frameChanged_ = true;
+    bool redrawRequested_ = true;
+    bool animating_ = false;
 
     // The one pointer followed (multi-touch off): id and what took its press.
     int activePointer_ = -1;

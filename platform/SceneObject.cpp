@@ -22,6 +22,7 @@ bool SceneObject::ActiveInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    engine_->RequestRedraw();
     bool was = ActiveInHierarchy();
     activeSelf_ = active;
     bool now = ActiveInHierarchy();
