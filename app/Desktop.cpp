@@ -48,23 +48,23 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
 
 }  // namespace
 
-int RunDesktop(bool offscreen, const std::string& script, SessionOptions options) {
+int RunDesktop(AppOptions& o) {
+    const bool offscreen = o.offscreen;
+    const std::string& script = o.script;
+    SessionOptions& options = o.session;
     const bool scripted = offscreen || !script.empty();
     SdlBackend::Options bo;
     bo.offscreen = offscreen;
+    bo.fullscreen = o.fullscreen;
     if (offscreen) {
         bo.width = 1080;
         bo.height = 1920;
         bo.vsync = false;
         bo.audio = false;  // fixed frames keep game time; sound is mixed into nothing at that pace
     }
-    // TESSALINE_WINDOW=WxH opens the window at another size, to see the layout on other shapes.
-    if (const char* size = std::getenv("TESSALINE_WINDOW"); size && !offscreen) {
-        int w = 0, h = 0;
-        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-            bo.width = w;
-            bo.height = h;
-        }
+    if (o.windowW > 0) {
+        bo.width = o.windowW;
+        bo.height = o.windowH;
     }
     bo.userInput = !scripted;  // a script plays alone
     bo.drawOnlyChanges = !scripted;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <string>
-
-#include "scene/Session.h"
+#include "app/Options.h"
 
 // Runs the game in a window (or, offscreen, on the real renderer with no display), playing a
 // script when one is given. Returns the exit code.
-int RunDesktop(bool offscreen, const std::string& script, SessionOptions options);
+int RunDesktop(AppOptions& options);

@@ -103,6 +103,30 @@ void ScriptedPlay::Pointer(InputEvent::Type type, Vec2 pixel) {
     Frame();
 }
 
+Vec2 ScriptedPlay::PiecePixel(const std::string& name) {
+    GamePlay* gp = GamePlay::_instance;
+    SceneObject* piece = nullptr;
+    if (gp)
+        for (SceneObject* p : gp->blockQList)
+            if (p->name == name) piece = p;
+    if (!piece) throw BadInput{"no queued piece named " + name};
+    auto* box = piece->GetComponent<TouchBox>();
+    Vec3 centre = piece->TransformPoint(box ? box->center : Vec3{});
+    if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
+    return engine_.mainCamera->WorldToScreenPoint(centre, engine_.ScreenSize());
+}
+
+Vec2 ScriptedPlay::ButtonPixel(const std::string& path) {
+    SceneObject* obj = Resolve(path);
+    if (!obj->GetComponent<Button>()) throw BadInput{"no button at " + path};
+    if (!obj->ActiveInHierarchy()) throw BadInput{"the button at " + path + " is not showing"};
+    Vec2 screen = engine_.ScreenSize();
+    UiRect rect;
+    auto* canvas = obj->GetComponentInParent<Canvas>();
+    if (!canvas || !UiRectOf(*obj, screen, rect)) throw BadInput{"the button at " + path + " is on no canvas"};
+    return CanvasToPixel(*canvas, rect.Center(), screen);
+}
+
 SceneObject* ScriptedPlay::Resolve(const std::string& path) {
     std::vector<std::string> parts;
     std::stringstream ss(path);
@@ -225,17 +249,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         while (!quit_ && engine_.time + 1e-6 < until) Frame();
     } else if (cmd == "down") {
         if (w.size() == 3 && w[1] == "piece") {
-            GamePlay* gp = GamePlay::_instance;
-            SceneObject* piece = nullptr;
-            if (gp)
-                for (SceneObject* p : gp->blockQList)
-                    if (p->name == w[2]) piece = p;
-            if (!piece) throw BadInput{"no queued piece named " + w[2]};
-            auto* box = piece->GetComponent<TouchBox>();
-            Vec3 centre = piece->TransformPoint(box ? box->center : Vec3{});
-            if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
-            Pointer(InputEvent::Type::PointerDown,
-                    engine_.mainCamera->WorldToScreenPoint(centre, engine_.ScreenSize()));
+            Pointer(InputEvent::Type::PointerDown, PiecePixel(w[2]));
         } else {
             need(2, "down X Z | down piece NAME");
             Pointer(InputEvent::Type::PointerDown, GroundToPixel(number(1), number(2)));
@@ -263,15 +277,8 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "tap") {
         if (w.size() < 2) throw BadInput{"usage: tap PATH"};
         std::string path = line.substr(line.find(w[1]));
-        SceneObject* obj = Resolve(path);
-        if (!obj->GetComponent<Button>()) throw BadInput{"no button at " + path};
-        if (!obj->ActiveInHierarchy()) throw BadInput{"the button at " + path + " is not showing"};
-        Vec2 screen = engine_.ScreenSize();
-        UiRect rect;
-        auto* canvas = obj->GetComponentInParent<Canvas>();
-        if (!canvas || !UiRectOf(*obj, screen, rect)) throw BadInput{"the button at " + path + " is on no canvas"};
         // A press and a release on its centre, as a finger would: whatever lies over it takes the press.
-        Vec2 centre = CanvasToPixel(*canvas, rect.Center(), screen);
+        Vec2 centre = ButtonPixel(path);
         Pointer(InputEvent::Type::PointerDown, centre);
         Pointer(InputEvent::Type::PointerUp, centre);
     } else if (cmd == "pause" || cmd == "resume") {
@@ -310,6 +317,19 @@ void ScriptedPlay::Execute(const std::string& line) {
         if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
         std::string error;
         if (!screenshot(w[1], error)) throw BadInput{"screenshot failed: " + error};
+    } else if (cmd == "where") {
+        // Where a press would go, for a player outside the script (a browser's real mouse).
+        Vec2 p;
+        float x, z;
+        if (w.size() == 3 && w[1] == "piece")
+            p = PiecePixel(w[2]);
+        else if (w.size() == 3 && ParseFloat(w[1], x) && ParseFloat(w[2], z))
+            p = GroundToPixel(x, z);
+        else if (w.size() >= 2)
+            p = ButtonPixel(line.substr(line.find(w[1])));
+        else
+            throw BadInput{"usage: where X Z | where piece NAME | where PATH"};
+        out_ << json{{"x", p.x}, {"y", p.y}}.dump() << "\n";
     } else if (cmd == "quit") {
         need(0, "quit");
         quit_ = true;

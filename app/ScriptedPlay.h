@@ -33,6 +33,8 @@ private:
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
     Vec2 GroundToPixel(float x, float z);
+    Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre
+    Vec2 ButtonPixel(const std::string& path);  // the centre of the showing button at PATH
     SceneObject* Resolve(const std::string& path);
     std::string Inspect(SceneObject& obj);
 

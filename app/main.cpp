@@ -1,10 +1,12 @@
 // tessaline: the command line. Picks a backend and runs the game or a script.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "app/Options.h"
 #include "app/ScriptedPlay.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
@@ -15,75 +17,27 @@
 
 namespace {
 
+// One line per option; the last lines say where the player's files are.
 const char* kUsage =
-    "usage: tessaline [--headless | --offscreen] [--script FILE] [--seed N] [--data-dir DIR]\n"
-    "  (no options)     open the game window and play\n"
-    "  --headless       scripted play with no window and no renderer\n"
-    "  --offscreen      scripted play on the real renderer with no display\n"
-    "  --script FILE    read the commands from FILE (default: standard input)\n"
-    "  --seed N         seed every random draw\n"
-    "  --data-dir DIR   keep the saved game, preferences and cache under DIR\n";
+    "usage: tessaline [OPTION]...\n"
+    "Tessaline, a 3D block puzzle. With no option the game opens in a window.\n"
+    "  --help              print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "  --fullscreen        start in desktop fullscreen (F11 toggles it)\n"
+    "  --window WxH        window size (default: as the last run left it, else 540x960)\n"
+    "  --data-dir DIR      keep the saved game, preferences, cache and log under DIR\n"
+    "  --seed N            seed every random draw: same seed and input, same game\n"
+    "  --headless          scripted play with no window and no renderer\n"
+    "  --offscreen         scripted play on the real renderer with no display\n"
+    "  --script FILE       play the commands in FILE (headless, offscreen: default standard input)\n"
+    "  --record FILE       write this run's input to FILE as a script that replays it\n"
+    "  --verify FILE       replay a recording headless and print its final score as JSON\n"
+    "Files: the saved game in $XDG_DATA_HOME/tessaline, preferences in $XDG_CONFIG_HOME/tessaline,\n"
+    "the log of the last runs in $XDG_STATE_HOME/tessaline/tessaline.log (defaults ~/.local/share,\n"
+    "~/.config, ~/.local/state; with --data-dir: DIR, DIR/config, DIR/state).\n";
 
-struct Options {
-    bool headless = false;
-    bool offscreen = false;
-    std::string script;
-    SessionOptions session;
-};
-
-bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* flag) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(flag) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--offscreen") {
-            o.offscreen = true;
-        } else if (a == "--script") {
-            const char* v = value("--script");
-            if (!v) return false;
-            o.script = v;
-        } else if (a == "--seed") {
-            const char* v = value("--seed");
-            if (!v) return false;
-            char* end = nullptr;
-            errno = 0;
-            unsigned long long s = std::strtoull(v, &end, 10);
-            if (!*v || *end || errno || *v == '-') {
-                error = std::string("--seed needs a non-negative integer, not ") + v;
-                return false;
-            }
-            o.session.seed = s;
-        } else if (a == "--data-dir") {
-            const char* v = value("--data-dir");
-            if (!v) return false;
-            o.session.dataDir = v;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (a == "--version") {
-            std::printf("tessaline %s\n", TESSALINE_VERSION);
-            std::exit(0);
-        } else {
-            error = "unknown option: " + a;
-            return false;
-        }
-    }
-    if (o.headless && o.offscreen) {
-        error = "--headless and --offscreen exclude each other";
-        return false;
-    }
-    return true;
-}
-
-int RunHeadless(Options& o) {
-    HeadlessBackend backend;
+int RunHeadless(AppOptions& o) {
+    HeadlessBackend backend(o.windowW > 0 ? Vec2{float(o.windowW), float(o.windowH)} : Vec2{1080, 1920});
     o.session.logToStderr = true;
     Session session(&backend, o.session);
     if (!session.error().empty()) {
@@ -97,16 +51,25 @@ int RunHeadless(Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
+    AppOptions o;
     o.session.assetDir = TESSALINE_ASSET_DIR;
     std::string error;
-    if (!ParseArgs(argc, argv, o, error)) {
-        std::cerr << "tessaline: " << error << "\n" << kUsage;
-        return 2;
+    switch (ParseOptions(argc, argv, o, error)) {
+        case ParseResult::Run:
+            break;
+        case ParseResult::Help:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case ParseResult::Version:
+            std::printf("tessaline %s\n", TESSALINE_VERSION);
+            return 0;
+        case ParseResult::Error:
+            std::cerr << "tessaline: " << error << "\nTry 'tessaline --help' for the options.\n";
+            return 2;
     }
     if (o.headless) return RunHeadless(o);
 #ifdef TESSALINE_HAS_DESKTOP
-    return RunDesktop(o.offscreen, o.script, o.session);
+    return RunDesktop(o);
 #else
     std::cerr << "tessaline: this build has no window; run with --headless\n";
     return 1;

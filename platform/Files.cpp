@@ -13,6 +13,10 @@ namespace {
 std::string Reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
+std::function<void(const std::string&)>& ChangeHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
 std::string DirOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -67,6 +71,7 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
         ::fsync(dir);
         ::close(dir);
     }
+    if (ChangeHook()) ChangeHook()(path);
     return true;
 }
 
@@ -84,7 +89,13 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return false;
+    if (ChangeHook()) ChangeHook()(path);
+    return true;
+}
+
+void SetChangeHook(std::function<void(const std::string& path)> hook) { ChangeHook() = std::move(hook); }
 
 bool MakeDirectories(const std::string& path, std::string* error) {
     if (path.empty()) return true;

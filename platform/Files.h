@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,4 +14,7 @@ std::optional<std::string> Read(const std::string& path);
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
+// Called after every file the game replaced or removed, with its path. The browser keeps its
+// files in memory and copies them to lasting storage from here.
+void SetChangeHook(std::function<void(const std::string& path)> hook);
 }  // namespace Files

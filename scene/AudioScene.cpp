@@ -29,14 +29,9 @@ AudioPlayer* Player(Engine& e, SceneObject* parent, const char* name) {
     return e.CreateObject(name, parent)->AddComponent<AudioPlayer>();
 }
 
-Button* Toggle(SceneObject* home, const char* name) {
-    SceneObject* obj = home ? home->FindDescendant(name) : nullptr;
-    return obj ? obj->GetComponent<Button>() : nullptr;
-}
-
 }  // namespace
 
-void AudioScene::Build(Engine& e) {
+AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
     const SoundBank& bank = SoundBank::Get();
     SceneObject* audioObj = e.CreateObject("AudioManager");
     auto* am = audioObj->AddComponent<AudioManager>();
@@ -64,12 +59,8 @@ void AudioScene::Build(Engine& e) {
     am->soundToggleSprite = {Glyph("volume_off", kVolumeOff, false), Glyph("volume_up", kVolumeUp, true)};
     am->vaibrateToggleSprite = {Glyph("vibration_off", kVibration, false), Glyph("vibration", kVibration, true)};
 
-    ConnectToggles(e, *am);
-}
-
-void AudioScene::ConnectToggles(Engine& e, AudioManager& am) {
-    SceneObject* home = e.Find("HomePanel");
-    am.musicButton = Toggle(home, "Music");
-    am.soundButton = Toggle(home, "Sound");
-    am.vaibrateButton = Toggle(home, "Vibrate");
+    am->musicButton = panels.music;
+    am->soundButton = panels.sound;
+    am->vaibrateButton = panels.vibrate;
+    return am;
 }

@@ -123,8 +123,7 @@ void GameScene::Build(Engine& e) {
     }
 
     // The interface comes first: the game controller uses its panels when it becomes active.
-    SceneObject* canvas = Panels::Build(e);
-    (void)canvas;
+    const Panels::Built panels = Panels::Build(e);
 
     // Managers.
     SceneObject* gpObj = e.CreateObject("GamePlay");
@@ -142,9 +141,9 @@ void GameScene::Build(Engine& e) {
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.
-    AudioScene::Build(e);
+    AudioScene::Build(e, panels);
 
-    ThemeScene::Build(e, themes.themes);
+    ThemeScene::Build(e, themes.themes, panels, *gp);
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
 

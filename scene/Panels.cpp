@@ -134,71 +134,102 @@ const Panels::Sprites& Panels::DefaultSprites() {
     return s;
 }
 
-SceneObject* Panels::Build(Engine& e) {
+Panels::Built Panels::Build(Engine& e) {
     const Sprites& s = DefaultSprites();
     const Color dark = Palette::background, light = Palette::text;
-    SceneObject* canvas = e.CreateObject("Canvas");
+    Built made;
+    SceneObject* canvas = made.canvas = e.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
-    auto* ui = canvas->AddComponent<UIManager>();
+    auto* ui = made.ui = canvas->AddComponent<UIManager>();
     ui->fadeIn = Palette::background;
     ui->fadeOut = Palette::background.WithAlpha(0);
     auto on = [](SceneObject* b, std::function<void()> handler) {
         b->GetComponent<Button>()->AddListener(std::move(handler));
     };
+    auto face = [](SceneObject* b) { return b->GetComponent<Image>(); };
+    // A button's glyph and caption (its children) drawn in the background colour.
+    auto inkOf = [&made](SceneObject* b) {
+        for (auto& part : b->children()) {
+            if (auto* i = part->GetComponent<Image>()) made.backgroundImages.push_back(i);
+            if (auto* l = part->GetComponent<Label>()) made.backgroundTexts.push_back(l);
+        }
+    };
 
     // Home: the title, the best score, play and theme, and the row of small services.
     SceneObject* home = Fill(e, canvas, "HomePanel");
-    Paint(home, Shape("HomeBackground", Picture::Rect, Palette::background));
-    Paint(At(e, home, "TitleStroke", kCentre, {0, 650}, {620, 14}), s.titleStroke, false);
+    made.homeBackground = Paint(home, Shape("HomeBackground", Picture::Rect, Palette::background));
+    made.titleStroke = Paint(At(e, home, "TitleStroke", kCentre, {0, 650}, {620, 14}), s.titleStroke, false);
     Text(e, home, "Title", kCentre, {0, 540}, 140, "Tessaline", light, 1000);
-    Image* stroke2 = Paint(At(e, home, "TitleStroke2", kCentre, {0, 430}, {420, 14}), s.titleStroke, false);
-    auto* glow = stroke2->gameObject().AddComponent<Outline>();
+    Image* stroke2 = made.titleStroke2 =
+        Paint(At(e, home, "TitleStroke2", kCentre, {0, 430}, {420, 14}), s.titleStroke, false);
+    auto* glow = made.titleStroke2Glow = stroke2->gameObject().AddComponent<Outline>();
     glow->effectColor = Palette::accent.WithAlpha(0.5f);
     glow->effectDistance = {4, -4};
     Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
     ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
-    on(MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play"),
-       [ui] { ui->PlayButton(); });
-    on(MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes"),
-       [ui] { ui->ThemeButton(); });
-    on(MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light),
-       [ui] { ui->SettingButton(); });
-    MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
-    on(MakeButton(e, home, "Rate", kCentre, {kRowX[2], -560}, {190, 190}, s.mediumButton, s.rateIcon, light),
-       [ui] { ui->RateUsButton(); });
-    MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    made.accentTexts.push_back(ui->homeHighScoreText);
+    SceneObject* b = MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play");
+    on(b, [ui] { ui->PlayButton(); });
+    made.play = face(b);
+    inkOf(b);
+    b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes");
+    on(b, [ui] { ui->ThemeButton(); });
+    made.theme = face(b);
+    inkOf(b);
+    b = MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light);
+    on(b, [ui] { ui->SettingButton(); });
+    made.settings = face(b);
+    made.leaderboard = face(MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton,
+                                       s.leaderboardIcon, light));
+    b = MakeButton(e, home, "Rate", kCentre, {kRowX[2], -560}, {190, 190}, s.mediumButton, s.rateIcon, light);
+    on(b, [ui] { ui->RateUsButton(); });
+    made.rate = face(b);
+    made.share =
+        face(MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light));
     // The settings menu unfolds upwards from its button, nearest first; hidden until then.
-    const std::pair<const char*, const Sprite*> toggles[] = {
-        {"Music", &s.musicIcon}, {"Sound", &s.soundIcon}, {"Vibrate", &s.vibrateIcon}};
+    const struct {
+        const char* name;
+        const Sprite* icon;
+        Button** made;
+    } toggles[] = {{"Music", &s.musicIcon, &made.music},
+                   {"Sound", &s.soundIcon, &made.sound},
+                   {"Vibrate", &s.vibrateIcon, &made.vibrate}};
     float y = -390;
-    for (auto [name, icon] : toggles) {
-        SceneObject* t = MakeButton(e, home, name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *icon, dark);
+    for (auto& toggle : toggles) {
+        SceneObject* t =
+            MakeButton(e, home, toggle.name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *toggle.icon, dark);
         t->SetActive(false);
         ui->settingButtons.push_back(t);
+        *toggle.made = t->GetComponent<Button>();
         y += 150;
     }
 
     // Theme: opened over the home panel; its content slides in from the right.
     SceneObject* theme = Fill(e, canvas, "ThemePanel");
-    SceneObject* content = Fill(e, theme, "Content");
+    SceneObject* content = made.themeContent = Fill(e, theme, "Content");
     Paint(content, Shape("ThemeBackground", Picture::Rect, Palette::panel));
     SceneObject* header = Rect(e, content, "Header", {0, 1}, {1, 1}, {0, -120}, {0, 240});
-    Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent));
-    Text(e, content, "Title", {0.5f, 1}, {0, -120}, 90, "Themes", dark, 600);
-    on(MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150},
-                  Shape("BackButton", Picture::Circle, Palette::accent), s.backIcon, dark),
-       [ui] { ui->BackButton(); });
+    made.accentImages.push_back(Paint(header, Shape("ThemeHeader", Picture::Rect, Palette::accent)));
+    made.themeTitle = Text(e, content, "Title", {0.5f, 1}, {0, -120}, 90, "Themes", dark, 600);
+    b = MakeButton(e, content, "Back", {0, 1}, {110, -120}, {150, 150},
+                   Shape("BackButton", Picture::Circle, Palette::accent), s.backIcon, dark);
+    on(b, [ui] { ui->BackButton(); });
+    made.backIcon = b->GetChild(0)->GetComponent<Image>();  // the glyph over the face
+    made.accentImages.push_back(face(b));
+    inkOf(b);
     Rect(e, content, "Buttons", {0, 0}, {1, 1}, {0, -120}, {-80, -280});
 
     // Game-play: over the 3D board, so only its buttons take the pointer.
     SceneObject* play = Fill(e, canvas, "GamePlayPanel");
-    on(MakeButton(e, play, "Home", {0, 1}, {125, -125}, {170, 170}, s.squareButton, s.homeIcon, light),
-       [ui] { ui->HomeButton(int(DisplayPanel::GamePlayPanel)); });
+    b = MakeButton(e, play, "Home", {0, 1}, {125, -125}, {170, 170}, s.squareButton, s.homeIcon, light);
+    on(b, [ui] { ui->HomeButton(int(DisplayPanel::GamePlayPanel)); });
+    made.home = face(b);
     ui->gamePlayScoreText = Text(e, play, "Score", {0.5f, 1}, {0, -130}, 130, "0", light, 600);
     ui->realGameGamePlayPanelObj = Fill(e, play, "RealGame");
-    on(MakeButton(e, ui->realGameGamePlayPanelObj, "Restart", {1, 1}, {-125, -125}, {170, 170}, s.squareButton,
-                  s.restartIcon, light),
-       [ui] { ui->RestartGame(); });
+    b = MakeButton(e, ui->realGameGamePlayPanelObj, "Restart", {1, 1}, {-125, -125}, {170, 170}, s.squareButton,
+                   s.restartIcon, light);
+    on(b, [ui] { ui->RestartGame(); });
+    made.restart = face(b);
     ui->tutorialGameGamePlayPanelObj = Fill(e, play, "Tutorial");
     Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "", light, 980);
 
@@ -207,32 +238,42 @@ SceneObject* Panels::Build(Engine& e) {
 
     // Game over: the score counting up, the best score, restart and the row of services.
     SceneObject* over = Fill(e, canvas, "GameOverPanel");
-    Paint(over, Shape("GameOverBackground", Picture::Rect, Palette::background));
-    Paint(At(e, over, "TitleStroke", kCentre, {0, 700}, {520, 14}), s.titleStroke, false);
+    made.gameOverBackground = Paint(over, Shape("GameOverBackground", Picture::Rect, Palette::background));
+    made.gameOverTitleStroke = Paint(At(e, over, "TitleStroke", kCentre, {0, 700}, {520, 14}), s.titleStroke, false);
     Text(e, over, "Title", kCentre, {0, 610}, 120, "Game Over", light, 1000);
-    Paint(At(e, over, "TitleStroke2", kCentre, {0, 520}, {360, 14}), s.titleStroke, false);
+    made.gameOverTitleStroke2 = Paint(At(e, over, "TitleStroke2", kCentre, {0, 520}, {360, 14}), s.titleStroke, false);
     Text(e, over, "ScoreCaption", kCentre, {0, 400}, 46, "SCORE", Palette::textMuted);
     ui->gameOverScoreText = Text(e, over, "Score", kCentre, {0, 280}, 180, "0", light);
     Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
     ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
-    on(MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart"),
-       [ui] { ui->RestartGame(); });
-    on(MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light),
-       [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
-    MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190}, s.mediumButton, s.leaderboardIcon, light);
-    on(MakeButton(e, over, "Rate", kCentre, {kRowX[2], -520}, {190, 190}, s.mediumButton, s.rateIcon, light),
-       [ui] { ui->RateUsButton(); });
-    MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    made.accentTexts.push_back(ui->gameOverHighScoreText);
+    b = MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart");
+    on(b, [ui] { ui->RestartGame(); });
+    made.gameOverRestart = face(b);
+    inkOf(b);
+    b = MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light);
+    on(b, [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
+    made.gameOverHome = face(b);
+    made.gameOverLeaderboard = face(MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190},
+                                               s.mediumButton, s.leaderboardIcon, light));
+    b = MakeButton(e, over, "Rate", kCentre, {kRowX[2], -520}, {190, 190}, s.mediumButton, s.rateIcon, light);
+    on(b, [ui] { ui->RateUsButton(); });
+    made.gameOverRate = face(b);
+    made.gameOverShare =
+        face(MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light));
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
     Paint(done, s.dim);
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
-    Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800);
+    made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));
     Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
-    on(MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180}, s.largeButton, s.continueIcon, dark, "Continue"),
-       [ui] { ui->TutorialCompleteButton(); });
+    b = MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180},
+                   Shape("ContinueButton", Picture::Pill, Palette::accent), s.continueIcon, dark, "Continue");
+    on(b, [ui] { ui->TutorialCompleteButton(); });
+    made.accentImages.push_back(face(b));
+    inkOf(b);
 
     ui->allPanels = {home, theme, play, unused, over, done};
     for (SceneObject* p : ui->allPanels) p->SetActive(false);
@@ -243,13 +284,18 @@ SceneObject* Panels::Build(Engine& e) {
     Paint(update, s.dim);
     SceneObject* updateCard = At(e, update, "Card", kCentre, {0, 0}, {860, 700});
     Paint(updateCard, s.card);
-    Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800);
+    made.accentTexts.push_back(
+        Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
-    MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
-               "Update");
-    MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+                   "Update");
+    made.update = face(b);
+    inkOf(b);
+    b = MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    made.okay = face(b);
+    inkOf(b);
     update->SetActive(false);
     ui->updatePanel = update;
 
@@ -257,5 +303,5 @@ SceneObject* Panels::Build(Engine& e) {
     SceneObject* fade = Fill(e, canvas, "FadePanel");
     ui->animationPanel = Paint(fade, Shape("Curtain", Picture::Rect, ui->fadeOut));
     fade->SetActive(false);
-    return canvas;
+    return made;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Ui.h"
 
 class Engine;
 class SceneObject;
+class UIManager;
 
 // The interface of the scene: the canvas with UIManager, the panels and the fade curtain.
 namespace Panels {
@@ -18,6 +21,37 @@ struct Sprites {
 };
 const Sprites& DefaultSprites();
 
-SceneObject* Build(Engine& engine);
+// What the builder made, for the managers that dress and drive it: the theme, the sound's
+// toggles and the game take these handles rather than look anything up by name.
+struct Built {
+    SceneObject* canvas = nullptr;
+    UIManager* ui = nullptr;
+    // The home panel.
+    Image* homeBackground = nullptr;
+    Image *play = nullptr, *theme = nullptr;
+    Image *settings = nullptr, *leaderboard = nullptr, *rate = nullptr, *share = nullptr;
+    Button *music = nullptr, *sound = nullptr, *vibrate = nullptr;  // the settings menu's switches
+    Image *titleStroke = nullptr, *titleStroke2 = nullptr;
+    Outline* titleStroke2Glow = nullptr;
+    // The game-play panel.
+    Image *home = nullptr, *restart = nullptr;
+    // The game-over panel.
+    Image* gameOverBackground = nullptr;
+    Image *gameOverRestart = nullptr, *gameOverHome = nullptr, *gameOverLeaderboard = nullptr, *gameOverRate = nullptr,
+          *gameOverShare = nullptr;
+    Image *gameOverTitleStroke = nullptr, *gameOverTitleStroke2 = nullptr;
+    // The theme panel: the content that slides, where the theme cards go.
+    SceneObject* themeContent = nullptr;
+    Label* themeTitle = nullptr;
+    Image* backIcon = nullptr;
+    // The update prompt.
+    Image *update = nullptr, *okay = nullptr;
+    // Beyond those: the dark glyphs and words on light faces, cut from the background colour,
+    // and what wears the accent, so that they follow the theme too.
+    std::vector<Image*> backgroundImages, accentImages;
+    std::vector<Label*> backgroundTexts, accentTexts;
+};
+
+Built Build(Engine& engine);
 
 }  // namespace Panels

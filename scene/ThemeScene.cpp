@@ -11,19 +11,14 @@
 
 namespace {
 
-// The light surface of the theme panel: the theme colours its words and icons with the
-// (always dark) background colour, so they stand on a light ground.
-constexpr Color kSurface = Color::Hex(0xeceae4);
+// The light face of a theme card: the theme colours its words with the (always dark)
+// background colour, so they stand on a light ground.
 constexpr Color kCard = Color::Hex(0xfbfaf6);
-
-SceneObject* Child(SceneObject* parent, const char* name) { return parent ? parent->FindDescendant(name) : nullptr; }
 
 template <class T>
 T* On(SceneObject* obj) {
     return obj ? obj->GetComponent<T>() : nullptr;
 }
-
-Image* ImageOf(SceneObject* parent, const char* name) { return On<Image>(Child(parent, name)); }
 
 SceneObject* Rect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
     SceneObject* o = e.CreateObject(name, parent);
@@ -84,74 +79,61 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
 
 }  // namespace
 
-ThemeManager* ThemeScene::Build(Engine& e, const std::vector<ThemePtr>& themes) {
+ThemeManager* ThemeScene::Build(Engine& e, const std::vector<ThemePtr>& themes, const Panels::Built& p,
+                                const GamePlay& gp) {
     SceneObject* managerObj = e.CreateObject("ThemeManager");
     auto* tm = managerObj->AddComponent<ThemeManager>();
     tm->theme = themes;
     tm->camera = e.mainCamera;
-    if (auto* gp = On<GamePlay>(e.Find("GamePlay"))) tm->boardTileColor = gp->boardTileColor;
+    tm->boardTileColor = gp.boardTileColor;
 
-    SceneObject* home = e.Find("HomePanel");
-    tm->homePanelImage = On<Image>(home);
-    tm->playButtonImage = ImageOf(home, "Play");
-    tm->themeButtonImage = ImageOf(home, "Theme");
-    tm->settingButtonImage = ImageOf(home, "Settings");
-    tm->leaderBoardButtonImage = ImageOf(home, "Leaderboard");
-    tm->rateButtonImage = ImageOf(home, "Rate");
-    tm->shareButtonImage = ImageOf(home, "Share");
-    tm->musicButtonImage = ImageOf(home, "Music");
-    tm->soundButtonImage = ImageOf(home, "Sound");
-    tm->vaibrationButtonImage = ImageOf(home, "Vibrate");
-    tm->gameNameStrokImage = ImageOf(home, "TitleStroke");
-    tm->gameNameStrokImage2 = ImageOf(home, "TitleStroke2");
-    tm->gameNameStrokImage2Outline = On<Outline>(Child(home, "TitleStroke2"));
+    tm->homePanelImage = p.homeBackground;
+    tm->playButtonImage = p.play;
+    tm->themeButtonImage = p.theme;
+    tm->settingButtonImage = p.settings;
+    tm->leaderBoardButtonImage = p.leaderboard;
+    tm->rateButtonImage = p.rate;
+    tm->shareButtonImage = p.share;
+    tm->musicButtonImage = On<Image>(p.music ? &p.music->gameObject() : nullptr);
+    tm->soundButtonImage = On<Image>(p.sound ? &p.sound->gameObject() : nullptr);
+    tm->vaibrationButtonImage = On<Image>(p.vibrate ? &p.vibrate->gameObject() : nullptr);
+    tm->gameNameStrokImage = p.titleStroke;
+    tm->gameNameStrokImage2 = p.titleStroke2;
+    tm->gameNameStrokImage2Outline = p.titleStroke2Glow;
 
-    SceneObject* play = e.Find("GamePlayPanel");
-    tm->homeButtonImage = ImageOf(play, "Home");
-    tm->restartButtonImage = ImageOf(play, "Restart");
+    tm->homeButtonImage = p.home;
+    tm->restartButtonImage = p.restart;
 
-    SceneObject* over = e.Find("GameOverPanel");
-    tm->gameOverPanelImage = On<Image>(over);
-    tm->gameOverRestartButtonImage = ImageOf(over, "Restart");
-    tm->gameOverHomeButtonImage = ImageOf(over, "Home");
-    tm->gameOverleaderBoardButtonImage = ImageOf(over, "Leaderboard");
-    tm->gameOverrateButtonImage = ImageOf(over, "Rate");
-    tm->gameOvershareButtonImage = ImageOf(over, "Share");
-    tm->gameOverTileStrokImage = ImageOf(over, "TileStroke");
-    tm->gameOverTileStrokImage2 = ImageOf(over, "TileStroke2");
+    tm->gameOverPanelImage = p.gameOverBackground;
+    tm->gameOverRestartButtonImage = p.gameOverRestart;
+    tm->gameOverHomeButtonImage = p.gameOverHome;
+    tm->gameOverleaderBoardButtonImage = p.gameOverLeaderboard;
+    tm->gameOverrateButtonImage = p.gameOverRate;
+    tm->gameOvershareButtonImage = p.gameOverShare;
+    tm->gameOverTileStrokImage = p.gameOverTitleStroke;
+    tm->gameOverTileStrokImage2 = p.gameOverTitleStroke2;
 
-    tm->loadignPanelImage = On<Image>(e.Find("LoadingPanel"));
+    // This scene has no loading panel: its curtain is the fade panel, which UIManager colours.
+    tm->loadignPanelImage = nullptr;
 
-    SceneObject* update = e.Find("UpdatePanel");
-    tm->updateButtonImage = ImageOf(update, "Update");
-    tm->okayButtonImage = ImageOf(update, "Okay");
+    tm->updateButtonImage = p.update;
+    tm->okayButtonImage = p.okay;
 
-    SceneObject* themePanel = e.Find("ThemePanel");
-    SceneObject* content = themePanel ? themePanel->GetChild(0) : nullptr;
-    if (SceneObject* back = Child(themePanel, "Back")) {
-        // The back button's icon: its glyph child when it has one, else its own picture.
-        Image* icon = On<Image>(back->GetChild(0));
-        tm->backButtonIcon = icon ? icon : On<Image>(back);
-    }
-    if (!content) return tm;
+    tm->backGroundColorImages = p.backgroundImages;
+    tm->backGroundColorTexts = p.backgroundTexts;
+    tm->nameLightColorImages = p.accentImages;
+    tm->nameLightColorTexts = p.accentTexts;
 
-    if (!On<Image>(themePanel) && !On<Image>(content)) {
-        auto* surface = content->AddComponent<Image>();
-        surface->color = kSurface;
-    }
-    tm->themeTitelText = On<Label>(Child(themePanel, "Title"));
-    if (!tm->themeTitelText) {
-        tm->themeTitelText =
-            Text(e, content, "Title", {0, 760}, 110, "Themes", themes.empty() ? Color{} : themes[0]->backGroundColor);
-        tm->themeTitelText->gameObject().GetComponent<RectTransform>()->sizeDelta = {900, 160};
-    }
+    tm->backButtonIcon = p.backIcon;
+    tm->themeTitelText = p.themeTitle;
+    if (!p.themeContent) return tm;
 
     // Two cards a row, from the top.
     Color statusColor = themes.empty() ? Color{} : themes[0]->backGroundColor;
     for (size_t i = 0; i < themes.size(); ++i) {
         float x = i % 2 == 0 ? -250.f : 250.f;
         float y = 330.f - 660.f * float(i / 2);
-        tm->themeButtons.push_back(MakeButton(e, content, themes[i], int(i), {x, y}, statusColor));
+        tm->themeButtons.push_back(MakeButton(e, p.themeContent, themes[i], int(i), {x, y}, statusColor));
     }
     return tm;
 }

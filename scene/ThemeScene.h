@@ -2,13 +2,16 @@
 
 #include <vector>
 
+#include "scene/Panels.h"
 #include "ui/Theme.h"
 
 class Engine;
+class GamePlay;
 class ThemeManager;
 
-// The theme manager and the theme panel's buttons, wired to the scene built so far: the
-// panels and their buttons are found by name, and whatever is missing stays unwired.
+// The theme manager and the theme panel's buttons, wired to what the panel builder made and
+// to the game controller's tile materials.
 namespace ThemeScene {
-ThemeManager* Build(Engine& engine, const std::vector<ThemePtr>& themes);
+ThemeManager* Build(Engine& engine, const std::vector<ThemePtr>& themes, const Panels::Built& panels,
+                    const GamePlay& gamePlay);
 }

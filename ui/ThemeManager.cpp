@@ -39,6 +39,13 @@ void Paint(Image* image, Color c) {
     if (image) image->color = c;
 }
 
+// A glyph is drawn in its picture's colour times its own: both take the colour.
+void Ink(Image* image, Color c) {
+    if (!image) return;
+    image->color = c;
+    if (image->icon != 0) image->iconColor = c;
+}
+
 // A theme's button sprites are faces without glyphs: the glyph the scene gave a button stays.
 void Dress(Image* image, const Sprite& s) {
     if (!image) return;
@@ -93,6 +100,14 @@ void ThemeManager::SetTheme(int num) {
     if (themeTitelText) themeTitelText->color = t.backGroundColor;
     Paint(updateButtonImage, t.nameLightColor);
     Paint(okayButtonImage, t.nameLightColor);
+
+    // The rest of the interface.
+    for (Image* i : backGroundColorImages) Ink(i, t.backGroundColor);
+    for (Image* i : nameLightColorImages) Ink(i, t.nameLightColor);
+    for (Label* l : backGroundColorTexts)
+        if (l) l->color = t.backGroundColor;
+    for (Label* l : nameLightColorTexts)
+        if (l) l->color = t.nameLightColor;
 
     // The tiles share these two materials, so every tile changes at once.
     for (size_t k = 0; k < boardTileColor.size() && k < t.boardTileColor.size(); ++k)

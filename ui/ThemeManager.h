@@ -51,6 +51,12 @@ public:
     Image* okayButtonImage = nullptr;
     Camera* camera = nullptr;
     std::array<MaterialPtr, 2> boardTileColor;
+    // The rest of the interface in the theme's colours: dark glyphs and words on light faces,
+    // cut from the background colour, and the other pictures and words in the accent.
+    std::vector<Image*> backGroundColorImages;
+    std::vector<Label*> backGroundColorTexts;
+    std::vector<Image*> nameLightColorImages;
+    std::vector<Label*> nameLightColorTexts;
 
     void Awake() override;
     void Start() override;

@@ -1,5 +1,6 @@
 // UIManager's settings menu, the camera's fit to the screen and the rate button.
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Camera.h"
@@ -23,11 +24,16 @@ int Aspect(Vec2 screen) {
     return w > 0 ? h / w : 0;
 }
 
-// A float as its shortest text, so that 1 reads "1".
+// A float as its shortest text that reads back the same, so that 1 reads "1". Not
+// std::to_chars: the browser build's library has no floating-point form of it.
 std::string FloatText(float f) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f) return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.9g", double(f));
+    return buf;
 }
 
 }  // namespace

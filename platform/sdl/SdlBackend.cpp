@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/gles/SceneRenderer.h"
+#include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
-#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/UiRenderer.h"
 
 namespace {
 void AudioCallback(void* user, Uint8* stream, int bytes) {
@@ -58,6 +58,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
+    if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Offscreen frames stay single-sampled, cheap and exact.
     if (!options.offscreen && options.samples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);

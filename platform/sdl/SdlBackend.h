@@ -19,6 +19,7 @@ public:
     struct Options {
         bool offscreen = false;
         int width = 540, height = 960;  // window units; the drawable may be larger (high DPI)
+        bool fullscreen = false;        // desktop fullscreen: the screen's own mode, no mode change
         bool vsync = true;
         bool audio = true;      // open the audio device (otherwise sound is mixed into nothing)
         bool userInput = true;  // false: pointer and keys are ignored (a script plays)

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -75,6 +78,26 @@ TEST(Files, AtomicWriteReplacesOrLeavesTheOldFile) {
     EXPECT_FALSE(Files::WriteAtomic(path, "lost", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(*Files::Read(path), "new content");
+}
+
+// The browser copies its files to lasting storage on this hook: it must hear of every change
+// that happened, only once the new content is in place, and of no failed write.
+TEST(Files, ChangeHookHearsEveryReplacedOrRemovedFileAndNoFailure) {
+    TempDir dir;
+    std::string path = dir.path + "/file.txt";
+    std::vector<std::pair<std::string, std::string>> heard;  // path, its content at that moment
+    Files::SetChangeHook([&](const std::string& p) { heard.push_back({p, Files::Read(p).value_or("(gone)")}); });
+    EXPECT_TRUE(Files::WriteAtomic(path, "one"));
+    EXPECT_TRUE(Files::WriteAtomic(path, "two"));
+    fs::create_directory(path + ".tmp");
+    EXPECT_FALSE(Files::WriteAtomic(path, "lost"));
+    fs::remove(path + ".tmp");
+    EXPECT_TRUE(Files::Remove(path));
+    EXPECT_FALSE(Files::Remove(path));  // nothing left to remove: nothing changed
+    Files::SetChangeHook(nullptr);
+    EXPECT_TRUE(Files::WriteAtomic(path, "unheard"));
+    std::vector<std::pair<std::string, std::string>> expected = {{path, "one"}, {path, "two"}, {path, "(gone)"}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(Paths, FollowTheXdgConventions) {

@@ -3,7 +3,6 @@
 
 #include "platform/Audio.h"
 #include "platform/Ui.h"
-#include "scene/AudioScene.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
@@ -18,7 +17,7 @@ protected:
     void BootAudio(std::initializer_list<std::pair<const char*, int>> prefs = {{"Tutorial", 1}}) {
         Boot(prefs);
         played_ = felt_ = 0;  // a new engine, with records of its own
-        AddToggles();
+        ExpectToggles();
         Frames(1);
         SkipStartupPress();
     }
@@ -37,23 +36,20 @@ protected:
         felt.erase(buzz);
     }
 
-    // The toggles live in the home panel's settings menu. Where the interface does not have
-    // them (yet), they are made here as the menu makes them: a button whose first child shows
-    // the switch's picture.
-    void AddToggles() {
+    // The toggles live in the home panel's settings menu, and the manager drives those very
+    // buttons: a button whose first child shows the switch's picture.
+    void ExpectToggles() {
         SceneObject* home = engine().Find("HomePanel");
         ASSERT_NE(home, nullptr);
-        for (const char* name : kToggles) {
-            if (home->FindDescendant(name)) continue;
-            SceneObject* button = engine().CreateObject(name, home);
-            button->AddComponent<RectTransform>();
-            button->AddComponent<Image>();
-            button->AddComponent<Button>();
-            SceneObject* icon = engine().CreateObject("Icon", button);
-            icon->AddComponent<RectTransform>();
-            icon->AddComponent<Image>();
+        const std::pair<const char*, Button*> wired[] = {
+            {"Music", am().musicButton}, {"Sound", am().soundButton}, {"Vibrate", am().vaibrateButton}};
+        for (auto [name, button] : wired) {
+            SceneObject* obj = home->FindDescendant(name);
+            ASSERT_NE(obj, nullptr) << name;
+            EXPECT_EQ(button, obj->GetComponent<Button>()) << name;
+            ASSERT_NE(obj->GetChild(0), nullptr) << name;
+            EXPECT_NE(obj->GetChild(0)->GetComponent<Image>(), nullptr) << name;
         }
-        AudioScene::ConnectToggles(engine(), am());
     }
 
     AudioManager& am() { return *AudioManager::I(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "core/BlockSeter.h"
@@ -282,8 +283,8 @@ TEST_F(ThemeTest, TheSceneReferencesAreTheObjectsOfTheirNames) {
         {"GameOverPanel", "Leaderboard", tm().gameOverleaderBoardButtonImage},
         {"GameOverPanel", "Rate", tm().gameOverrateButtonImage},
         {"GameOverPanel", "Share", tm().gameOvershareButtonImage},
-        {"GameOverPanel", "TileStroke", tm().gameOverTileStrokImage},
-        {"GameOverPanel", "TileStroke2", tm().gameOverTileStrokImage2},
+        {"GameOverPanel", "TitleStroke", tm().gameOverTileStrokImage},
+        {"GameOverPanel", "TitleStroke2", tm().gameOverTileStrokImage2},
         {"UpdatePanel", "Update", tm().updateButtonImage},
         {"UpdatePanel", "Okay", tm().okayButtonImage},
     };
@@ -390,6 +391,65 @@ TEST_F(ThemeTest, SetThemeSkipsTheReferencesThatAreMissing) {
     EXPECT_EQ(Hex(engine().mainCamera->backgroundColor), Hex(cameraBefore));
     EXPECT_EQ(Hex(gp().boardTileColor[0]->color), Hex(tileBefore));
     Frames(2);
+}
+
+// What the player sees: every picture and word of the interface that wears one of theme 0's
+// colours wears the matching colour of each theme chosen after it, on every panel. The cards
+// of the theme panel preview their own themes and stay as they are; what is fully transparent
+// shows nothing.
+TEST_F(ThemeTest, EveryPictureInThemeZerosColoursFollowsTheChosenTheme) {
+    Boot();
+    Frames(1);
+    // A colour of a theme by its role in it.
+    using Role = std::function<Color(const Theme&)>;
+    const std::pair<const char*, Role> roles[] = {
+        {"background", [](const Theme& t) { return t.backGroundColor; }},
+        {"accent", [](const Theme& t) { return t.nameLightColor; }},
+        {"large face", [](const Theme& t) { return t.largeButtonSprite.color; }},
+        {"semi-large face", [](const Theme& t) { return t.semiLargeButtonSprite.color; }},
+        {"medium face", [](const Theme& t) { return t.mediumButtonSprite.color; }},
+        {"small face", [](const Theme& t) { return t.smallButtonSprite.color; }},
+        {"square face", [](const Theme& t) { return t.squareButtonSprite.color; }},
+    };
+    struct Seen {
+        std::string path;
+        Color* color;
+        std::vector<size_t> roles;  // the roles of theme 0 whose colour it showed
+    };
+    std::vector<Seen> seen;
+    std::function<void(SceneObject&, std::string)> walk = [&](SceneObject& o, std::string path) {
+        path += "/" + o.name;
+        if (o.GetComponent<ThemeButton>()) return;
+        auto note = [&](Color& c, const char* what) {
+            if (c.a <= 0) return;
+            Seen s{path + what, &c, {}};
+            for (size_t r = 0; r < std::size(roles); ++r)
+                if (Hex(c) == Hex(roles[r].second(T(0)))) s.roles.push_back(r);
+            if (!s.roles.empty()) seen.push_back(s);
+        };
+        if (auto* img = o.GetComponent<Image>()) {
+            note(img->color, " colour");
+            if (img->icon != 0) note(img->iconColor, " glyph");
+        }
+        if (auto* label = o.GetComponent<Label>()) note(label->color, " text");
+        if (auto* outline = o.GetComponent<Outline>()) note(outline->effectColor, " outline");
+        for (auto& ch : o.children()) walk(*ch, path);
+    };
+    walk(UIManager::I()->gameObject(), "");
+    ASSERT_GE(seen.size(), 10u) << "theme 0's colours are on the panels";
+    for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(0)}) {
+        tm().themeButtons[n]->OnClick();
+        for (const Seen& s : seen) {
+            std::string expected;
+            bool ok = false;
+            for (size_t r : s.roles) {
+                Color want = roles[r].second(T(n));
+                expected += (expected.empty() ? "" : " or ") + Hex(want) + " (" + roles[r].first + ")";
+                ok = ok || Hex(*s.color) == Hex(want);
+            }
+            EXPECT_TRUE(ok) << s.path << " in theme " << n << ": expected " << expected << ", shows " << Hex(*s.color);
+        }
+    }
 }
 
 }  // namespace

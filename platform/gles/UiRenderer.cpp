@@ -1,4 +1,4 @@
-#include "platform/sdl/UiRenderer.h"
+#include "platform/gles/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>

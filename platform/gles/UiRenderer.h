@@ -8,8 +8,8 @@
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/GlProgram.h"
+#include "platform/gles/FontAtlas.h"
+#include "platform/gles/GlProgram.h"
 
 class Engine;
 class SceneObject;

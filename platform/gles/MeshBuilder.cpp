@@ -1,4 +1,4 @@
-#include "platform/sdl/MeshBuilder.h"
+#include "platform/gles/MeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/gles/SceneRenderer.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/ParticleEffect.h"
-#include "platform/sdl/MeshBuilder.h"
+#include "platform/gles/MeshBuilder.h"
 
 namespace {
 

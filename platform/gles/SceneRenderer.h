@@ -8,7 +8,7 @@
 
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"
-#include "platform/sdl/GlProgram.h"
+#include "platform/gles/GlProgram.h"
 
 class Engine;
 class SceneObject;

@@ -1,4 +1,4 @@
-#include "platform/sdl/FontAtlas.h"
+#include "platform/gles/FontAtlas.h"
 
 #include <stb_truetype.h>
 
