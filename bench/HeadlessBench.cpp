@@ -16,7 +16,7 @@
 #include "core/GamePlay.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
-#include "tests/Pointer.h"
+#include "tests/Player.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -56,53 +56,6 @@ struct HeadlessGame {
     HeadlessBackend backend;
     std::unique_ptr<Session> session;
 };
-
-// Lines a piece would complete with its origin cell at (row, column).
-int LinesCompleted(const Grid8<int>& board, const BlockMatrix& m, int row, int column) {
-    Grid8<int> b = board;
-    for (int i = 0; i < SizeX(m); ++i)
-        for (int k = 0; k < SizeY(m); ++k)
-            if (m[size_t(i)][size_t(k)]) b[size_t(row + k)][size_t(column + i)] = 1;
-    int lines = 0;
-    for (int r = 0; r < 8; ++r) {
-        bool full = true;
-        for (int c = 0; c < 8; ++c) full = full && b[size_t(r)][size_t(c)] > 0;
-        lines += full;
-    }
-    for (int c = 0; c < 8; ++c) {
-        bool full = true;
-        for (int r = 0; r < 8; ++r) full = full && b[size_t(r)][size_t(c)] > 0;
-        lines += full;
-    }
-    return lines;
-}
-
-// Places the queued piece that completes the most lines (the first fit on ties), as a player
-// would drag it. False when no queued piece fits.
-bool PlaceBest(HeadlessGame& g, Pointer& ptr) {
-    GamePlay& gp = *GamePlay::I();
-    SceneObject* best = nullptr;
-    int bestRow = 0, bestColumn = 0, bestLines = -1;
-    for (SceneObject* piece : gp.blockQList) {
-        auto* move = piece->GetComponent<BlockMoveMent>();
-        if (!move || !move->blockSeter || !move->blockSeter->blockArray) continue;
-        for (int row = 0; row < 8; ++row)
-            for (int column = 0; column < 8; ++column) {
-                if (!move->CheckObjSetOnBoard(column, row)) continue;
-                int lines = LinesCompleted(gp.gamePlayBoard, *move->blockSeter->blockArray, row, column);
-                if (lines > bestLines) {
-                    best = piece;
-                    bestRow = row;
-                    bestColumn = column;
-                    bestLines = lines;
-                }
-            }
-    }
-    if (!best) return false;
-    ptr.Place(*best, bestRow, bestColumn);
-    g.Frames(45);  // lines clear and the queue fills again
-    return true;
-}
 
 void HeadlessDragFrame(benchmark::State& state) {
     HeadlessGame g;
@@ -179,10 +132,10 @@ void HeadlessRecordGame(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessGame g;
         g.StartGame();
-        Pointer ptr{g.e()};
+        Player player{{g.e()}};
         long start = g.e().prefs.diskWrites();
         int placed = 0;
-        while (placed < 60 && !GamePlay::I()->isGameOver && PlaceBest(g, ptr)) ++placed;
+        while (placed < 60 && !GamePlay::I()->isGameOver && player.PlaceBest()) ++placed;
         g.Frames(120);
         writes += double(g.e().prefs.diskWrites() - start);
         placements += placed;

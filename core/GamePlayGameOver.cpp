@@ -26,6 +26,7 @@ void GameOverCovered() {
 void GamePlay::GameOver() {
     isGameOver = true;
     engine().log.Info("GameOver");
+    engine().prefs.Flush();  // the game's best is final: it goes to disk now
     StartCoroutine(GameOverEffect());
 }
 

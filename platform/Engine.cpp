@@ -21,6 +21,7 @@ Engine::~Engine() {
     for (auto& root : roots_) Destroy(root.get());
     FlushDestroyed();
     roots_.clear();
+    prefs.Flush();
     // A short-lived engine hands the role back to the newest one still alive.
     std::erase(live_, this);
     current_ = live_.empty() ? nullptr : live_.back();
@@ -222,6 +223,7 @@ void Engine::Frame(float realDt) {
 
     // 9. Destruction: marked objects go, with their children, routines and tweens.
     FlushDestroyed();
+    prefs.Tick(realtime);
     inFrame_ = false;
 }
 
@@ -300,6 +302,8 @@ void Engine::HandleInput() {
                 ForEachComponent([&](Component& c) {
                     if (Live(&c)) c.OnApplicationPause(paused);
                 });
+                // The app may not come back from the background: its preferences go to disk.
+                if (paused) prefs.Flush();
                 break;
             }
             case InputEvent::Type::FocusGained:
@@ -308,10 +312,12 @@ void Engine::HandleInput() {
                 ForEachComponent([&](Component& c) {
                     if (Live(&c)) c.OnApplicationFocus(focused);
                 });
+                if (!focused) prefs.Flush();
                 break;
             }
             case InputEvent::Type::Quit:
                 device.Quit();
+                prefs.Flush();
                 break;
         }
     }

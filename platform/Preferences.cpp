@@ -6,10 +6,12 @@
 #include "platform/Log.h"
 
 void Preferences::Open(const std::string& filePath, Log* log) {
+    Flush();  // what the store held goes to its own file first
     path_ = filePath;
     log_ = log;
     values_.clear();
     diskWrites_ = 0;
+    dirty_ = false;
     auto text = Files::Read(path_);
     if (!text) return;  // first run
     auto doc = nlohmann::json::parse(*text, nullptr, false);
@@ -44,17 +46,40 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == std::variant<int, std::string>(value)) return;
     values_[key] = value;
-    Write();
+    Changed();
 }
 
 void Preferences::SetString(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == std::variant<int, std::string>(value)) return;
     values_[key] = value;
-    Write();
+    Changed();
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) Write();
+    if (values_.erase(key)) Changed();
+}
+
+Preferences::~Preferences() { Flush(); }
+
+void Preferences::Changed() {
+    if (dirty_) return;
+    dirty_ = true;
+    dirtySince_ = now_;
+}
+
+void Preferences::Tick(double now) {
+    now_ = now;
+    if (dirty_ && now_ - dirtySince_ >= kWriteDelay) Flush();
+}
+
+void Preferences::Flush() {
+    if (!dirty_) return;
+    dirty_ = false;
+    Write();
 }
 
 void Preferences::Write() {

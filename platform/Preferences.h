@@ -6,10 +6,20 @@
 
 class Log;
 
-// Integers and strings by key, kept in one file and written (atomically) at once whenever a
-// value changes. A damaged file gives its defaults and one error line.
+// Integers and strings by key, kept in one file (written atomically). A damaged file gives
+// its defaults and one error line.
+// A value is in the store the moment it is set; the file follows coalesced, since a best
+// score passed point by point would otherwise reach the disk at every point: changes wait
+// until the oldest of them is kWriteDelay seconds old (by Tick's clock), or until Flush (the
+// app pauses, loses focus, quits, a game ends), or until the store goes.
 class Preferences {
 public:
+    static constexpr double kWriteDelay = 5;
+    Preferences() = default;
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
     void Open(const std::string& filePath, Log* log);
     int GetInt(const std::string& key, int defaultValue = 0) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
@@ -20,11 +30,19 @@ public:
     const std::string& path() const { return path_; }
     // How many times the store has been written to its file since it was opened.
     long diskWrites() const { return diskWrites_; }
+    // Writes the changes not yet in the file, if any.
+    void Flush();
+    // The clock moves on (seconds of real time); changes old enough are written.
+    void Tick(double now);
+    bool unwritten() const { return dirty_; }
 
 private:
+    void Changed();
     void Write();
     std::map<std::string, std::variant<int, std::string>> values_;
     std::string path_;
     Log* log_ = nullptr;
     long diskWrites_ = 0;
+    bool dirty_ = false;
+    double now_ = 0, dirtySince_ = 0;
 };
