@@ -83,6 +83,7 @@ int RunDesktop(AppOptions& o) {
         return 1;
     }
     options.logToStderr = true;
+    options.waitForSounds = false;  // the window's first frame comes first; the music follows
     Session session(&backend, options);
     if (!session.error().empty()) {
         std::cerr << "tessaline: " << session.error() << std::endl;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "scene/GameScene.h"
+#include "scene/SoundBank.h"
 
 namespace {
 // What the shipped settings file says, for a run that has none or a damaged one.
@@ -14,6 +15,7 @@ void SettingsDefaults(AppSettings& settings) {
 }  // namespace
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
+    SoundBank::Prepare();  // meanwhile, on a thread of its own
     Engine& e = *engine_;
     if (options.logToStderr)
         e.log.sink = [](const Log::Entry& entry) {
@@ -29,6 +31,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (options.waitForSounds) SoundBank::Get();
     GameScene::Build(e);
     e.StartScene();
 }

@@ -14,6 +14,9 @@ struct SessionOptions {
     std::optional<uint64_t> seed;  // empty: a fresh seed each run
     bool logToStderr = false;
     std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
+    // Wait for the sounds before the scene is built (every sound heard from the first frame);
+    // otherwise they arrive while the game runs, and the first frame does not wait.
+    bool waitForSounds = true;
 };
 
 class Session {
