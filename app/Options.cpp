@@ -62,6 +62,9 @@ ParseResult ParseOptions(int argc, char** argv, AppOptions& o, std::string& erro
         } else if (a == "--data-dir") {
             if (!value()) return ParseResult::Error;
             o.session.dataDir = v;
+        } else if (a == "--settings-url") {
+            if (!value()) return ParseResult::Error;
+            o.settingsUrl = v;
         } else {
             error = "unknown option: " + a;
             return ParseResult::Error;

@@ -13,6 +13,7 @@ struct AppOptions {
     std::string script;            // empty: standard input (scripted runs)
     std::string record;            // where this run's input is written as a script
     std::string verify;            // a recording to replay headless
+    std::string settingsUrl;       // the remote settings' address for this run; empty: the app settings'
     SessionOptions session;
 };
 

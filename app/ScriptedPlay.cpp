@@ -11,7 +11,9 @@
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
+#include "platform/LocalGameServices.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ShareSheet.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
@@ -160,6 +162,28 @@ std::string ScriptedPlay::Inspect(SceneObject& o) {
     return j.dump();
 }
 
+std::string ScriptedPlay::Leaderboard() {
+    json j;
+    auto* local = dynamic_cast<LocalGameServices*>(engine_.gameServices.get());
+    std::optional<Standings> s = local ? local->Read() : std::nullopt;
+    j["player"] = local ? json(local->player()) : json(nullptr);
+    j["signedIn"] = engine_.gameServices->IsAuthenticated();
+    json players = json::array();
+    long long played = 0;
+    if (s)
+        for (const LeaderboardEntry& p : s->players) {
+            players.push_back({{"player", p.player}, {"best", p.best}, {"date", p.date}, {"reports", p.reports}});
+            if (p.player == s->localPlayer) played = p.reports;
+        }
+    j["players"] = players;
+    json history = json::array();
+    if (s)
+        for (const LeaderboardRecord& r : s->history) history.push_back({{"score", r.score}, {"date", r.date}});
+    j["records"] = history;
+    j["gamesPlayed"] = played;
+    return j.dump();
+}
+
 std::string ScriptedPlay::State() {
     json j;
     GamePlay* gp = GamePlay::_instance;
@@ -294,6 +318,12 @@ void ScriptedPlay::Execute(const std::string& line) {
         long long v;
         if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
         engine_.prefs.SetInt(w[1], int(v));
+    } else if (cmd == "leaderboard") {
+        need(0, "leaderboard");
+        out_ << Leaderboard() << "\n";
+    } else if (cmd == "clipboard") {
+        need(0, "clipboard");
+        out_ << json(engine_.clipboard->GetText()).dump() << "\n";
     } else if (cmd == "state") {
         need(0, "state");
         out_ << State() << "\n";

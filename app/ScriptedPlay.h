@@ -22,6 +22,9 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
+    // The leaderboard as the local game services keep it: the player, every player's best with
+    // its date and number of reports, the player's records and their games played.
+    std::string Leaderboard();
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
 

@@ -8,6 +8,9 @@
 
 #include "app/Options.h"
 #include "app/ScriptedPlay.h"
+#ifdef TESSALINE_HAS_DESKTOP_SERVICES
+#include "app/Services.h"
+#endif
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 
@@ -32,6 +35,7 @@ const char* kUsage =
     "  --script FILE       play the commands in FILE (headless, offscreen: default standard input)\n"
     "  --record FILE       write this run's input to FILE as a script that replays it\n"
     "  --verify FILE       replay a recording headless and print its final score as JSON\n"
+    "  --settings-url URL  fetch the remote settings from URL for this run\n"
     "Files: the saved game in $XDG_DATA_HOME/tessaline, preferences in $XDG_CONFIG_HOME/tessaline,\n"
     "the log of the last runs in $XDG_STATE_HOME/tessaline/tessaline.log (defaults ~/.local/share,\n"
     "~/.config, ~/.local/state; with --data-dir: DIR, DIR/config, DIR/state).\n";
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
             std::cerr << "tessaline: " << error << "\nTry 'tessaline --help' for the options.\n";
             return 2;
     }
+#ifdef TESSALINE_HAS_DESKTOP_SERVICES
+    std::string settingsUrl = o.settingsUrl;
+    o.session.services = [settingsUrl](Engine& engine) { InstallDesktopServices(engine, settingsUrl); };
+#endif
     if (o.headless) return RunHeadless(o);
 #ifdef TESSALINE_HAS_DESKTOP
     return RunDesktop(o);

@@ -4,9 +4,9 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
+#include "core/Managers.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
-#include "platform/Managers.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"

@@ -25,7 +25,6 @@ void GameOverCovered() {
 
 void GamePlay::GameOver() {
     isGameOver = true;
-    engine().log.Info("GameOver");
     engine().prefs.Flush();  // the game's best is final: it goes to disk now
     StartCoroutine(GameOverEffect());
 }
@@ -36,5 +35,5 @@ Routine GamePlay::GameOverEffect() {
     co_await WaitForSeconds(2);
     if (AudioManager* audio = AudioManager::I()) audio->PlaySound(SoundType2::GameOverSound);
     UIManager::I()->FadeIn(GameOverCovered);
-    if (LeaderBoard* board = LeaderBoard::I()) board->AddScoreToLeaderboard();
+    LeaderBoard::AddScoreToLeaderboard();
 }

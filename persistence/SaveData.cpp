@@ -1,10 +1,10 @@
 #include "persistence/SaveData.h"
 
 #include "core/BlockSeter.h"
+#include "core/Managers.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
-#include "platform/Managers.h"
 #include "platform/MeshRenderer.h"
 #include "ui/UIManager.h"
 
@@ -102,26 +102,27 @@ void SaveData::Save() {
 
 SaveData::Reading SaveData::ReadFile() {
     const std::string path = FilePath();
-    if (!Files::Exists(path)) {
+    Files::Reading file = Files::Read(path, kFileLimit);
+    if (file.status == Files::Reading::Status::Missing) {
         reported_.reset();
         return {};
     }
-    std::optional<std::string> text = Files::Read(path);
     std::string why;
     std::optional<GameData> record;
-    if (!text) {
-        why = "cannot be read";
-    } else if (text->empty()) {
+    if (!file.ok()) {
+        why = file.error;
+    } else if (file.text.empty()) {
         reported_.reset();
         return {Found::Empty, std::nullopt};
     } else {
-        record = GameData::FromText(*text, blockMaterial.size(), &why);
+        record = GameData::FromText(file.text, blockMaterial.size(), &why);
         if (record) {
             reported_.reset();
             return {Found::Record, std::move(record)};
         }
     }
-    const std::string seen = text.value_or(std::string());
+    // What was seen and why it is no game: the same file is reported once, not by every look.
+    const std::string seen = why + '\n' + file.text;
     if (!reported_ || *reported_ != seen) {
         engine().log.Error(path + " holds no saved game (" + why + "); it is ignored");
         reported_ = seen;

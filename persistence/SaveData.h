@@ -32,6 +32,9 @@ public:
     int GetMaterialID(const MaterialPtr& material);
     MaterialPtr GetMaterial(int id);
 
+    // A saved game is a few kilobytes; a larger file is no game of ours and is not read.
+    static constexpr size_t kFileLimit = 1024 * 1024;
+
     // The saved game's file: the data directory followed by "/GameData.txt".
     std::string FilePath() const;
 
@@ -46,6 +49,6 @@ private:
     // Whether the game on the board may be written at all.
     bool HasGameToSave(GamePlay& gp) const;
 
-    // The damaged text last reported, so that the same file is reported once, not by every look.
+    // The damaged file last reported (why, then its text).
     std::optional<std::string> reported_;
 };

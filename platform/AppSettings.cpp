@@ -9,9 +9,10 @@ void AppSettings::Load(const std::string& filePath, Log* log) {
     auto fail = [&](const std::string& why) {
         if (log) log->Error("AppSettings: " + filePath + " " + why);
     };
-    auto text = Files::Read(filePath);
-    if (!text) return fail("cannot be read; defaults apply");
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    Files::Reading file = Files::Read(filePath, kLimit);
+    if (file.status == Files::Reading::Status::Missing) return fail("is missing; defaults apply");
+    if (!file.ok()) return fail("cannot be read (" + file.error + "); defaults apply");
+    auto doc = nlohmann::json::parse(file.text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("is damaged; defaults apply");
     // Take the good values first, so that one bad key spoils only itself.
     bool skipped = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -9,6 +10,8 @@ class Log;
 // the leaderboard). Read once at start; the game only reads them.
 class AppSettings {
 public:
+    // A few links and names: anything larger is not the shipped file.
+    static constexpr size_t kLimit = 64 * 1024;
     // Reads the file over the values already set, which stand as the defaults. A missing or
     // damaged file, or a key of the wrong kind, keeps the defaults and writes one error line.
     void Load(const std::string& filePath, Log* log);

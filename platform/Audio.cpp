@@ -14,12 +14,11 @@ AudioPlayer::AudioPlayer(const AudioPlayer& o)
       playOnAwake(o.playOnAwake) {}
 
 AudioPlayer::~AudioPlayer() {
-    if (mixer_) mixer_->Unregister(this);
+    if (mixer_) mixer_->Release(this);
 }
 
 void AudioPlayer::OnEnable() {
     mixer_ = &engine().audio;
-    mixer_->Register(this);
     if (playOnAwake) Play();
 }
 
@@ -28,16 +27,15 @@ void AudioPlayer::OnDisable() {
 }
 
 void AudioPlayer::OnDestroy() {
-    if (mixer_) mixer_->Unregister(this);
+    if (mixer_) mixer_->Release(this);
     mixer_ = nullptr;
 }
 
 void AudioPlayer::Play() {
     if (!HasOwner()) return;  // a player on no object has nowhere to play
-    bool audible = enabled && HasOwner() && gameObject().ActiveInHierarchy() && mixer_;
-    Mixer& m = HasOwner() ? engine().audio : *mixer_;
-    m.playLog.push_back({clip ? clip->name : "", audible});
-    if (audible) mixer_->Start(this);
+    bool audible = enabled && gameObject().ActiveInHierarchy() && mixer_;
+    engine().audio.playLog.push_back({clip ? clip->name : "", audible});
+    if (audible) mixer_->Start(this, {clip, volume, pitch, loop});
 }
 
 void AudioPlayer::Stop() {
@@ -46,39 +44,19 @@ void AudioPlayer::Stop() {
 
 bool AudioPlayer::isPlaying() const { return mixer_ && enabled && mixer_->IsPlaying(this); }
 
-void Mixer::Register(AudioPlayer* p) {
-    std::lock_guard lock(mutex_);
-    if (std::find(players_.begin(), players_.end(), p) == players_.end()) players_.push_back(p);
+void AudioPlayer::SetVolume(float v) {
+    volume = v;
+    if (mixer_) mixer_->SetVolume(this, v);
 }
 
-void Mixer::Unregister(AudioPlayer* p) {
-    std::lock_guard lock(mutex_);
-    players_.erase(std::remove(players_.begin(), players_.end(), p), players_.end());
-    p->position_ = -1;
-}
-
-void Mixer::Start(AudioPlayer* p) {
-    std::lock_guard lock(mutex_);
-    p->position_ = p->clip && !p->clip->samples.empty() ? 0 : -1;
-    p->fade_ = 0;
+void AudioPlayer::SetPitch(float p) {
+    pitch = p;
+    if (mixer_) mixer_->SetPitch(this, p);
 }
 
 namespace {
 constexpr int kStopFade = 256;  // about 6 ms
-}
 
-void Mixer::Stop(AudioPlayer* p) {
-    std::lock_guard lock(mutex_);
-    // Stopped at once for the game; the sound itself fades out over a few milliseconds.
-    if (p->position_ >= 0 && p->fade_ == 0) p->fade_ = kStopFade;
-}
-
-bool Mixer::IsPlaying(const AudioPlayer* p) const {
-    std::lock_guard lock(mutex_);
-    return p->position_ >= 0 && p->fade_ == 0;
-}
-
-namespace {
 // Gentle limiter: unity gain up to the knee, then a smooth curve that never passes 1.
 float Limit(float x) {
     const float knee = 0.8f;
@@ -89,32 +67,80 @@ float Limit(float x) {
 }
 }  // namespace
 
+Mixer::Voice* Mixer::Find(const void* owner) {
+    for (auto& v : voices_)
+        if (v.owner == owner) return &v;
+    return nullptr;
+}
+
+const Mixer::Voice* Mixer::Find(const void* owner) const { return const_cast<Mixer*>(this)->Find(owner); }
+
+void Mixer::Start(const void* owner, Settings settings) {
+    bool silent = !settings.clip || settings.clip->samples.empty();
+    std::lock_guard lock(mutex_);
+    Voice* v = Find(owner);
+    if (silent) {
+        // An empty clip still cuts off what the player was playing.
+        if (v) std::erase_if(voices_, [&](const Voice& x) { return x.owner == owner; });
+        return;
+    }
+    if (!v) v = &voices_.emplace_back(Voice{owner, {}});
+    v->settings = std::move(settings);
+    v->position = 0;
+    v->fade = 0;
+}
+
+void Mixer::Stop(const void* owner) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(owner); v && v->fade == 0) v->fade = kStopFade;
+}
+
+void Mixer::Release(const void* owner) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [&](const Voice& v) { return v.owner == owner; });
+}
+
+void Mixer::SetVolume(const void* owner, float volume) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(owner)) v->settings.volume = volume;
+}
+
+void Mixer::SetPitch(const void* owner, float pitch) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(owner)) v->settings.pitch = pitch;
+}
+
+bool Mixer::IsPlaying(const void* owner) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = Find(owner);
+    return v && v->fade == 0;
+}
+
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + frames * 2, 0.f);
-    for (AudioPlayer* p : players_) {
-        if (p->position_ < 0 || !p->clip) continue;
-        if (!p->enabled && p->fade_ == 0) continue;
-        const auto& s = p->clip->samples;
-        double step = double(p->pitch) * p->clip->sampleRate / sampleRate_;
-        float gain = p->volume * masterVolume;
+    const float master = masterVolume.load(std::memory_order_relaxed);
+    for (Voice& voice : voices_) {
+        const auto& s = voice.settings.clip->samples;
+        const bool loop = voice.settings.loop;
+        double step = double(voice.settings.pitch) * voice.settings.clip->sampleRate / sampleRate_;
+        float gain = voice.settings.volume * master;
         for (int f = 0; f < frames; ++f) {
-            size_t i = size_t(p->position_);
+            size_t i = size_t(voice.position);
             if (i >= s.size()) {
-                if (p->loop) {
-                    p->position_ = std::fmod(p->position_, double(s.size()));
-                    i = size_t(p->position_);
-                } else {
-                    p->position_ = -1;
+                if (!loop) {
+                    voice.position = -1;
                     break;
                 }
+                voice.position = std::fmod(voice.position, double(s.size()));
+                i = size_t(voice.position);
             }
-            float frac = float(p->position_ - double(i));
-            float a = s[i], b = i + 1 < s.size() ? s[i + 1] : (p->loop ? s[0] : 0.f);
+            float frac = float(voice.position - double(i));
+            float a = s[i], b = i + 1 < s.size() ? s[i + 1] : (loop ? s[0] : 0.f);
             float v = (a + (b - a) * frac) * gain;
-            if (p->fade_ > 0) {
-                v *= float(p->fade_) / kStopFade;
-                if (--p->fade_ == 0) {
-                    p->position_ = -1;
+            if (voice.fade > 0) {
+                v *= float(voice.fade) / kStopFade;
+                if (--voice.fade == 0) {
+                    voice.position = -1;
                     out[f * 2] += v;
                     out[f * 2 + 1] += v;
                     break;
@@ -122,9 +148,11 @@ void Mixer::Mix(float* out, int frames) {
             }
             out[f * 2] += v;
             out[f * 2 + 1] += v;
-            p->position_ += step;
+            voice.position += step;
         }
     }
+    // Finished voices go; erasing never allocates, so the audio thread stays free of the heap.
+    std::erase_if(voices_, [](const Voice& v) { return v.position < 0; });
     for (int i = 0; i < frames * 2; ++i) out[i] = Limit(out[i]);
 }
 

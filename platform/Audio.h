@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,10 @@ class Mixer;
 
 // A source of sound on an object: a clip with its volume and pitch. A disabled player makes no
 // sound. With playOnAwake it starts by itself when it becomes enabled (music).
+//
+// The fields belong to the game thread: Play copies them into one of the mixer's voices, and
+// the audio thread reads that voice only. Writing a field changes the next Play; SetVolume and
+// SetPitch change the sound that is playing as well.
 class AudioPlayer : public ComponentOf<AudioPlayer> {
 public:
     AudioPlayer() = default;
@@ -35,32 +40,42 @@ public:
     void Play();
     void Stop();
     bool isPlaying() const;
+    void SetVolume(float v);
+    void SetPitch(float p);
 
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    friend class Mixer;
     Mixer* mixer_ = nullptr;
-    // Play position in source samples; < 0 when stopped. Guarded by the mixer's lock.
-    double position_ = -1;
-    int fade_ = 0;  // samples left of the short fade that ends a stopped sound without a click
 };
 
-// Mixes every playing player into a stereo float buffer. The audio device calls Render from
-// its own thread; the game's calls lock the same mutex.
+// Mixes every playing voice into a stereo float buffer. The audio device calls Render from its
+// own thread; everything else is called from the game thread. Both sides take the same lock,
+// and the mix reads nothing but the voices, which the game's calls fill in under that lock.
 class Mixer {
 public:
-    explicit Mixer(int sampleRate = 44100) : sampleRate_(sampleRate) {}
+    explicit Mixer(int sampleRate = 44100) : sampleRate_(sampleRate) { voices_.reserve(8); }
     int sampleRate() const { return sampleRate_; }
-    float masterVolume = 0.8f;
+    std::atomic<float> masterVolume{0.8f};
 
-    void Register(AudioPlayer* p);
-    void Unregister(AudioPlayer* p);
-    void Start(AudioPlayer* p);
-    void Stop(AudioPlayer* p);
-    bool IsPlaying(const AudioPlayer* p) const;
+    // What a player asks to play. Starting the owner's voice again cuts off what it was
+    // playing and begins the new clip from its start.
+    struct Settings {
+        AudioClipPtr clip;
+        float volume = 1;
+        float pitch = 1;
+        bool loop = false;
+    };
+    void Start(const void* owner, Settings settings);
+    // Stopped at once for the game; the sound itself fades out over a few milliseconds.
+    void Stop(const void* owner);
+    // Silent at once, without the fade: the owner is going away.
+    void Release(const void* owner);
+    void SetVolume(const void* owner, float volume);
+    void SetPitch(const void* owner, float pitch);
+    bool IsPlaying(const void* owner) const;
 
     // Interleaved stereo, `frames` frames. Soft-limited so that sums never clip.
     void Render(float* out, int frames);
@@ -71,12 +86,21 @@ public:
         std::string clip;
         bool audible;
     };
-    std::vector<Played> playLog;  // every Play asked for, in order
+    std::vector<Played> playLog;  // every Play asked for, in order; game thread only
 
 private:
+    struct Voice {
+        const void* owner;
+        Settings settings;
+        double position = 0;  // in source samples
+        int fade = 0;         // samples left of the fade that ends a stopped sound without a click
+    };
+    Voice* Find(const void* owner);
+    const Voice* Find(const void* owner) const;
     void Mix(float* out, int frames);
+
     mutable std::mutex mutex_;
-    std::vector<AudioPlayer*> players_;
+    std::vector<Voice> voices_;
     int sampleRate_;
     std::vector<float> scratch_;
 };

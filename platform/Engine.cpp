@@ -7,10 +7,18 @@
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/ParticleEffect.h"
+#include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 
-Engine::Engine(Backend* backend_) : backend(backend_), scheduler(*this) {
+Engine::Engine(Backend* backend_)
+    : backend(backend_),
+      scheduler(*this),
+      gameServices(std::make_unique<FakeGameServices>(mainThread)),
+      remoteSettings(std::make_unique<FakeRemoteSettings>()),
+      notifications(std::make_unique<FakeNotifications>()),
+      shareSheet(std::make_unique<FakeShareSheet>()),
+      clipboard(std::make_unique<MemoryClipboard>()) {
     live_.push_back(this);
     current_ = this;
 }
@@ -170,18 +178,21 @@ static bool Live(const Component* c) {
 void Engine::Frame(float realDt) {
     inFrame_ = true;
 
-    // 1. Clock: real and game time advance; a stall is capped so the game never jumps far ahead.
-    unscaledDeltaTime = std::clamp(realDt, 0.f, maxDeltaTime);
-    deltaTime = unscaledDeltaTime * timeScale;
+    // 1. Clock: real time advances as it passed; game time (scaled) is capped, so that a stall
+    // never jumps the game far ahead while real-time waits still end on time.
+    unscaledDeltaTime = std::max(realDt, 0.f);
+    deltaTime = std::min(unscaledDeltaTime, maxDeltaTime) * timeScale;
     realtime += unscaledDeltaTime;
     time += deltaTime;
+    tweens.SetClock(time, realtime);
     ++frameCount;
 
-    // 2. Input: the backend's events, in the order they came.
+    // 2. Input: the backend's events, in the order they came, and the services' answers.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
     bool changed = !pending_.empty();
     HandleInput();
+    if (mainThread.Run()) changed = true;
 
     // 3. Start: components that are active and have not started yet.
     size_t n = components_.size();
@@ -207,7 +218,7 @@ void Engine::Frame(float realDt) {
 
     // 6. Tweens, animation clips and effects advance; their completions and events run.
     changed = changed || tweens.Count() > 0;
-    tweens.Advance(deltaTime, unscaledDeltaTime);
+    tweens.Advance();
     animating_ = AdvanceAnimations(deltaTime);
     changed = changed || animating_ || scheduler.runs() != runs;
 

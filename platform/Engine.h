@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
@@ -19,6 +20,12 @@
 
 class Camera;
 class Button;
+class GameServices;
+class RemoteSettings;
+class Notifications;
+class ShareSheet;
+class Clipboard;
+class ServiceScreens;
 
 // Owns the scene and the frame. Everything runs on the thread that calls Frame.
 class Engine {
@@ -74,7 +81,7 @@ public:
     float deltaTime = 0;  // game time of this frame
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    float maxDeltaTime = 0.1f;  // a stall never moves the game further than this in one frame
+    float maxDeltaTime = 0.1f;  // a stall never moves game time further than this in one frame
     long frameCount = 0;
 
     Vec2 ScreenSize() const;
@@ -95,6 +102,18 @@ public:
 
     bool paused = false;
     bool focused = true;
+
+    // Answers of the services' own threads, run at the start of the next frame.
+    MainThreadQueue mainThread;
+    // The online and device services. The engine starts with stand-ins that answer as an
+    // offline platform would; the app puts the real ones in place before the scene is built.
+    std::unique_ptr<GameServices> gameServices;
+    std::unique_ptr<RemoteSettings> remoteSettings;
+    std::unique_ptr<Notifications> notifications;
+    std::unique_ptr<ShareSheet> shareSheet;
+    std::unique_ptr<Clipboard> clipboard;
+    // Where the services show their screens over the game; set by the scene.
+    ServiceScreens* serviceScreens = nullptr;
 
     // Pointer routing state, readable by tools.
     Button* pressedButton() const { return pressedButton_; }

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -22,21 +25,59 @@ std::string DirOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::function<std::string(const std::string&)>& TemporaryNames() {
+    static std::function<std::string(const std::string&)> names;
+    return names;
+}
+
+std::string RandomTemporaryName(const std::string& path) {
+    thread_local std::mt19937_64 draw{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(draw()));
+    return path + suffix;
+}
+
+// A new file of our own next to `path`: made only where nothing stands (a file or a link of
+// someone else's is left alone and another name drawn). -1 with `error` set on failure.
+int CreateTemporary(const std::string& path, Files::Parent parent, std::string& tmp, std::string& error) {
+    constexpr int kAttempts = 16;
+    bool madeParent = false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        tmp = TemporaryNames() ? TemporaryNames()(path) : RandomTemporaryName(path);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT && parent == Files::Parent::Make && !madeParent) {
+            madeParent = true;
+            if (!Files::MakeDirectories(DirOf(path), &error)) return -1;
+            --attempt;
+            continue;
+        }
+        error = Reason("cannot create", tmp);
+        return -1;
+    }
+    error = "cannot create a temporary file beside " + path + ": every name tried was taken";
+    return -1;
+}
 }  // namespace
 
 namespace Files {
 
-bool WriteAtomic(const std::string& path, const std::string& content, std::string* error) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void SetTemporaryNames(std::function<std::string(const std::string& path)> names) {
+    TemporaryNames() = std::move(names);
+}
+
+bool WriteAtomic(const std::string& path, const std::string& content, std::string* error, Parent parent) {
+    std::string tmp, why;
+    int fd = CreateTemporary(path, parent, tmp, why);
     if (fd < 0) {
-        if (error) *error = Reason("cannot create", tmp);
+        if (error) *error = why;
         return false;
     }
     const char* p = content.data();
     size_t left = content.size();
     bool ok = true;
-    std::string why;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
@@ -61,7 +102,7 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
         ok = false;
     }
     if (!ok) {
-        ::unlink(tmp.c_str());
+        ::unlink(tmp.c_str());  // ours: made by this write where nothing stood
         if (error) *error = why;
         return false;
     }
@@ -75,13 +116,47 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
     return true;
 }
 
-std::optional<std::string> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+Reading Read(const std::string& path, size_t limit) {
+    Reading r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        r.status = errno == ENOENT ? Reading::Status::Missing : Reading::Status::Failed;
+        if (r.status == Reading::Status::Failed) r.error = Reason("cannot open", path);
+        return r;
+    }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        r.status = Reading::Status::Failed;
+        r.text.clear();
+        r.error = std::move(why);
+        return r;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Reason("cannot look at", path));
+    if (!S_ISREG(st.st_mode)) return fail(path + " is not a regular file");
+    const std::string tooLarge = path + " is larger than " + std::to_string(limit) + " bytes";
+    if (uint64_t(st.st_size) > limit) return fail(tooLarge);
+    // Read up to one byte past the limit: a file that grew meanwhile is still caught.
+    size_t got = 0;
+    r.text.resize(std::min(size_t(st.st_size), limit) + 1);
+    for (;;) {
+        if (got == r.text.size()) {
+            if (got > limit) break;
+            r.text.resize(std::min(2 * got, limit + 1));
+        }
+        ssize_t n = ::read(fd, r.text.data() + got, r.text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Reason("cannot read", path));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > limit) return fail(tooLarge);
+    ::close(fd);
+    r.text.resize(got);
+    r.status = Reading::Status::Read;
+    return r;
 }
 
 bool Exists(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,13 +9,37 @@
 // in the same directory is written, flushed to the disk and renamed over the old one, and the
 // directory is flushed, so a crash leaves either the old content or the new, never a mix.
 namespace Files {
-// False on any failure; the old file is then untouched and `error` says why.
-bool WriteAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
-std::optional<std::string> Read(const std::string& path);
+
+// Whether a write may make its file's directory when that has gone (removed while the game ran).
+enum class Parent { MustExist, Make };
+
+// False on any failure; the old file is then untouched and `error` says why. The temporary
+// file has a name of its own for every write, made only where nothing stands yet, so two
+// writers never share one and a link planted in the way is never followed.
+bool WriteAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,
+                 Parent parent = Parent::MustExist);
+
+struct Reading {
+    enum class Status { Read, Missing, Failed };
+    Status status = Status::Missing;
+    std::string text;   // the whole file, when read
+    std::string error;  // why it failed
+    bool ok() const { return status == Status::Read; }
+};
+// Reads a regular file of at most `limit` bytes. A missing file is Missing; anything else that
+// is not such a file (a directory, a FIFO, a device, a larger file, a read error) has Failed.
+// The file is opened without blocking, so a FIFO in its place cannot hang the game.
+Reading Read(const std::string& path, size_t limit);
+
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
 // Called after every file the game replaced or removed, with its path. The browser keeps its
 // files in memory and copies them to lasting storage from here.
 void SetChangeHook(std::function<void(const std::string& path)> hook);
+
+// Where the temporary file of a write to `path` goes. Tests set it to plant things in the way;
+// an empty function gives the usual random names.
+void SetTemporaryNames(std::function<std::string(const std::string& path)> names);
+
 }  // namespace Files

@@ -24,6 +24,8 @@ public:
 
     void BeginFrame() { down_.fill(false); }
     void SetDown(Key k) { down_[size_t(k)] = true; }
+    // Taken by a screen over the game, so that what lies below does not see it too.
+    void Consume(Key k) { down_[size_t(k)] = false; }
 
 private:
     std::array<bool, size_t(Key::Count)> down_{};

@@ -12,9 +12,17 @@ void Preferences::Open(const std::string& filePath, Log* log) {
     values_.clear();
     diskWrites_ = 0;
     dirty_ = false;
-    auto text = Files::Read(path_);
-    if (!text) return;  // first run
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    keepFile_ = false;
+    Files::Reading file = Files::Read(path_, kFileLimit);
+    if (file.status == Files::Reading::Status::Missing) return;  // first run
+    if (!file.ok()) {
+        // Not a first run: whatever stands there may still hold the player's best score, so it
+        // is never written over during this run. The changes live in memory only.
+        keepFile_ = true;
+        if (log_) log_->Error("Preferences: " + file.error + "; defaults apply and the file is left as it is");
+        return;
+    }
+    auto doc = nlohmann::json::parse(file.text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         if (log_) log_->Error("Preferences: " + path_ + " is damaged; defaults apply");
         return;
@@ -83,7 +91,7 @@ void Preferences::Flush() {
 }
 
 void Preferences::Write() {
-    if (path_.empty()) return;  // in memory only
+    if (path_.empty() || keepFile_) return;  // in memory only
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value))

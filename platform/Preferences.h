@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -20,6 +21,8 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
+    // A handful of keys; a larger file is not ours and is not read.
+    static constexpr size_t kFileLimit = 1024 * 1024;
     void Open(const std::string& filePath, Log* log);
     int GetInt(const std::string& key, int defaultValue = 0) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
@@ -45,4 +48,5 @@ private:
     long diskWrites_ = 0;
     bool dirty_ = false;
     double now_ = 0, dirtySince_ = 0;
+    bool keepFile_ = false;  // the file could not be read: it is not ours to replace
 };

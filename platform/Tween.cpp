@@ -98,6 +98,8 @@ Tween* TweenManager::Add(SceneObject& target, float duration, std::function<void
     t.duration = duration;
     t.target = target.Ref();
     t.apply = std::move(apply);
+    t.bornGameTime = gameNow_;
+    t.bornRealTime = realNow_;
     // The start value is the one the target has now.
     capture();
     t.started = true;
@@ -144,8 +146,8 @@ void TweenManager::KillAll(const SceneObject& target) {
         if (t.target.lock().get() == &target) t.killed = true;
 }
 
-void TweenManager::Advance(float gameDt, float realDt) {
-    // Tweens made by a completion start with the next step.
+void TweenManager::Advance() {
+    // Tweens made by a completion are not walked until the next step.
     size_t n = tweens_.size();
     auto it = tweens_.begin();
     for (size_t i = 0; i < n; ++i, ++it) {
@@ -156,7 +158,7 @@ void TweenManager::Advance(float gameDt, float realDt) {
             t.killed = true;
             continue;
         }
-        t.elapsed += t.useRealTime ? realDt : gameDt;
+        t.elapsed = float(t.useRealTime ? realNow_ - t.bornRealTime : gameNow_ - t.bornGameTime);
         // Frame steps are floats: within a hair of the end counts as the end.
         float k = t.duration > 0 && t.elapsed < t.duration - 1e-5f ? t.elapsed / t.duration : 1.f;
         t.apply(Evaluate(t.ease, k));

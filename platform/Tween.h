@@ -47,7 +47,8 @@ enum class Ease {
 };
 float Evaluate(Ease ease, float t);
 
-// One running tween. Set it up right after creating it; it starts on the next tween step.
+// One running tween. Set it up right after creating it. Its time starts when it is made: a
+// tween of one second made at any step of a frame ends one second of frames later.
 class Tween {
 public:
     Tween* SetEase(Ease e) {
@@ -66,7 +67,7 @@ public:
 
     Ease ease;
     float duration;
-    float elapsed = 0;
+    float elapsed = 0;  // as of the last tween step
     bool useRealTime = false;
     bool killed = false;
     std::function<void()> onComplete;
@@ -77,6 +78,7 @@ private:
     std::function<void()> capture;     // reads the start value when the tween first runs
     std::function<void(float)> apply;  // writes the value at eased progress 0..1
     bool started = false;
+    double bornGameTime = 0, bornRealTime = 0;  // the clocks when it was made
 };
 
 // The tween facility: colours of images and materials, anchored positions, local positions
@@ -92,11 +94,18 @@ public:
     Tween* MaterialColor(SceneObject& owner, std::shared_ptr<Material> m, Color to, float duration);
     void KillAll(const SceneObject& target);
 
-    void Advance(float gameDt, float realDt);
+    // The frame's clocks, set before anything of the frame runs, so that a tween made during
+    // the frame starts at the frame's time.
+    void SetClock(double gameTime, double realTime) {
+        gameNow_ = gameTime;
+        realNow_ = realTime;
+    }
+    void Advance();
     void Sweep();
     size_t Count() const { return tweens_.size(); }
 
 private:
     Tween* Add(SceneObject& target, float duration, std::function<void()> capture, std::function<void(float)> apply);
     std::list<Tween> tweens_;
+    double gameNow_ = 0, realNow_ = 0;
 };

@@ -46,7 +46,7 @@ public:
         bool waiting = music->enabled && music->gameObject().ActiveInHierarchy() && music->playOnAwake &&
                        !music->isPlaying() && music->clip && music->clip->samples.empty();
         music->clip = bank->music;
-        if (waiting) engine().audio.Start(music);
+        if (waiting) engine().audio.Start(music, {music->clip, music->volume, music->pitch, music->loop});
     }
     void RemapReferences(const CloneMap& map) override { manager = map.Map(manager); }
 };

@@ -11,13 +11,18 @@
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Texture.h"
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
+#include "scene/ServiceOverlay.h"
 #include "scene/ThemeScene.h"
 #include "scene/Themes.h"
 #include "services/LeaderBoard.h"
+#include "services/NotifiacationManger.h"
+#include "services/RemotConfig.h"
+#include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -74,7 +79,7 @@ AnimationClipPtr DestroyClip() {
 
 }  // namespace
 
-void GameScene::Build(Engine& e) {
+void GameScene::Build(Engine& e, const std::string& assetDir) {
     // Materials.
     auto tileLight = MakeMaterial("TileLight", Palette::tileLight);
     auto tileDark = MakeMaterial("TileDark", Palette::tileDark);
@@ -122,8 +127,20 @@ void GameScene::Build(Engine& e) {
         shadow->localScale = {1.3f, 0.04f, 1.45f};
     }
 
+    // The services' screens go before the interface, so that their back key comes first.
+    auto* overlay = e.CreateObject("ServiceScreens")->AddComponent<ServiceOverlay>();
+    // The share picture is a shipped one; without it sharing stops before it starts.
+    auto* share = e.CreateObject("ShareOnSocialMedia")->AddComponent<ShareOnSocialMedia>();
+    share->gameLink = e.appSettings.Get("storePageLink");
+    if (!assetDir.empty()) {
+        std::string why;
+        share->image = Texture::LoadPng(assetDir + "/share.png", &why);
+        if (!share->image) e.log.Error("Share picture: " + why);
+    }
+
     // The interface comes first: the game controller uses its panels when it becomes active.
-    const Panels::Built panels = Panels::Build(e);
+    const Panels::Built panels = Panels::Build(e, share);
+    overlay->canvas = panels.canvas;
 
     // Managers.
     SceneObject* gpObj = e.CreateObject("GamePlay");
@@ -146,6 +163,8 @@ void GameScene::Build(Engine& e) {
     ThemeScene::Build(e, themes.themes, panels, *gp);
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
+    e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();
+    e.CreateObject("NotifiacationManger")->AddComponent<NotifiacationManger>();
 
     SceneObject* saveObj = e.CreateObject("SaveData");
     auto* save = saveObj->AddComponent<SaveData>();

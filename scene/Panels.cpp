@@ -4,6 +4,9 @@
 
 #include "platform/Engine.h"
 #include "scene/Palette.h"
+#include "services/LeaderBoard.h"
+#include "services/ShareOnSocialMedia.h"
+#include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
 // Laid out on the canvas's portrait reference of 1080 x 1920 units. Panels fill the canvas;
@@ -134,7 +137,7 @@ const Panels::Sprites& Panels::DefaultSprites() {
     return s;
 }
 
-Panels::Built Panels::Build(Engine& e) {
+Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     const Sprites& s = DefaultSprites();
     const Color dark = Palette::background, light = Palette::text;
     Built made;
@@ -147,6 +150,10 @@ Panels::Built Panels::Build(Engine& e) {
         b->GetComponent<Button>()->AddListener(std::move(handler));
     };
     auto face = [](SceneObject* b) { return b->GetComponent<Image>(); };
+    auto showLeaderboard = [] { LeaderBoard::ShowLeaderboard(); };
+    auto shareGame = [share] {
+        if (share) share->ShareGame();
+    };
     // A button's glyph and caption (its children) drawn in the background colour.
     auto inkOf = [&made](SceneObject* b) {
         for (auto& part : b->children()) {
@@ -179,13 +186,16 @@ Panels::Built Panels::Build(Engine& e) {
     b = MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light);
     on(b, [ui] { ui->SettingButton(); });
     made.settings = face(b);
-    made.leaderboard = face(MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton,
-                                       s.leaderboardIcon, light));
+    b = MakeButton(e, home, "Leaderboard", kCentre, {kRowX[1], -560}, {190, 190}, s.mediumButton, s.leaderboardIcon,
+                   light);
+    on(b, showLeaderboard);
+    made.leaderboard = face(b);
     b = MakeButton(e, home, "Rate", kCentre, {kRowX[2], -560}, {190, 190}, s.mediumButton, s.rateIcon, light);
     on(b, [ui] { ui->RateUsButton(); });
     made.rate = face(b);
-    made.share =
-        face(MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light));
+    b = MakeButton(e, home, "Share", kCentre, {kRowX[3], -560}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    on(b, shareGame);
+    made.share = face(b);
     // The settings menu unfolds upwards from its button, nearest first; hidden until then.
     const struct {
         const char* name;
@@ -254,13 +264,16 @@ Panels::Built Panels::Build(Engine& e) {
     b = MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light);
     on(b, [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
     made.gameOverHome = face(b);
-    made.gameOverLeaderboard = face(MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190},
-                                               s.mediumButton, s.leaderboardIcon, light));
+    b = MakeButton(e, over, "Leaderboard", kCentre, {kRowX[1], -520}, {190, 190}, s.mediumButton, s.leaderboardIcon,
+                   light);
+    on(b, showLeaderboard);
+    made.gameOverLeaderboard = face(b);
     b = MakeButton(e, over, "Rate", kCentre, {kRowX[2], -520}, {190, 190}, s.mediumButton, s.rateIcon, light);
     on(b, [ui] { ui->RateUsButton(); });
     made.gameOverRate = face(b);
-    made.gameOverShare =
-        face(MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light));
+    b = MakeButton(e, over, "Share", kCentre, {kRowX[3], -520}, {190, 190}, s.mediumButton, s.shareIcon, light);
+    on(b, shareGame);
+    made.gameOverShare = face(b);
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
@@ -291,9 +304,18 @@ Panels::Built Panels::Build(Engine& e) {
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
                    "Update");
+    on(b, [ui] { ui->UpdateButton(); });
     made.update = face(b);
     inkOf(b);
     b = MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    // Okay leaves the prompt for now; the next launch asks again.
+    on(b, [ui] {
+        if (AudioManager* audio = AudioManager::I()) {
+            audio->PlaySound(SoundType2::ButtonClickSound);
+            audio->ButtonVibratiion();
+        }
+        ui->updatePanel->SetActive(false);
+    });
     made.okay = face(b);
     inkOf(b);
     update->SetActive(false);

@@ -6,6 +6,7 @@
 
 class Engine;
 class SceneObject;
+class ShareOnSocialMedia;
 class UIManager;
 
 // The interface of the scene: the canvas with UIManager, the panels and the fade curtain.
@@ -52,6 +53,7 @@ struct Built {
     std::vector<Label*> backgroundTexts, accentTexts;
 };
 
-Built Build(Engine& engine);
+// The share buttons call `share`.
+Built Build(Engine& engine, ShareOnSocialMedia* share = nullptr);
 
 }  // namespace Panels

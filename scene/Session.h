@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/FileLock.h"
 
 // One run of the game on a given backend: the engine with its directories, preferences and
 // random seed, and the scene built and started. Used by the app and by the tests.
@@ -17,6 +19,9 @@ struct SessionOptions {
     // Wait for the sounds before the scene is built (every sound heard from the first frame);
     // otherwise they arrive while the game runs, and the first frame does not wait.
     bool waitForSounds = true;
+    // Puts the online and device services in place once the directories and settings are
+    // known, before the scene is built; empty: the engine's stand-ins.
+    std::function<void(Engine&)> services;
 };
 
 class Session {
@@ -27,6 +32,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    FileLock lock_;  // of the data directory; released only after the engine is gone
     std::unique_ptr<Engine> engine_;
     std::string error_;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (the benchmarks too, without running them) with warnings as errors and
 # runs every test. In CI a second build with the address and undefined-behaviour sanitizers
-# runs the tests again.
+# runs the tests again, and a third with the thread sanitizer runs the tests that touch the
+# audio thread, other threads and the desktop backend.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,4 +16,10 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_SANITIZE:-}" = "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_SANITIZE=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+fi
+if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_TSAN=ON >/dev/null
+  cmake --build build-tsan -j"$jobs" --target tessaline_tests
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R 'Audio|Mixer|Thread|Desktop|SdlInput|UiToolkit'
 fi

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include "platform/Component.h"
 
-// The online leaderboard of the game services.
+// The online leaderboard of the game services: signs the player in before its first frame,
+// reports the best score at the end of a game and opens the platform's leaderboard screen.
 class LeaderBoard : public ComponentOf<LeaderBoard> {
 public:
     static LeaderBoard* I();
@@ -11,6 +14,11 @@ public:
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
-    // Reports the best score when the player is signed in.
-    void AddScoreToLeaderboard();
+    void Start() override;
+
+    // Reports the stored best score when the player is signed in; otherwise does nothing.
+    static void AddScoreToLeaderboard();
+    // Opens the leaderboard screen, signing the player in first when needed.
+    static void ShowLeaderboard();
+    static std::string LeaderBoardID();
 };

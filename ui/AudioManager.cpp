@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/Managers.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
-#include "platform/Managers.h"
 #include "ui/UIManager.h"
 
 namespace {

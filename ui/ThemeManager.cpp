@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/GamePlay.h"
+#include "core/Managers.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/Managers.h"
 #include "platform/Ui.h"
 #include "ui/ThemeButton.h"
 #include "ui/UIManager.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/GamePlay.h"
+#include "core/Managers.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
-#include "platform/Managers.h"
 #include "platform/Ui.h"
 #include "ui/AudioManager.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -68,6 +69,10 @@ public:
     Routine SettignButtonEffect();
     void SetCameraSize();
     void RateUsButton();
+
+    // The update prompt.
+    void CheckUpdateAvialable(std::string remotVersionData);
+    void UpdateButton();
 
     // The score of the game in progress; every write relabels and raises the best score.
     int Score() const { return score; }

@@ -11,6 +11,7 @@
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
 
 namespace {
@@ -109,6 +110,7 @@ void SdlBackend::Attach(Engine& engine) {
     engine.device.onOpenURL = [&engine](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
     };
+    engine.clipboard = std::make_unique<SdlClipboard>();
     if (!options_.audio) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};

@@ -25,7 +25,8 @@ protected:
     bool Placeable(SceneObject* p) {
         return p->GetChild(0)->GetComponent<MeshRenderer>()->material != gp().notPlacedMaterial;
     }
-    int GameOvers() { return engine().log.Count("GameOver"); }
+    // Every end of a game empties the saved game at once; nothing else here does.
+    int GameOvers() { return engine().log.Count("DeletData"); }
 };
 
 const std::vector<std::string> kFull = {"########", "########", "########", "########",

@@ -13,10 +13,10 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
     StartGame();
     ui().Score(25);
     int fades = LogCount("FadeOut is called");
+    engine().log.TakeNew();
     EndGame();
     // The game is over at once; the screen waits two seconds before anything shows.
     EXPECT_TRUE(gp().isGameOver);
-    EXPECT_EQ(LogCount("GameOver"), 1);
     EXPECT_FALSE(CurtainUp());
     Seconds(1.95f);
     EXPECT_FALSE(CurtainUp());
@@ -44,7 +44,10 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
     EXPECT_TRUE(gp().isGameOver);
     EXPECT_TRUE(gp().BoardStatus());
     EXPECT_EQ(gp().gamePlayBoard[7][7], 1);
-    EXPECT_EQ(LogCount("GameOver"), 1);
+    // The lines of the whole sequence, exactly.
+    std::vector<std::string> lines;
+    for (auto& l : engine().log.TakeNew()) lines.push_back(l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"DeletData", "FadeOut is called"}));
 }
 
 // The game-over sound comes with the curtain at 2 s, the end-of-game sound when it has cleared at
@@ -95,4 +98,40 @@ TEST_F(ScreensTest, GameOverEmptiesTheSavedGameAtOnce) {
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
     Tap("GamePlayPanel/Home");
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
+
+// Frame by frame at 60 frames a second, counted from the frame in which the game ended: the
+// curtain starts up at 2 s, the game-over panel comes under the full curtain at 3 s and the
+// curtain has cleared at 4 s; and a press on play covers the screen 60 frames after the press.
+TEST_F(ScreensTest, TheFadesTakeSixtyFramesEach) {
+    Fresh();
+    long pressed = -1, covered = -1, cleared = -1;
+    Tap("HomePanel/Play");
+    pressed = engine().frameCount;  // the release, in the last frame of the tap
+    for (int i = 0; i < 200 && cleared < 0; ++i) {
+        Frames(1);
+        if (covered < 0 && engine().log.Contains("FadeInComplete")) covered = engine().frameCount;
+        if (covered >= 0 && !CurtainUp()) cleared = engine().frameCount;
+    }
+    EXPECT_EQ(covered - pressed, 60) << "frames from the play press to the covered screen";
+    EXPECT_EQ(cleared - pressed, 120) << "frames from the play press to the cleared curtain";
+
+    for (auto& row : gp().gamePlayBoard) row.fill(1);
+    gp().TestCheckGmaeOver();
+    long ended = -1, curtain = -1, panel = -1, revealed = -1;
+    for (int i = 0; i < 400 && revealed < 0; ++i) {
+        Frames(1);
+        if (ended < 0 && gp().isGameOver) ended = engine().frameCount;
+        if (curtain < 0 && CurtainUp()) curtain = engine().frameCount;
+        if (panel < 0 && Panels() == kGameOver) panel = engine().frameCount;
+        if (panel >= 0 && !CurtainUp()) revealed = engine().frameCount;
+    }
+    ASSERT_GE(ended, 0);
+    const struct {
+        const char* what;
+        long frame;
+        long expected;
+    } rows[] = {
+        {"curtain starts up", curtain, 120}, {"game-over panel", panel, 180}, {"curtain cleared", revealed, 240}};
+    for (auto& r : rows) EXPECT_EQ(r.frame - ended, r.expected) << r.what << ": frames after the game ended";
 }

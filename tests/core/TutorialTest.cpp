@@ -244,11 +244,11 @@ TEST_F(TutorialTest, NoGameOverCheckDuringTheTutorial) {
         Frames(2);
         EXPECT_TRUE(gp().blockQList.empty());
         EXPECT_FALSE(gp().isGameOver);
-        EXPECT_EQ(engine().log.Count("GameOver"), 0);
+        EXPECT_EQ(engine().log.Count("DeletData"), 0) << "no end of a game empties the saved game";
         Seconds(2.1f);
     }
     EXPECT_FALSE(gp().isGameOver);
-    EXPECT_EQ(engine().log.Count("GameOver"), 0);
+    EXPECT_EQ(engine().log.Count("DeletData"), 0);
 }
 
 // After the third drop: the preference, the switch to the real game, the kept board, and the

@@ -55,7 +55,8 @@ TEST_F(SaveTest, FileHoldsTheGameByteForByte) {
         R"("score":42})"
         "\n";
     EXPECT_EQ(FileText(), expected);
-    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
+    for (auto& e : std::filesystem::directory_iterator(dir.path))  // no temporary file left behind
+        EXPECT_EQ(e.path().filename().string().find("GameData.txt."), std::string::npos) << e.path();
 
     // "DeletData" still comes before the write, the full path after it.
     int deleted = LineIndex("DeletData");

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/Files.h"
 #include "tests/persistence/SaveTest.h"
 
 namespace {
@@ -142,8 +143,14 @@ TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(HasScore(old, 2));
     ui().Score(12);
 
-    // The temporary file cannot be made: a directory stands in its place.
+    // The temporary file cannot be made: a directory stands at every name the writes draw.
     std::filesystem::create_directory(FilePath() + ".tmp");
+    struct FixedNames {
+        FixedNames() {
+            Files::SetTemporaryNames([](const std::string& path) { return path + ".tmp"; });
+        }
+        ~FixedNames() { Files::SetTemporaryNames(nullptr); }
+    } fixed;
     for (auto [name, act] : {std::pair<const char*, void (SaveData::*)()>{"Save", &SaveData::Save},
                              {"DeleteData", &SaveData::DeleteData}}) {
         SCOPED_TRACE(name);
@@ -155,6 +162,7 @@ TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
     }
     EXPECT_TRUE(save().IsDataAvialbel());
     std::filesystem::remove(FilePath() + ".tmp");
+    Files::SetTemporaryNames(nullptr);
 
     // The file cannot be replaced: its path is a directory. Nothing is left behind.
     std::filesystem::remove(FilePath());
@@ -162,9 +170,36 @@ TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
     engine().log.Clear();
     save().Save();
     EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
-    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
+    for (auto& e : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find("GameData.txt."), std::string::npos) << e.path();
     EXPECT_EQ(Errors().size(), 1u);
     // Whatever stands there is no saved game, and looking at it does not crash.
     save().Load();
     EXPECT_FALSE(save().IsDataAvialbel());
+}
+
+// A link planted beside the saved game, at the name its temporary file once always had, is
+// not followed: the save leaves the link's target alone and the saved game stays a plain file.
+TEST_F(SaveTest, APlantedLinkIsNotFollowed) {
+    Boot();
+    StartGame();
+    TempDir elsewhere;
+    const std::string target = elsewhere.path + "/precious";
+    std::ofstream(target) << "precious";
+    std::filesystem::create_symlink(target, FilePath() + ".tmp");
+    ui().Score(3);
+    engine().log.Clear();
+    save().Save();
+    EXPECT_TRUE(Errors().empty());
+    std::stringstream kept;
+    kept << std::ifstream(target).rdbuf();
+    EXPECT_EQ(kept.str(), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(FilePath()));
+    EXPECT_TRUE(HasScore(FileText(), 3));
+    save().DeleteData();
+    EXPECT_EQ(FileText(), std::string());
+    EXPECT_FALSE(std::filesystem::is_symlink(FilePath()));
+    kept.str("");
+    kept << std::ifstream(target).rdbuf();
+    EXPECT_EQ(kept.str(), "precious");
 }

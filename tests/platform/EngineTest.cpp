@@ -1,6 +1,7 @@
 // The engine's contracts: life cycle, the frame's order, routines, delayed calls, destruction.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -182,11 +183,52 @@ TEST_F(EngineTest, DelayedCallsByName) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "a.Call.Ping"), 1);
 }
 
-TEST_F(EngineTest, StallsAreCapped) {
+TEST_F(EngineTest, StallsCapGameTimeOnly) {
     e.StartScene();
     e.Frame(5.f);
     EXPECT_FLOAT_EQ(e.deltaTime, e.maxDeltaTime);
     EXPECT_NEAR(e.time, e.maxDeltaTime, 1e-6);
+    EXPECT_FLOAT_EQ(e.unscaledDeltaTime, 5.f);
+    EXPECT_NEAR(e.realtime, 5.0, 1e-6);
+}
+
+// After a stall, waits of real time end on time and waits of game time keep the game's pace;
+// the same for tweens.
+TEST_F(EngineTest, AStallEndsRealTimeWaitsButNotGameTimeOnes) {
+    Probe* p = Make("a");
+    e.StartScene();
+    Frame();
+    auto wait = [](bool realTime, float seconds, bool& done) -> Routine {
+        if (realTime)
+            co_await WaitForSecondsRealtime(seconds);
+        else
+            co_await WaitForSeconds(seconds);
+        done = true;
+    };
+    const struct {
+        const char* what;
+        bool realTime;
+        float seconds;
+        bool endsInTheStall;
+    } rows[] = {
+        {"real-time wait of 0.03 s", true, 0.03f, true}, {"real-time wait of 0.9 s", true, 0.9f, true},
+        {"real-time wait of 1 s", true, 1.f, true},      {"game-time wait of 0.1 s", false, 0.1f, true},
+        {"game-time wait of 1 s", false, 1.f, false},
+    };
+    bool routineDone[std::size(rows)] = {}, tweenDone[std::size(rows)] = {};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        p->StartCoroutine(wait(rows[i].realTime, rows[i].seconds, routineDone[i]));
+        e.tweens.LocalMove(p->gameObject(), {1, 0, 0}, rows[i].seconds)
+            ->SetUpdate(rows[i].realTime)
+            ->OnComplete([&tweenDone, i] { tweenDone[i] = true; });
+    }
+    e.Frame(1.5f);  // a stall of a second and a half
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(routineDone[i], rows[i].endsInTheStall)
+            << rows[i].what << ": routine expected " << (rows[i].endsInTheStall ? "done" : "waiting");
+        EXPECT_EQ(tweenDone[i], rows[i].endsInTheStall)
+            << rows[i].what << ": tween expected " << (rows[i].endsInTheStall ? "done" : "running");
+    }
 }
 
 TEST_F(EngineTest, InstantiateCopiesATemplateWithItsChildren) {

@@ -1,14 +1,19 @@
 // Preferences, atomic files and the app's directories.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -68,18 +73,149 @@ TEST(Preferences, ADamagedFileGivesDefaultsAndOneErrorLine) {
     }
 }
 
-TEST(Files, AtomicWriteReplacesOrLeavesTheOldFile) {
+// Names every write in a test draws for its temporary file, put back to random names afterwards.
+class PlantedNames {
+public:
+    explicit PlantedNames(std::vector<std::string> names) : names_(std::move(names)) {
+        Files::SetTemporaryNames([this](const std::string& path) {
+            std::string name = path + names_[std::min(next_, names_.size() - 1)];
+            ++next_;
+            return name;
+        });
+    }
+    ~PlantedNames() { Files::SetTemporaryNames(nullptr); }
+    size_t drawn() const { return next_; }
+
+private:
+    std::vector<std::string> names_;
+    size_t next_ = 0;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Whatever stands in the directory besides `keep`.
+std::vector<std::string> Others(const std::string& dir, std::initializer_list<std::string> keep) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) out.push_back(name);
+    }
+    return out;
+}
+
+TEST(Files, AtomicWriteReplacesTheFileAndLeavesNothingBehind) {
     TempDir dir;
     std::string path = dir.path + "/file.txt";
     ASSERT_TRUE(Files::WriteAtomic(path, "old"));
     ASSERT_TRUE(Files::WriteAtomic(path, "new content"));
-    EXPECT_EQ(*Files::Read(path), "new content");
-    // A directory in the way of the temporary file makes the write fail even for root.
-    fs::create_directory(path + ".tmp");
+    EXPECT_EQ(Slurp(path), "new content");
+    EXPECT_EQ(Others(dir.path, {"file.txt"}), std::vector<std::string>{});
+    // The file cannot be replaced: a directory stands at its path. The temporary file goes.
+    fs::create_directory(dir.path + "/dir");
     std::string error;
-    EXPECT_FALSE(Files::WriteAtomic(path, "lost", &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(*Files::Read(path), "new content");
+    EXPECT_FALSE(Files::WriteAtomic(dir.path + "/dir", "lost", &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(dir.path + "/dir"));
+    EXPECT_EQ(Others(dir.path, {"file.txt", "dir"}), std::vector<std::string>{});
+}
+
+// Two copies of the game writing the same file: each write has a temporary file of its own,
+// so every write succeeds and every read sees one whole content or the other.
+TEST(Files, TwoWritersNeverMixTheirContents) {
+    TempDir dir;
+    const std::string path = dir.path + "/GameData.txt";
+    const std::string a(48 * 1024, 'a'), b(32 * 1024, 'b');
+    constexpr int kWrites = 400;
+    ASSERT_TRUE(Files::WriteAtomic(path, a));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        for (int i = 0; i < kWrites; ++i) failed += !Files::WriteAtomic(path, b);
+        _exit(failed == 0 ? 0 : 1);
+    }
+    int failedWrites = 0, mixedReads = 0;
+    std::string example;
+    for (int i = 0; i < kWrites; ++i) {
+        failedWrites += !Files::WriteAtomic(path, a);
+        std::string seen = Slurp(path);
+        if (seen != a && seen != b) {
+            ++mixedReads;
+            example = std::to_string(seen.size()) + " bytes starting " + seen.substr(0, 8);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "some of the other writer's writes failed";
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(mixedReads, 0) << "for example " << example;
+    EXPECT_EQ(Others(dir.path, {"GameData.txt"}), std::vector<std::string>{});
+}
+
+// A link planted where a write puts its temporary file is never followed: its target keeps its
+// content, the link stays a link, and the file written is a plain file of its own.
+TEST(Files, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;  // drawn in turn; the last again and again
+        bool written;
+    } cases[] = {
+        {"the first name is taken", {".planted", ".free"}, true},
+        {"every name is taken", {".planted"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, elsewhere;
+        const std::string path = dir.path + "/GameData.txt", target = elsewhere.path + "/precious";
+        std::ofstream(target) << "precious";
+        ASSERT_TRUE(Files::WriteAtomic(path, "old"));
+        fs::create_symlink(target, path + ".planted");
+        std::string error;
+        bool written;
+        {
+            PlantedNames names(c.names);
+            written = Files::WriteAtomic(path, "new", &error);
+            EXPECT_GE(names.drawn(), 1u);
+        }
+        EXPECT_EQ(written, c.written) << error;
+        EXPECT_EQ(Slurp(target), "precious");
+        EXPECT_TRUE(fs::is_symlink(path + ".planted"));
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(Slurp(path), c.written ? "new" : "old");
+        if (!c.written) {
+            EXPECT_NE(error.find("taken"), std::string::npos) << error;
+        }
+        EXPECT_EQ(Others(dir.path, {"GameData.txt", "GameData.txt.planted"}), std::vector<std::string>{});
+    }
+}
+
+TEST(FileLock, OneHolderAtATime) {
+    TempDir dir;
+    const std::string path = dir.path + "/tessaline.lock";
+    FileLock first, second;
+    ASSERT_EQ(first.Acquire(path), FileLock::Result::Held);
+    EXPECT_EQ(second.Acquire(path), FileLock::Result::Busy);
+    EXPECT_FALSE(second.held());
+    // Another process is refused too, and gets it once the holder lets go.
+    auto fromChild = [&] {
+        pid_t child = fork();
+        if (child == 0) {
+            FileLock lock;
+            _exit(int(lock.Acquire(path)));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? FileLock::Result(WEXITSTATUS(status)) : FileLock::Result::Failed;
+    };
+    EXPECT_EQ(fromChild(), FileLock::Result::Busy);
+    first.Release();
+    EXPECT_EQ(fromChild(), FileLock::Result::Held);
+    EXPECT_EQ(second.Acquire(path), FileLock::Result::Held);
 }
 
 // The browser copies its files to lasting storage on this hook: it must hear of every change
@@ -88,12 +224,15 @@ TEST(Files, ChangeHookHearsEveryReplacedOrRemovedFileAndNoFailure) {
     TempDir dir;
     std::string path = dir.path + "/file.txt";
     std::vector<std::pair<std::string, std::string>> heard;  // path, its content at that moment
-    Files::SetChangeHook([&](const std::string& p) { heard.push_back({p, Files::Read(p).value_or("(gone)")}); });
+    Files::SetChangeHook([&](const std::string& p) {
+        Files::Reading r = Files::Read(p, 1024);
+        heard.push_back({p, r.ok() ? r.text : "(gone)"});
+    });
     EXPECT_TRUE(Files::WriteAtomic(path, "one"));
     EXPECT_TRUE(Files::WriteAtomic(path, "two"));
-    fs::create_directory(path + ".tmp");
-    EXPECT_FALSE(Files::WriteAtomic(path, "lost"));
-    fs::remove(path + ".tmp");
+    // A directory where the file should go: the write fails, and nothing is heard of it.
+    fs::create_directory(dir.path + "/blocked");
+    EXPECT_FALSE(Files::WriteAtomic(dir.path + "/blocked", "lost"));
     EXPECT_TRUE(Files::Remove(path));
     EXPECT_FALSE(Files::Remove(path));  // nothing left to remove: nothing changed
     Files::SetChangeHook(nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Engine.h"
 #include "platform/Ui.h"
 
@@ -74,4 +76,103 @@ TEST_F(TweenTest, TweensEndWithTheirObject) {
     Frames(30);
     EXPECT_FALSE(called);
     EXPECT_EQ(e.tweens.Count(), 0u);
+}
+
+namespace {
+
+// Starts a tween when told to, from whichever step of the frame it is called in.
+class Starter : public ComponentOf<Starter> {
+public:
+    std::function<void()> onStart, onUpdate;
+    void Start() override {
+        if (onStart) onStart();
+    }
+    void Update() override {
+        if (onUpdate) onUpdate();
+    }
+};
+
+}  // namespace
+
+// A tween's time starts when it is made: one second takes 60 frames at 60 frames a second,
+// whichever step of the frame made it, and it is half way after 30.
+TEST_F(TweenTest, ASecondIsSixtyFramesWhereverTheTweenIsMade) {
+    enum class From { BetweenFrames, Input, Start, Update, Routine, Completion, EndOfFrame };
+    const std::pair<From, const char*> rows[] = {
+        {From::BetweenFrames, "between frames"},  {From::Input, "a button press"},
+        {From::Start, "a component's start"},     {From::Update, "a component's update"},
+        {From::Routine, "a timed routine"},       {From::Completion, "another tween's completion"},
+        {From::EndOfFrame, "the end of a frame"},
+    };
+    for (auto [from, what] : rows) {
+        Engine engine;
+        SceneObject* canvas = engine.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        SceneObject* buttonObj = engine.CreateObject("Button", canvas);
+        buttonObj->AddComponent<RectTransform>()->Stretch();
+        buttonObj->AddComponent<Image>();
+        auto* button = buttonObj->AddComponent<Button>();
+        SceneObject* o = engine.CreateObject("o");
+        engine.StartScene();
+        engine.Frame(1.f / 60.f);
+
+        long madeAt = -1, doneAt = -1;
+        float halfWay = -1;
+        auto make = [&] {
+            madeAt = engine.frameCount;
+            o->localPosition = {};
+            engine.tweens.LocalMove(*o, {1, 0, 0}, 1)->SetEase(Ease::Linear)->OnComplete([&] {
+                doneAt = engine.frameCount;
+            });
+        };
+        auto routine = [&]() -> Routine {
+            co_await WaitForSeconds(0.05f);
+            make();
+        };
+        auto endOfFrame = [&]() -> Routine {
+            co_await WaitForEndOfFrame{};
+            make();
+        };
+        Starter* starter = nullptr;
+        switch (from) {
+            case From::BetweenFrames:
+                make();
+                break;
+            case From::Input:
+                button->AddListener(make);
+                engine.PushEvent({InputEvent::Type::PointerDown, {540, 960}, 0, Key::Back});
+                engine.Frame(1.f / 60.f);
+                engine.PushEvent({InputEvent::Type::PointerUp, {540, 960}, 0, Key::Back});
+                break;
+            case From::Start:
+                starter = engine.CreateObject("s")->AddComponent<Starter>();
+                starter->onStart = make;
+                break;
+            case From::Update:
+                starter = engine.CreateObject("s")->AddComponent<Starter>();
+                starter->onUpdate = [&] {
+                    if (madeAt < 0) make();
+                };
+                break;
+            case From::Routine:
+                starter = engine.CreateObject("s")->AddComponent<Starter>();
+                starter->StartCoroutine(routine());
+                break;
+            case From::Completion:
+                engine.tweens.LocalScale(*o, {2, 2, 2}, 0.05f)->OnComplete(make);
+                break;
+            case From::EndOfFrame:
+                starter = engine.CreateObject("s")->AddComponent<Starter>();
+                starter->StartCoroutine(endOfFrame());
+                break;
+        }
+        for (int i = 0; i < 200 && doneAt < 0; ++i) {
+            engine.Frame(1.f / 60.f);
+            if (madeAt >= 0 && engine.frameCount == madeAt + 30) halfWay = o->localPosition.x;
+        }
+        ASSERT_GE(madeAt, 0) << what << ": the tween was never made";
+        EXPECT_EQ(doneAt - madeAt, 60) << "made from " << what << " in frame " << madeAt
+                                       << ": expected done 60 frames later, was " << doneAt - madeAt;
+        EXPECT_NEAR(halfWay, 0.5f, 1e-4) << "made from " << what << ": half way after 30 frames";
+    }
 }

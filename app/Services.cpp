@@ -1,0 +1,19 @@
+#include "app/Services.h"
+
+#include "platform/ClipboardShareSheet.h"
+#include "platform/Engine.h"
+#include "platform/LocalGameServices.h"
+#include "platform/desktop/CurlRemoteSettings.h"
+#include "platform/desktop/LocalPlayer.h"
+#include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/desktop/SystemdReminders.h"
+
+void InstallDesktopServices(Engine& e, const std::string& settingsUrl) {
+    const Paths& p = e.paths;
+    e.gameServices = std::make_unique<LocalGameServices>(
+        e, std::make_unique<SqliteLeaderboard>(p.data + "/leaderboard.db", e.log), LocalPlayerName());
+    std::string url = settingsUrl.empty() ? e.appSettings.Get("remoteSettingsUrl") : settingsUrl;
+    e.remoteSettings = std::make_unique<CurlRemoteSettings>(e, url, p.cache + "/remote-settings.json");
+    e.notifications = std::make_unique<SystemdReminders>(e, SystemdReminders::Setup::FromEnvironment(p.data));
+    e.shareSheet = std::make_unique<ClipboardShareSheet>(e);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+class Engine;
+
+// Puts the desktop's real online and device services in place of the engine's stand-ins: the
+// leaderboard database, the remote settings from `settingsUrl` (empty: the app settings' own
+// address, if any), the reminder through systemd and sharing through the clipboard.
+void InstallDesktopServices(Engine& engine, const std::string& settingsUrl);

@@ -1,0 +1,149 @@
+// The layers are kept by the build: every include of the project is read, and one that points
+// up a layer or into a backend from outside fails with its file and line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/TestSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layer { Platform, Backend, Game, Scene, App, Tool, Other };
+
+// The layer of a path relative to the root ("core/GamePlay.h").
+Layer LayerOf(const std::string& path) {
+    auto slash = path.find('/');
+    if (slash == std::string::npos) return Layer::Other;
+    std::string top = path.substr(0, slash);
+    if (top == "platform") return path.find('/', slash + 1) == std::string::npos ? Layer::Platform : Layer::Backend;
+    if (top == "core" || top == "ui" || top == "persistence" || top == "services") return Layer::Game;
+    if (top == "scene") return Layer::Scene;
+    if (top == "app") return Layer::App;
+    if (top == "tests" || top == "bench" || top == "fuzz") return Layer::Tool;
+    return Layer::Other;
+}
+
+// What a file of each layer may include of the project's own headers. Backends may share
+// pieces among themselves (the GL renderer of the desktop and the browser).
+bool MayInclude(Layer from, Layer to) {
+    switch (from) {
+        case Layer::Platform:
+            return to == Layer::Platform;
+        case Layer::Backend:
+            return to == Layer::Platform || to == Layer::Backend;
+        case Layer::Game:
+            return to == Layer::Platform || to == Layer::Game;
+        case Layer::Scene:
+            return to == Layer::Platform || to == Layer::Game || to == Layer::Scene;
+        case Layer::App:
+            return to != Layer::Tool && to != Layer::Other;
+        case Layer::Tool:
+            return to != Layer::Other;
+        case Layer::Other:
+            return false;
+    }
+    return false;
+}
+
+// Window, input and drawing libraries are the backends' own.
+bool IsPlatformLibrary(const std::string& header) {
+    static const std::regex library("^(SDL|GLES|EGL|GL/)");
+    return std::regex_search(header, library);
+}
+
+struct Violation {
+    std::string where;  // file:line
+    std::string include;
+};
+
+std::vector<Violation> Check(const fs::path& root) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
+    std::vector<Violation> found;
+    for (const char* top :
+         {"app", "bench", "core", "fuzz", "persistence", "platform", "scene", "services", "tests", "ui"}) {
+        if (!fs::exists(root / top)) continue;
+        for (auto& entry : fs::recursive_directory_iterator(root / top)) {
+            auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::string rel = fs::relative(entry.path(), root).generic_string();
+            Layer from = LayerOf(rel);
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) {
+                std::smatch m;
+                if (!std::regex_search(line, m, include)) continue;
+                std::string header = m[2];
+                bool ok = m[1] == "\"" ? MayInclude(from, LayerOf(header))
+                                       : !IsPlatformLibrary(header) || from == Layer::Backend || from == Layer::Tool;
+                if (!ok) found.push_back({rel + ":" + std::to_string(n), header});
+            }
+        }
+    }
+    return found;
+}
+
+std::string Describe(const std::vector<Violation>& vs) {
+    std::ostringstream s;
+    for (auto& v : vs) s << "  " << v.where << " includes " << v.include << "\n";
+    return s.str();
+}
+
+TEST(Layering, EveryIncludeOfTheProjectKeepsTheLayers) {
+    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_SOURCE_DIR) / "platform" / "Engine.h")) << TESSALINE_SOURCE_DIR;
+    auto found = Check(TESSALINE_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << "includes that break the layers:\n" << Describe(found);
+}
+
+// The checker itself, on a small tree: each line is a case; only the breaking ones are found.
+TEST(Layering, TheCheckFindsEachKindOfBreak) {
+    struct Case {
+        const char* file;
+        const char* include;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"core/A.cpp", "\"scene/Session.h\"", true},
+        {"core/B.cpp", "\"app/Desktop.h\"", true},
+        {"core/C.cpp", "\"platform/sdl/SdlBackend.h\"", true},
+        {"ui/D.cpp", "<SDL.h>", true},
+        {"platform/E.h", "\"ui/UIManager.h\"", true},
+        {"platform/F.cpp", "\"platform/headless/HeadlessBackend.h\"", true},
+        {"platform/sdl/G.cpp", "\"core/GamePlay.h\"", true},
+        {"scene/H.cpp", "\"platform/headless/HeadlessBackend.h\"", true},
+        {"scene/I.cpp", "\"app/ScriptedPlay.h\"", true},
+        {"services/J.cpp", "\"scene/Themes.h\"", true},
+        {"core/K.cpp", "\"ui/UIManager.h\"", false},
+        {"persistence/L.cpp", "\"platform/Files.h\"", false},
+        {"scene/M.cpp", "\"services/LeaderBoard.h\"", false},
+        {"platform/sdl/N.cpp", "\"platform/gles/SceneRenderer.h\"", false},
+        {"platform/sdl/O.cpp", "<SDL.h>", false},
+        {"app/P.cpp", "\"platform/sdl/SdlBackend.h\"", false},
+        {"tests/Q.cpp", "\"platform/headless/HeadlessBackend.h\"", false},
+        {"core/R.cpp", "<vector>", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        fs::path file = fs::path(dir.path) / c.file;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "// a file\n#include " << c.include << "\n";
+    }
+    auto found = Check(dir.path);
+    std::set<std::string> flagged;
+    for (auto& v : found) flagged.insert(v.where);
+    for (const Case& c : cases) {
+        std::string where = std::string(c.file) + ":2";
+        EXPECT_EQ(flagged.count(where) == 1, c.breaks) << c.file << " including " << c.include << ": expected "
+                                                       << (c.breaks ? "a break" : "no break") << ", found:\n"
+                                                       << Describe(found);
+    }
+}
+
+}  // namespace

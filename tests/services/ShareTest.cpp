@@ -1,0 +1,109 @@
+// Sharing the game: the picture written, the text and the link handed to the share sheet.
+#include "platform/Files.h"
+#include "platform/Texture.h"
+#include "services/ShareOnSocialMedia.h"
+#include "tests/services/ServicesTest.h"
+
+namespace {
+
+std::shared_ptr<Texture> Picture(int w, int h, unsigned char shade) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->rgba.assign(size_t(w) * h * 4, shade);
+    return t;
+}
+
+class ShareTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        Boot();
+        Frames(1);
+        share().image = Picture(4, 3, 200);
+        NewLines();
+    }
+    ShareOnSocialMedia& share() { return *engine().Find("ShareOnSocialMedia")->GetComponent<ShareOnSocialMedia>(); }
+    std::string file() { return engine().paths.cache + "/sharedImage.png"; }
+};
+
+TEST_F(ShareTest, TheDefaultTextsByteForByte) {
+    const ShareOnSocialMedia& s = share();
+    EXPECT_EQ(s.gameName, "Tessaline3D");
+    EXPECT_EQ(s.shoreDiscription, "The goal  is simple to make horizonatal row or verticle row,");
+    EXPECT_EQ(s.messageText, "share with your friends,");
+    EXPECT_EQ(s.gameLink, engine().appSettings.Get("storePageLink"));
+    EXPECT_EQ(
+        s.SharedText(),
+        "Tessaline3D\nThe goal  is simple to make horizonatal row or verticle row,\n\nshare with your friends,\n");
+}
+
+TEST_F(ShareTest, BothShareButtonsShareAtTheEndOfTheFrame) {
+    for (const char* button : {"HomePanel/Share", "GameOverPanel/Share"}) {
+        SCOPED_TRACE(button);
+        if (std::string(button).starts_with("GameOver")) ui().PenalOn(DisplayPanel::GameOverPanel);
+        size_t before = shares().requests.size();
+        Tap(button);
+        ASSERT_EQ(shares().requests.size(), before + 1);
+        const ShareRequest& r = shares().requests.back();
+        EXPECT_EQ(r.files, std::vector<std::string>{file()});
+        EXPECT_EQ(r.text, share().SharedText());
+        // The link is the setting itself, whatever the object's own field says.
+        EXPECT_EQ(r.url, engine().appSettings.Get("storePageLink"));
+        auto lines = NewLines();
+        EXPECT_TRUE(Has(lines, "ScreenShortPath:" + file())) << Joined(lines);
+    }
+}
+
+TEST_F(ShareTest, NothingHappensBeforeTheEndOfTheFrame) {
+    share().ShareGame();
+    EXPECT_TRUE(shares().requests.empty());
+    EXPECT_FALSE(Files::Exists(file()));
+    Frames(1);
+    EXPECT_EQ(shares().requests.size(), 1u);
+}
+
+TEST_F(ShareTest, TwoSharesLeaveOneFileWithTheLastPicture) {
+    share().ShareGame();
+    share().ShareGame();
+    share().image = Picture(2, 5, 40);  // changed before the frame ends: both shares write it
+    Frames(1);
+    share().image = Picture(3, 2, 90);
+    share().ShareGame();
+    Frames(1);
+    EXPECT_EQ(shares().requests.size(), 3u);
+    size_t pictures = 0;
+    for (auto& entry : std::filesystem::directory_iterator(engine().paths.cache))
+        if (entry.path().extension() == ".png") ++pictures;
+    EXPECT_EQ(pictures, 1u);
+    auto written = Texture::LoadPng(file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width, 3);
+    EXPECT_EQ(written->height, 2);
+    EXPECT_EQ(written->rgba, share().image->rgba);
+}
+
+TEST_F(ShareTest, AFailedStepEndsTheShareThereWithOneErrorLine) {
+    struct Case {
+        const char* what;
+        bool picture;
+        bool writableCache;
+    } cases[] = {{"no picture", false, true}, {"an unwritable cache directory", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.picture) share().image = nullptr;
+        if (!c.writableCache) {
+            std::filesystem::remove_all(engine().paths.cache);
+            Files::WriteAtomic(engine().paths.cache, "a file where the directory was");
+        }
+        size_t before = shares().requests.size();
+        share().ShareGame();
+        Frames(1);
+        EXPECT_EQ(shares().requests.size(), before);
+        int errors = 0;
+        for (auto& e : engine().log.TakeNew()) errors += e.level == Log::Level::Error;
+        EXPECT_EQ(errors, 1);
+        share().image = Picture(4, 3, 200);
+    }
+}
+
+}  // namespace
