@@ -35,11 +35,12 @@ public:
 private:
     struct Instance {
         float model[16];
+        float normal[9];  // the inverse transpose of the model's 3 x 3 part, up to its scale
         float color[4];
     };
     struct Batch {
-        GLuint vao = 0, vertices = 0, instances = 0;
-        GLsizei vertexCount = 0;
+        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+        GLsizei vertexCount = 0, indexCount = 0;
         size_t capacity = 0;
         std::vector<Instance> opaque, transparent;
     };
