@@ -288,49 +288,50 @@ void Engine::FlushDestroyed() {
 
 void Engine::Dispatch(const InputEvent& e) {
     redrawRequested_ = true;
-    auto saved = std::move(pending_);
-    pending_ = {e};
-    HandleInput();
-    pending_ = std::move(saved);
+    HandleEvent(e);
 }
 
 void Engine::HandleInput() {
-    auto events = std::move(pending_);
-    pending_.clear();
-    for (auto& e : events) {
-        switch (e.type) {
-            case InputEvent::Type::PointerDown:
-            case InputEvent::Type::PointerMove:
-            case InputEvent::Type::PointerUp:
-                HandlePointer(e);
-                break;
-            case InputEvent::Type::KeyDown:
-                input.SetDown(e.key);
-                break;
-            case InputEvent::Type::Pause:
-            case InputEvent::Type::Resume: {
-                paused = e.type == InputEvent::Type::Pause;
-                ForEachComponent([&](Component& c) {
-                    if (Live(&c)) c.OnApplicationPause(paused);
-                });
-                // The app may not come back from the background: its preferences go to disk.
-                if (paused) prefs.Flush();
-                break;
-            }
-            case InputEvent::Type::FocusGained:
-            case InputEvent::Type::FocusLost: {
-                focused = e.type == InputEvent::Type::FocusGained;
-                ForEachComponent([&](Component& c) {
-                    if (Live(&c)) c.OnApplicationFocus(focused);
-                });
-                if (!focused) prefs.Flush();
-                break;
-            }
-            case InputEvent::Type::Quit:
-                device.Quit();
-                prefs.Flush();
-                break;
+    // Events that handlers push meanwhile wait in pending_ for the next frame.
+    handling_.clear();
+    std::swap(handling_, pending_);
+    for (size_t i = 0; i < handling_.size(); ++i) HandleEvent(handling_[i]);
+    handling_.clear();
+}
+
+void Engine::HandleEvent(const InputEvent& e) {
+    switch (e.type) {
+        case InputEvent::Type::PointerDown:
+        case InputEvent::Type::PointerMove:
+        case InputEvent::Type::PointerUp:
+            HandlePointer(e);
+            break;
+        case InputEvent::Type::KeyDown:
+            input.SetDown(e.key);
+            break;
+        case InputEvent::Type::Pause:
+        case InputEvent::Type::Resume: {
+            paused = e.type == InputEvent::Type::Pause;
+            ForEachComponent([&](Component& c) {
+                if (Live(&c)) c.OnApplicationPause(paused);
+            });
+            // The app may not come back from the background: its preferences go to disk.
+            if (paused) prefs.Flush();
+            break;
         }
+        case InputEvent::Type::FocusGained:
+        case InputEvent::Type::FocusLost: {
+            focused = e.type == InputEvent::Type::FocusGained;
+            ForEachComponent([&](Component& c) {
+                if (Live(&c)) c.OnApplicationFocus(focused);
+            });
+            if (!focused) prefs.Flush();
+            break;
+        }
+        case InputEvent::Type::Quit:
+            device.Quit();
+            prefs.Flush();
+            break;
     }
 }
 
@@ -413,10 +414,11 @@ void Engine::HandlePointer(const InputEvent& e) {
         SceneObject* target = RaycastTouchBoxes(e.position);
         if (!target) return;
         pointerTarget_ = target->Ref();
-        std::vector<Component*> list;
-        for (auto& c : target->components_) list.push_back(c.get());
-        for (auto* c : list)
-            if (c->enabled) c->OnPointerDown(pe);
+        // A handler may add components: the ones there now are told.
+        pointerReceivers_.clear();
+        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
+        for (size_t i = 0; i < pointerReceivers_.size(); ++i)
+            if (pointerReceivers_[i]->enabled) pointerReceivers_[i]->OnPointerDown(pe);
         return;
     }
 
@@ -438,9 +440,10 @@ void Engine::HandlePointer(const InputEvent& e) {
     }
     auto target = pointerTarget_.lock();
     if (target && !target->IsDestroyed()) {
-        std::vector<Component*> list;
-        for (auto& c : target->components_) list.push_back(c.get());
-        for (auto* c : list) {
+        pointerReceivers_.clear();
+        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
+        for (size_t i = 0; i < pointerReceivers_.size(); ++i) {
+            Component* c = pointerReceivers_[i];
             if (!c->enabled) continue;
             if (e.type == T::PointerMove)
                 c->OnDrag(pe);

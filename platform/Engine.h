@@ -130,6 +130,7 @@ public:
 private:
     friend class SceneObject;
     void HandleInput();
+    void HandleEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
     bool AdvanceAnimations(float dt);
     void FlushDestroyed();
@@ -143,6 +144,13 @@ private:
     size_t nextComponentId_ = 0;
     std::vector<std::weak_ptr<SceneObject>> toDestroy_;
     std::vector<InputEvent> pending_;
+    // Reused from frame to frame, so that handling input takes no heap memory once warm: the
+    // events being handled, the components a pointer event goes to, and the children an
+    // activation walks, one list for each depth of the walk.
+    std::vector<InputEvent> handling_;
+    std::vector<Component*> pointerReceivers_;
+    std::vector<std::vector<std::shared_ptr<SceneObject>>> activationScratch_;
+    size_t activationDepth_ = 0;
     bool sceneStarted_ = false;
     bool inFrame_ = false;
     bool frameChanged_ = true;
