@@ -17,7 +17,7 @@ floor = os.path.join(build, "bench", "minimal_gl")
 bench = os.path.join(build, "bench", "tessaline_bench")
 # The multisampling the game's window asks for unless told otherwise; the window floor is
 # given the same surface.
-samples = os.environ.get("TESSALINE_SAMPLES", "0")
+samples = os.environ.get("TESSALINE_SAMPLES", "4")  # kWindowSamples in app/Desktop.cpp
 scratch = tempfile.mkdtemp(prefix="tessaline-bench-")
 env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"), TESSALINE_SAMPLES=samples)
 
