@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
+#include "app/WindowSize.h"
 #include "core/GamePlay.h"
 #include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SdlBackend.h"
@@ -19,14 +21,16 @@ constexpr int kWindowSamples = 4;
 
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
-    play.frame = [&] {
-        engine.Frame(kScriptFrame);
+    play.frame = [&](float dt) {
+        engine.Frame(dt);
         backend.Present();
         if (backend.closeRequested()) play.Stop();
     };
     play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
     return play.RunFile(script);
 }
+
+}  // namespace
 
 // Real play: real time between frames, until the window closes or the game quits.
 int RunWindow(SdlBackend& backend, Engine& engine) {
@@ -38,15 +42,16 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
         backend.Present();
         backend.WaitForNextFrame(engine);
         auto now = Clock::now();
-        dt = std::chrono::duration<float>(now - last).count();
+        // A minimized window stops the game's clocks: nothing moves while the player is away.
+        dt = backend.minimized() ? 0.f : std::chrono::duration<float>(now - last).count();
         last = now;
     }
-    // Leaving by the game's own quit is a trip to the background too: the game gets its pause.
+    // Leaving by the game's own quit is a trip to the background too: the game loses its focus
+    // (so the reminder for the player's absence is scheduled) and gets its pause.
+    if (engine.focused) engine.Dispatch({InputEvent::Type::FocusLost, {}, 0, Key::Back});
     if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
     return 0;
 }
-
-}  // namespace
 
 int RunDesktop(AppOptions& o) {
     const bool offscreen = o.offscreen;
@@ -62,9 +67,18 @@ int RunDesktop(AppOptions& o) {
         bo.vsync = false;
         bo.audio = false;  // fixed frames keep game time; sound is mixed into nothing at that pace
     }
+    // The window opens as the last run left it, unless asked for another size.
+    const Paths paths = options.dataDir.empty() ? Paths::FromEnvironment() : Paths::Under(options.dataDir);
+    const std::string sizeFile = paths.config + WindowSize::kFile;
+    std::string sizeError;
     if (o.windowW > 0) {
         bo.width = o.windowW;
         bo.height = o.windowH;
+    } else if (!scripted) {
+        if (auto size = WindowSize::Load(sizeFile, &sizeError)) {
+            bo.width = size->width;
+            bo.height = size->height;
+        }
     }
     bo.userInput = !scripted;  // a script plays alone
     bo.drawOnlyChanges = !scripted;
@@ -90,8 +104,22 @@ int RunDesktop(AppOptions& o) {
         return 1;
     }
     Engine& engine = session.engine();
+    if (!sizeError.empty()) engine.log.Error(sizeError);
+    if (!scripted) {
+        Vec2 size = backend.WindowedSize();
+        engine.log.Info("Window " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                        (backend.fullscreen() ? ", fullscreen" : ""));
+    }
     backend.Attach(engine);
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<Recorder>(engine, o.record, *options.seed);
     int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    recorder.reset();  // written while the scene still stands
+    if (!scripted) {
+        Vec2 size = backend.WindowedSize();
+        std::string why;
+        if (!WindowSize::Save(sizeFile, {int(size.x), int(size.y)}, &why)) engine.log.Error(why);
+    }
     backend.Detach();  // before the session ends: the audio device reads the engine's mixer
     return code;
 }

@@ -5,3 +5,9 @@
 // Runs the game in a window (or, offscreen, on the real renderer with no display), playing a
 // script when one is given. Returns the exit code.
 int RunDesktop(AppOptions& options);
+
+class SdlBackend;
+class Engine;
+// The window's loop: real time between frames (none while minimized), until the window closes
+// or the game quits.
+int RunWindow(SdlBackend& backend, Engine& engine);

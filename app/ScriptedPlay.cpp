@@ -10,7 +10,9 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
+#include "persistence/SaveData.h"
 #include "platform/Camera.h"
+#include "platform/Files.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ShareSheet.h"
@@ -44,6 +46,16 @@ bool ParseInt(const std::string& s, long long& out) {
     } catch (...) {
         return false;
     }
+}
+bool KeyByName(const std::string& name, Key& k) {
+    static const std::pair<const char*, Key> keys[] = {
+        {"back", Key::Back}, {"s", Key::S}, {"l", Key::L}, {"d", Key::D}};
+    for (auto& [n, key] : keys)
+        if (name == n) {
+            k = key;
+            return true;
+        }
+    return false;
 }
 json Arr(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 template <class F>
@@ -87,11 +99,74 @@ int ScriptedPlay::RunFile(const std::string& script) {
     return Run(in);
 }
 
-void ScriptedPlay::Frame() {
+void ScriptedPlay::Frame() { Frame(1.f / 60.f); }
+
+void ScriptedPlay::Frame(float dt) {
     if (frame)
-        frame();
+        frame(dt);
     else
-        engine_.Frame(1.f / 60.f);
+        engine_.Frame(dt);
+}
+
+ScriptedPlay::Start ScriptedPlay::ReadStart(const std::string& script) {
+    Start start;
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        auto w = Words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        long long a = 0, b = 0;
+        if (w[0] == "seed" && w.size() == 2 && ParseInt(w[1], a) && a >= 0) {
+            start.seed = uint64_t(a);
+        } else if (w[0] == "screen" && w.size() == 3 && ParseInt(w[1], a) && ParseInt(w[2], b) && a > 0 && b > 0 &&
+                   a <= 16384 && b <= 16384) {
+            start.screenW = int(a);
+            start.screenH = int(b);
+        } else if (w[0] == "pref" && w.size() == 3 && ParseInt(w[2], b) && b >= INT32_MIN && b <= INT32_MAX) {
+            start.prefs.emplace_back(w[1], int(b));
+        } else if (w[0] == "saved") {
+            start.savedGame = true;
+        } else {
+            break;  // the game begins
+        }
+    }
+    return start;
+}
+
+void ScriptedPlay::Event(const std::vector<std::string>& w) {
+    using T = InputEvent::Type;
+    auto usage = [] {
+        return BadInput{
+            "usage: event down|move|up X Y | event key NAME | event pause|resume | "
+            "event focus lost|gained"};
+    };
+    if (w.size() < 2) throw usage();
+    const std::string& what = w[1];
+    InputEvent e{T::Pause, {}, 0, Key::Back};
+    if (what == "down" || what == "move" || what == "up") {
+        if (w.size() != 4) throw usage();
+        float x, y;
+        if (!ParseFloat(w[2], x) || !ParseFloat(w[3], y)) throw BadInput{"not a position: " + w[2] + " " + w[3]};
+        // Positions are pixels of the screen the recording was made on; a replay on another
+        // screen of the same shape lands on the same places.
+        Vec2 screen = engine_.ScreenSize();
+        if (declaredScreen_.x > 0 && declaredScreen_.y > 0) {
+            x *= screen.x / declaredScreen_.x;
+            y *= screen.y / declaredScreen_.y;
+        }
+        e.type = what == "down" ? T::PointerDown : what == "move" ? T::PointerMove : T::PointerUp;
+        e.position = {x, y};
+    } else if (what == "key") {
+        if (w.size() != 3) throw usage();
+        if (!KeyByName(w[2], e.key)) throw BadInput{"unknown key: " + w[2]};
+        e.type = T::KeyDown;
+    } else if ((what == "pause" || what == "resume") && w.size() == 2) {
+        e.type = what == "pause" ? T::Pause : T::Resume;
+    } else if (what == "focus" && w.size() == 3 && (w[2] == "lost" || w[2] == "gained")) {
+        e.type = w[2] == "lost" ? T::FocusLost : T::FocusGained;
+    } else {
+        throw usage();
+    }
+    engine_.PushEvent(e);
 }
 
 Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
@@ -184,6 +259,23 @@ std::string ScriptedPlay::Leaderboard() {
     return j.dump();
 }
 
+ScriptedPlay::ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err)
+    : engine_(engine), out_(out), err_(err) {
+    engine_.audio.observer = [this](const Mixer::Played& p) {
+        if (heard_.size() == kMaxRecords) heard_.pop_front();
+        heard_.push_back(p);
+    };
+    engine_.device.vibrationObserver = [this](int ms) {
+        if (felt_.size() == kMaxRecords) felt_.pop_front();
+        felt_.push_back(ms);
+    };
+}
+
+ScriptedPlay::~ScriptedPlay() {
+    engine_.audio.observer = nullptr;
+    engine_.device.vibrationObserver = nullptr;
+}
+
 std::string ScriptedPlay::State() {
     json j;
     GamePlay* gp = GamePlay::_instance;
@@ -233,19 +325,13 @@ std::string ScriptedPlay::State() {
             if (p && p->ActiveInHierarchy()) panels.push_back(p->name);
     j["panels"] = panels;
     // The effects and vibrations since the previous state; the music is left out.
-    const auto& played = engine_.audio.playLog;
-    if (soundsRead_ > played.size()) soundsRead_ = 0;
     json sounds = json::array();
-    for (; soundsRead_ < played.size(); ++soundsRead_) {
-        const Mixer::Played& p = played[soundsRead_];
+    for (const Mixer::Played& p : heard_)
         if (p.clip != "Music") sounds.push_back(p.audible ? p.clip : p.clip + " (muted)");
-    }
+    heard_.clear();
     j["sounds"] = sounds;
-    const auto& felt = engine_.device.vibrations;
-    if (vibrationsRead_ > felt.size()) vibrationsRead_ = 0;
-    json vibrations = json::array();
-    for (; vibrationsRead_ < felt.size(); ++vibrationsRead_) vibrations.push_back(felt[vibrationsRead_]);
-    j["vibrations"] = vibrations;
+    j["vibrations"] = json(std::vector<int>(felt_.begin(), felt_.end()));
+    felt_.clear();
     return j.dump();
 }
 
@@ -287,17 +373,35 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "key") {
         need(1, "key back|s|l|d");
         Key k;
-        if (w[1] == "back")
-            k = Key::Back;
-        else if (w[1] == "s")
-            k = Key::S;
-        else if (w[1] == "l")
-            k = Key::L;
-        else if (w[1] == "d")
-            k = Key::D;
-        else
-            throw BadInput{"unknown key: " + w[1]};
+        if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
         engine_.PushEvent({InputEvent::Type::KeyDown, {}, 0, k});
+    } else if (cmd == "step") {
+        need(1, "step DT");
+        float dt = number(1);
+        if (dt < 0) throw BadInput{"not a duration: " + w[1]};
+        Frame(dt);
+    } else if (cmd == "event") {
+        Event(w);
+    } else if (cmd == "seed") {
+        need(1, "seed N");
+        long long n;
+        if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a seed: " + w[1]};
+        engine_.random.Seed(uint64_t(n));
+    } else if (cmd == "screen") {
+        need(2, "screen W H");
+        long long sw, sh;
+        if (!ParseInt(w[1], sw) || !ParseInt(w[2], sh) || sw < 1 || sh < 1 || sw > 16384 || sh > 16384)
+            throw BadInput{"not a screen size: " + w[1] + " " + w[2]};
+        declaredScreen_ = {float(sw), float(sh)};
+        if (resize) resize(int(sw), int(sh));
+    } else if (cmd == "saved") {
+        // The saved game a recording began with, as the file holds it: one line of JSON.
+        SaveData* save = SaveData::I();
+        if (!save) throw BadInput{"the scene has no saved game"};
+        size_t at = line.find_first_not_of(" \t", 5);
+        std::string text = at == std::string::npos ? "" : line.substr(at);
+        std::string why;
+        if (!Files::WriteAtomic(save->FilePath(), text, &why)) throw BadInput{"cannot write the saved game: " + why};
     } else if (cmd == "tap") {
         if (w.size() < 2) throw BadInput{"usage: tap PATH"};
         std::string path = line.substr(line.find(w[1]));

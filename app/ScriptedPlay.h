@@ -1,23 +1,34 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 
 // Drives the game from a script of commands, one a line, and prints what it is asked for.
 class ScriptedPlay {
 public:
-    ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err) : engine_(engine), out_(out), err_(err) {}
+    // Listens to the sounds played and the vibrations asked for from now on, for `state`.
+    ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err);
+    ~ScriptedPlay();
+    ScriptedPlay(const ScriptedPlay&) = delete;
+    ScriptedPlay& operator=(const ScriptedPlay&) = delete;
     // Runs until the commands end or `quit`; returns the exit code (0, or 2 for bad input).
     int Run(std::istream& in);
     // Runs the script file, or standard input when the name is empty; a file that cannot be
     // opened is bad input.
     int RunFile(const std::string& script);
-    // Runs one frame; the desktop runner sets it to its own loop step.
-    std::function<void()> frame;
+    // Runs one frame of dt seconds; the desktop runner sets it to its own loop step.
+    std::function<void(float dt)> frame;
+    // Gives the game a screen of this size, where the backend can (headless).
+    std::function<void(int w, int h)> resize;
     // Writes a PNG of the current frame; none in headless runs.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
@@ -25,6 +36,18 @@ public:
     // The leaderboard as the local game services keep it: the player, every player's best with
     // its date and number of reports, the player's records and their games played.
     std::string Leaderboard();
+
+    // What the first lines of a script (a recording's start) ask of the run before its scene
+    // starts: the seed, the screen, and the preferences and saved game it begins with.
+    struct Start {
+        std::optional<uint64_t> seed;
+        int screenW = 0, screenH = 0;
+        std::vector<std::pair<std::string, int>> prefs;
+        bool savedGame = false;
+        bool TouchesFiles() const { return !prefs.empty() || savedGame; }
+    };
+    // Reads the start of a script file; what it cannot read is left to the run to report.
+    static Start ReadStart(const std::string& script);
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
 
@@ -35,6 +58,8 @@ private:
     void Execute(const std::string& line);
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
+    void Event(const std::vector<std::string>& w);
+    void Frame(float dt);
     Vec2 GroundToPixel(float x, float z);
     Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre
     Vec2 ButtonPixel(const std::string& path);  // the centre of the showing button at PATH
@@ -45,8 +70,11 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Vec2 pointer_{0, 0};
+    Vec2 declaredScreen_{0, 0};  // the screen that `event` positions were written for
     bool quit_ = false;
-    // How far `state` has read the engine's records of sounds played and vibrations asked for.
-    size_t soundsRead_ = 0;
-    size_t vibrationsRead_ = 0;
+    // The effects and vibrations since the last `state`, which empties them. A script that
+    // never asks keeps only the latest few thousand.
+    static constexpr size_t kMaxRecords = 4096;
+    std::deque<Mixer::Played> heard_;
+    std::deque<int> felt_;
 };

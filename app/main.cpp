@@ -1,12 +1,16 @@
 // tessaline: the command line. Picks a backend and runs the game or a script.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
 #include "app/Services.h"
@@ -40,6 +44,40 @@ const char* kUsage =
     "the log of the last runs in $XDG_STATE_HOME/tessaline/tessaline.log (defaults ~/.local/share,\n"
     "~/.config, ~/.local/state; with --data-dir: DIR, DIR/config, DIR/state).\n";
 
+// A data directory of its own for a replay, gone when the run ends.
+class ScratchDir {
+public:
+    bool Make() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tessaline-replay-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return false;
+        path = tmpl;
+        return true;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// A script that begins as a recording does (a seed, preferences, a saved game) replays that run:
+// its start applies before the scene is built, and without --data-dir it plays in a directory of
+// its own, so that it starts from what was recorded and leaves the player's own files alone.
+bool PrepareReplay(AppOptions& o, const std::string& script, bool alwaysScratch, ScratchDir& scratch) {
+    ScriptedPlay::Start start = ScriptedPlay::ReadStart(script);
+    if (start.seed) o.session.seed = start.seed;
+    if (start.screenW > 0 && o.windowW == 0) {
+        o.windowW = start.screenW;
+        o.windowH = start.screenH;
+    }
+    o.session.prefs = start.prefs;
+    if (alwaysScratch || ((start.seed || start.TouchesFiles()) && o.session.dataDir.empty())) {
+        if (!scratch.Make()) return false;
+        o.session.dataDir = scratch.path;
+    }
+    return true;
+}
+
 int RunHeadless(AppOptions& o) {
     HeadlessBackend backend(o.windowW > 0 ? Vec2{float(o.windowW), float(o.windowH)} : Vec2{1080, 1920});
     o.session.logToStderr = true;
@@ -48,8 +86,33 @@ int RunHeadless(AppOptions& o) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<Recorder>(session.engine(), o.record, *o.session.seed);
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
+    play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
     return play.RunFile(o.script);
+}
+
+// Replays a recording as fast as it goes, with nothing but its result on standard output.
+int Verify(AppOptions& o) {
+    HeadlessBackend backend;
+    Session session(&backend, o.session);
+    if (!session.error().empty()) {
+        std::cerr << "tessaline: " << session.error() << std::endl;
+        return 1;
+    }
+    std::ostringstream ignored;
+    ScriptedPlay play(session.engine(), ignored, std::cerr);
+    play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
+    int code = play.RunFile(o.verify);
+    if (code != 0) return code;
+    auto state = nlohmann::ordered_json::parse(play.State());
+    nlohmann::ordered_json result;
+    result["score"] = state["score"];
+    result["highScore"] = state["highScore"];
+    result["isGameOver"] = state["isGameOver"];
+    std::cout << result.dump() << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -71,6 +134,17 @@ int main(int argc, char** argv) {
             std::cerr << "tessaline: " << error << "\nTry 'tessaline --help' for the options.\n";
             return 2;
     }
+    // A recording names its seed, so every recorded run has one.
+    if (!o.record.empty() && !o.session.seed)
+        o.session.seed = (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+    ScratchDir scratch;
+    const std::string& replay = o.verify.empty() ? o.script : o.verify;
+    if (!replay.empty() && !PrepareReplay(o, replay, !o.verify.empty(), scratch)) {
+        std::cerr << "tessaline: cannot make a directory for the replay" << std::endl;
+        return 1;
+    }
+    if (!o.verify.empty()) return Verify(o);
+    o.session.logFile = true;
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
     std::string settingsUrl = o.settingsUrl;
     o.session.services = [settingsUrl](Engine& engine) { InstallDesktopServices(engine, settingsUrl); };

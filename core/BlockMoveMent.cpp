@@ -9,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
+#include "platform/TouchBox.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -37,6 +38,8 @@ void BlockMoveMent::OnPointerDown(const PointerEvent& e) {
     if (curentBlockMoveMent) return;
     if (!blockSeter) Start();  // pressed in the very frame it appeared
     curentBlockMoveMent = this;
+    // A piece still growing into the queue is taken at full size: its grow ends here.
+    engine().tweens.KillAll(gameObject());
     gameObject().localPosition.y = 2;
     gameObject().localScale = Vec3::One();
     blockSeter->BlockSelect();
@@ -154,6 +157,18 @@ void BlockMoveMent::StopBlockVibrateAnimation() {
         }
 }
 
+void BlockMoveMent::ReturnHeldPiece() {
+    BlockMoveMent* held = curentBlockMoveMent;
+    if (!held) return;
+    // As a failed drop leaves it, without the drop's sound: the player is leaving the game.
+    held->gameObject().localPosition = held->startPos;
+    held->gameObject().localScale = Vec3::One() * (1.5f * 0.5f);
+    if (held->blockSeter) held->blockSeter->BlockDeSelect();
+    StopBlockVibrateAnimation();
+    if (GamePlay* gp = GamePlay::I()) gp->ClearHoleShadowBoard();
+    curentBlockMoveMent = nullptr;
+}
+
 void BlockMoveMent::OnPointerUp(const PointerEvent&) {
     if (!curentBlockMoveMent || curentBlockMoveMent->gameObject().name != gameObject().name) return;
     try {
@@ -191,6 +206,8 @@ void BlockMoveMent::Release() {
 Routine BlockMoveMent::RemoveAfterPlacement() {
     GamePlay::I()->RemoveBlock_BlockQList(&gameObject());
     for (auto& cube : gameObject().children()) cube->SetActive(false);
+    // Unseen until it goes, it must not be lifted and placed again by a quick second tap.
+    if (auto* box = gameObject().GetComponent<TouchBox>()) box->enabled = false;
     co_await WaitForSeconds(0.1f);
     engine().Destroy(&gameObject());
 }
@@ -240,7 +257,10 @@ void BlockMoveMent::CheckDestoryRowAndColOnBoard2() {
     GamePlay* gp = GamePlay::I();
     FullLines lines = FindFullLines(gp->gamePlayBoard2);
     auto shake = [&](int r, int c) {
-        if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("Vibrate");
+        auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>();
+        // A cell still clearing is left to its clip, which hides its cube at the end; the shake
+        // would replace the clip and leave the cube on a free cell. The rest of its line shakes.
+        if (anim && !anim->IsPlaying("BlockDestory")) anim->Play("Vibrate");
     };
     for (int c : lines.columns)
         for (int r = 0; r < 8; ++r) shake(r, c);

@@ -35,6 +35,8 @@ public:
     void SetBlockBoard(int k, int l, int j, int i);
     void ResetPrevShadowData();
     static void StopBlockVibrateAnimation();
+    // Puts the held piece, if any, back in its queue slot; its release then changes nothing.
+    static void ReturnHeldPiece();
 
     // Clearing full lines after a placement, and the shake of the lines a drop would complete.
     void CheckDestoryRowAndColOnBoard();

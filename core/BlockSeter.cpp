@@ -5,7 +5,12 @@
 #include "platform/SceneObject.h"
 #include "platform/TouchBox.h"
 
-void BlockSeter::Start() {
+void BlockSeter::Start() { TakeMaterial(); }
+
+void BlockSeter::TakeMaterial() {
+    // Taken once, before anything paints the cubes: a queue made late in a frame (a resumed
+    // game's, inside the fade's completion) is checked, and may be greyed, before its first frame.
+    if (myMaterial) return;
     if (SceneObject* first = gameObject().GetChild(0))
         if (auto* mr = first->GetComponent<MeshRenderer>()) myMaterial = mr->material;
 }
@@ -46,14 +51,13 @@ void BlockSeter::BlockSelect() {
 }
 
 void BlockSeter::ObjPlaced() {
-    // A queue made late in a frame is checked before its pieces' first frame: take the
-    // material now rather than paint the cubes with nothing.
-    if (!myMaterial) Start();
+    TakeMaterial();
     for (auto& child : gameObject().children())
         if (auto* mr = child->GetComponent<MeshRenderer>()) mr->material = myMaterial;
 }
 
 void BlockSeter::ObjNotPlaced() {
+    TakeMaterial();
     GamePlay* gp = GamePlay::I();
     for (auto& child : gameObject().children())
         if (auto* mr = child->GetComponent<MeshRenderer>()) mr->material = gp ? gp->notPlacedMaterial : nullptr;

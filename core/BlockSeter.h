@@ -19,4 +19,7 @@ public:
     void BlockDeSelect();
     void ObjPlaced();
     void ObjNotPlaced();
+
+private:
+    void TakeMaterial();
 };

@@ -34,7 +34,7 @@ void AudioPlayer::OnDestroy() {
 void AudioPlayer::Play() {
     if (!HasOwner()) return;  // a player on no object has nowhere to play
     bool audible = enabled && gameObject().ActiveInHierarchy() && mixer_;
-    engine().audio.playLog.push_back({clip ? clip->name : "", audible});
+    if (auto& listen = engine().audio.observer) listen({clip ? clip->name : "", audible});
     if (audible) mixer_->Start(this, {clip, volume, pitch, loop});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,7 +87,9 @@ public:
         std::string clip;
         bool audible;
     };
-    std::vector<Played> playLog;  // every Play asked for, in order; game thread only
+    // Told of every Play asked for, heard or not, on the game thread. Scripted play and the
+    // tests listen; nothing is kept when no one does.
+    std::function<void(const Played&)> observer;
 
 private:
     struct Voice {

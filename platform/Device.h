@@ -5,11 +5,12 @@
 #include <vector>
 
 // Device and app services the game asks for: vibration, links, quitting, the app's identity.
-// Requests are recorded (tests and scripted play read them) and passed to the backend.
+// Requests are passed to the backend; vibrations are told to an observer as well (scripted
+// play and the tests), and links are recorded.
 class Device {
 public:
     void Vibrate(int milliseconds) {
-        vibrations.push_back(milliseconds);
+        if (vibrationObserver) vibrationObserver(milliseconds);
         if (onVibrate) onVibrate(milliseconds);
     }
     void OpenURL(const std::string& url) {
@@ -24,11 +25,11 @@ public:
     std::string version = "1.0.0";
     std::string packageId = "com.tessaline.game";
 
-    std::vector<int> vibrations;
     std::vector<std::string> openedUrls;
     bool quitRequested = false;
 
     std::function<void(int)> onVibrate;
+    std::function<void(int)> vibrationObserver;
     std::function<void(const std::string&)> onOpenURL;
     std::function<void()> onQuit;
 };

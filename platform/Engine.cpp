@@ -190,6 +190,7 @@ void Engine::Frame(float realDt) {
     // 2. Input: the backend's events, in the order they came, and the services' answers.
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
+    if (inputTap) inputTap->Frame(unscaledDeltaTime, pending_);
     bool changed = !pending_.empty();
     HandleInput();
     if (mainThread.Run()) changed = true;
@@ -288,6 +289,7 @@ void Engine::FlushDestroyed() {
 
 void Engine::Dispatch(const InputEvent& e) {
     redrawRequested_ = true;
+    if (inputTap) inputTap->Immediate(e);
     HandleEvent(e);
 }
 
@@ -358,6 +360,12 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
         auto* box = dynamic_cast<TouchBox*>(c);
         if (!box || !Live(box)) continue;
         SceneObject& o = box->gameObject();
+        // A box shrunk to nothing along an axis (a piece at the first moment of its grow) has
+        // no inside to press; its inverse transform would put every ray in it.
+        bool flat = false;
+        for (const SceneObject* p = &o; p && !flat; p = p->parent())
+            flat = p->localScale.x == 0 || p->localScale.y == 0 || p->localScale.z == 0;
+        if (flat) continue;
         // The ray in the box's own units; t stays the world distance along the ray.
         Vec3 lo = o.InverseTransformPoint(ray.origin);
         Vec3 ld = o.InverseTransformPoint(ray.origin + ray.direction) - lo;

@@ -102,6 +102,7 @@ public:
 
     bool paused = false;
     bool focused = true;
+    InputTap* inputTap = nullptr;  // a recorder, when the run is recorded
 
     // Answers of the services' own threads, run at the start of the next frame.
     MainThreadQueue mainThread;

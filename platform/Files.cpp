@@ -31,8 +31,27 @@ std::function<std::string(const std::string&)>& TemporaryNames() {
     return names;
 }
 
+std::function<int(Files::Step, const std::string&)>& Faults() {
+    static std::function<int(Files::Step, const std::string&)> faults;
+    return faults;
+}
+
+// True when a fault is injected at this step; errno then says which.
+bool Fails(Files::Step step, const std::string& path) {
+    if (!Faults()) return false;
+    int e = Faults()(step, path);
+    if (e) errno = e;
+    return e != 0;
+}
+
 std::string RandomTemporaryName(const std::string& path) {
-    thread_local std::mt19937_64 draw{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+    // Drawn afresh in a forked process, which would otherwise repeat its parent's names.
+    thread_local pid_t drawnIn = 0;
+    thread_local std::mt19937_64 draw;
+    if (drawnIn != ::getpid()) {
+        drawnIn = ::getpid();
+        draw.seed(std::random_device{}() ^ (uint64_t(drawnIn) << 32));
+    }
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(draw()));
     return path + suffix;
@@ -45,7 +64,9 @@ int CreateTemporary(const std::string& path, Files::Parent parent, std::string& 
     bool madeParent = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         tmp = TemporaryNames() ? TemporaryNames()(path) : RandomTemporaryName(path);
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = Fails(Files::Step::Open, path)
+                     ? -1
+                     : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
         if (errno == EEXIST) continue;
         if (errno == ENOENT && parent == Files::Parent::Make && !madeParent) {
@@ -64,6 +85,8 @@ int CreateTemporary(const std::string& path, Files::Parent parent, std::string& 
 
 namespace Files {
 
+void SetFaults(std::function<int(Step, const std::string&)> faults) { Faults() = std::move(faults); }
+
 void SetTemporaryNames(std::function<std::string(const std::string& path)> names) {
     TemporaryNames() = std::move(names);
 }
@@ -79,7 +102,7 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
     size_t left = content.size();
     bool ok = true;
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = Fails(Step::Write, path) ? -1 : ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             why = Reason("cannot write", tmp);
@@ -89,15 +112,15 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
         p += n;
         left -= size_t(n);
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && (Fails(Step::Flush, path) || ::fsync(fd) != 0)) {
         why = Reason("cannot flush", tmp);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if ((Fails(Step::Close, path) ? (::close(fd), -1) : ::close(fd)) != 0 && ok) {
         why = Reason("cannot close", tmp);
         ok = false;
     }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (ok && (Fails(Step::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0)) {
         why = Reason("cannot replace", path);
         ok = false;
     }
@@ -106,13 +129,19 @@ bool WriteAtomic(const std::string& path, const std::string& content, std::strin
         if (error) *error = why;
         return false;
     }
-    // The rename itself must reach the disk too.
-    int dir = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     if (ChangeHook()) ChangeHook()(path);
+    // The rename itself must reach the disk too. When it cannot, the file already holds the
+    // whole new content, but a power cut could still bring the old one back: say so.
+    // Some file systems cannot flush a directory at all (EINVAL): there is nothing more to do.
+    int dir = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool flushed = dir >= 0 && !Fails(Step::DirectoryFlush, path) && (::fsync(dir) == 0 || errno == EINVAL);
+    if (!flushed) {
+        why = Reason("cannot flush the directory of", path);
+        if (dir >= 0) ::close(dir);
+        if (error) *error = why;
+        return false;
+    }
+    ::close(dir);
     return true;
 }
 

@@ -38,6 +38,13 @@ bool MakeDirectories(const std::string& path, std::string* error = nullptr);
 // files in memory and copies them to lasting storage from here.
 void SetChangeHook(std::function<void(const std::string& path)> hook);
 
+// The steps of an atomic write, each of which can fail on a real disk.
+enum class Step { Open, Write, Flush, Close, Rename, DirectoryFlush };
+// Asked before each step of every write with the file's path: a non-zero errno makes that step
+// fail as the system would have (a full disk, an I/O error). Tests inject disk faults this way;
+// an empty function injects none.
+void SetFaults(std::function<int(Step step, const std::string& path)> faults);
+
 // Where the temporary file of a write to `path` goes. Tests set it to plant things in the way;
 // an empty function gives the usual random names.
 void SetTemporaryNames(std::function<std::string(const std::string& path)> names);

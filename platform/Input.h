@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -29,4 +30,13 @@ public:
 
 private:
     std::array<bool, size_t(Key::Count)> down_{};
+};
+
+// Sees what comes into a run, so that it can be written down and played again: each frame's
+// time step with the events its input step handles, and the events handled at once outside it.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void Frame(float realDt, const std::vector<InputEvent>& events) = 0;
+    virtual void Immediate(const InputEvent& e) = 0;
 };

@@ -5,10 +5,9 @@
 void Log::Write(Level level, std::string text) {
     entries_.push_back({level, std::move(text)});
     if (sink) sink(entries_.back());
-    if (entries_.size() > keep * 2) {
-        size_t drop = entries_.size() - keep;
-        entries_.erase(entries_.begin(), entries_.begin() + long(drop));
-        read_ = read_ > drop ? read_ - drop : 0;
+    while (entries_.size() > keep) {
+        entries_.pop_front();
+        if (read_ > 0) --read_;
     }
 }
 

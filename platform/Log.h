@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ public:
     void Error(std::string text) { Write(Level::Error, std::move(text)); }
     void Write(Level level, std::string text);
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::deque<Entry>& entries() const { return entries_; }
     // Lines written since the last call.
     std::vector<Entry> TakeNew();
     bool Contains(const std::string& text) const;
@@ -31,9 +32,9 @@ public:
 
     // Where lines go besides the buffer (standard error in the app); none in tests.
     std::function<void(const Entry&)> sink;
-    size_t keep = 100000;  // lines kept for readers; older ones are dropped
+    size_t keep = 10000;  // the latest lines kept for readers; older ones are dropped
 
 private:
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;
     size_t read_ = 0;
 };

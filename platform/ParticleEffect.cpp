@@ -16,7 +16,7 @@ Random& EffectRandom() {
 void ParticleEffect::Play() {
     ++timesPlayed;
     Random& r = EffectRandom();
-    Vec3 origin = gameObject().WorldPosition();
+    Vec3 origin = gameObject().TransformPoint(startOffset);
     for (int i = 0; i < burstCount; ++i) {
         float a = r.Range(0.f, 6.2831853f);
         float up = r.Range(0.6f, 1.4f);

@@ -21,6 +21,9 @@ public:
     float speed = 3.5f;
     float size = 0.28f;
     float gravity = -14.f;
+    // Where the burst starts, in the object's own space: clear of what it bursts from, so that
+    // no particle shows through that object's faces.
+    Vec3 startOffset;
 
     void Play();
     bool isPlaying() const { return !particles.empty(); }

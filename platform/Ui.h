@@ -55,6 +55,7 @@ struct Sprite {
     Color color{1, 1, 1, 1};
     Color iconColor{1, 1, 1, 1};
     std::string name;
+    bool slashed = false;  // the icon struck through: a switch that is off
     bool operator==(const Sprite&) const = default;
 };
 
@@ -65,6 +66,7 @@ public:
         icon = s.icon;
         color = s.color;
         iconColor = s.iconColor;
+        slashed = s.slashed;
         sprite = s.name;
     }
     std::string sprite;  // the name of the sprite shown, for tools and tests
@@ -74,6 +76,8 @@ public:
     unsigned icon = 0;            // icon-font code point, for Icon
     float iconScale = 0.7f;       // icon glyph height relative to the rectangle
     Color iconColor{1, 1, 1, 1};  // the glyph drawn over the picture when icon is set
+    bool slashed = false;         // a stroke across the icon, cut out of what lies under it
+    float border = 0;             // canvas units; above 0 the shape is a frame this wide
     bool raycastTarget = true;
 };
 
@@ -91,7 +95,19 @@ public:
     float fontSize = 60;
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::Center;
+    // Text too big for the rectangle shrinks, as far as this part of its size, then wraps at
+    // spaces; only text that fits in no way shrinks further.
+    float minScale = 0.6f;
     bool raycastTarget = false;
+};
+
+// Lays its children out in a row centred as a group: an icon as wide as its glyph draws, a
+// label as wide as its text, `spacing` between them and at least `padding` at the sides. The
+// label gets what room the row has left and fits itself into it.
+class ContentRow : public ComponentOf<ContentRow> {
+public:
+    float padding = 40;  // canvas units
+    float spacing = 24;
 };
 
 // One run of text with one look, as the rich-text tags give it.

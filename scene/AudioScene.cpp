@@ -10,17 +10,18 @@
 namespace {
 
 // Icon-font code points of the toggle pictures.
-constexpr unsigned kMusicOff = 0xe440, kMusicNote = 0xe405;
-constexpr unsigned kVolumeOff = 0xe04f, kVolumeUp = 0xe050;
-constexpr unsigned kVibration = 0xe62d;
+constexpr unsigned kMusicNote = 0xe405, kVolumeUp = 0xe050, kVibration = 0xe62d;
 
-// A glyph on its own: bright while the switch is on, dimmed while it is off.
+// A glyph on its own, in the full colour of the words either way: a switch that is off has a
+// stroke across its glyph, the same on all three, rather than a dimmed glyph that no longer
+// reads against its button.
 Sprite Glyph(const char* name, unsigned icon, bool on) {
     Sprite s;
     s.picture = Picture::Icon;
     s.icon = icon;
     s.color = Color{1, 1, 1, 1};  // with an icon picture this tints the glyph alone
-    s.iconColor = on ? Palette::text : Palette::text.WithAlpha(0.35f);
+    s.iconColor = Palette::text;
+    s.slashed = !on;
     s.name = name;
     return s;
 }
@@ -84,8 +85,8 @@ AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
     // The click is heard most often; keep it light.
     am->sounds[size_t(SoundType2::ButtonClickSound)].volume = 0.8f;
 
-    am->musicToggleSprite = {Glyph("music_off", kMusicOff, false), Glyph("music_note", kMusicNote, true)};
-    am->soundToggleSprite = {Glyph("volume_off", kVolumeOff, false), Glyph("volume_up", kVolumeUp, true)};
+    am->musicToggleSprite = {Glyph("music_off", kMusicNote, false), Glyph("music_note", kMusicNote, true)};
+    am->soundToggleSprite = {Glyph("volume_off", kVolumeUp, false), Glyph("volume_up", kVolumeUp, true)};
     am->vaibrateToggleSprite = {Glyph("vibration_off", kVibration, false), Glyph("vibration", kVibration, true)};
 
     am->musicButton = panels.music;

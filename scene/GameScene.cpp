@@ -115,6 +115,10 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     auto* anim = cell->AddComponent<Animation>();
     anim->clips = {DestroyClip(), VibrateClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();
+    // Over the top of the cube at its largest in the clear (an eighth bigger), by a particle's
+    // half diagonal: a particle that starts inside the cube pokes its darker sides through the
+    // top face as blotches.
+    burst->startOffset = {0, kBoardCube * 0.5f - 1 + kBoardCube * 1.125f * 0.5f + burst->size * 0.87f, 0};
     cell->AddComponent<AnimationController>()->destroyEffect = burst;
 
     auto shadow = e.CreateTemplate("Shadow");

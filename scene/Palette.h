@@ -6,7 +6,7 @@
 namespace Palette {
 constexpr Color background = Color::Hex(0x1d2433);
 constexpr Color tileLight = Color::Hex(0x39445c);
-constexpr Color tileDark = Color::Hex(0x2e3749);
+constexpr Color tileDark = Color::Hex(0x303a4d);
 constexpr Color shadow = Color::Hex(0xffffff, 0.32f);
 constexpr Color notPlaced = Color::Hex(0x6b7080);
 constexpr Color cubes[] = {Color::Hex(0xef476f), Color::Hex(0xffd166), Color::Hex(0x06d6a0),

@@ -86,19 +86,22 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
     Paint(b, shape);
     b->AddComponent<Button>();
     if (caption.empty()) {
+        // A glyph picture's colour tints its glyph: white leaves the ink as it is.
         Image* glyph = Paint(Fill(e, b, "Icon"), icon, false);
-        glyph->color = glyph->iconColor = ink;
+        glyph->color = Color{1, 1, 1, 1};
+        glyph->iconColor = ink;
         glyph->iconScale = 0.55f;
     } else {
-        // Icon and caption side by side, centred together.
-        float h = size.y, captionWidth = size.x - h * 1.1f;
-        SceneObject* iconObj = Rect(e, b, "Icon", {0, 0.5f}, {0, 0.5f}, {h * 0.75f, 0}, {h, h});
-        Image* glyph = Paint(iconObj, icon, false);
-        glyph->color = glyph->iconColor = ink;
-        glyph->iconScale = 0.6f;
-        Label* l =
-            Text(e, b, "Text", {0, 0.5f}, {h * 1.1f + captionWidth * 0.5f, 0}, h * 0.36f, caption, ink, captionWidth);
-        l->align = TextAlign::Left;
+        // Icon and caption side by side, measured and centred together, clear of the rounded ends.
+        float h = size.y;
+        auto* row = b->AddComponent<ContentRow>();
+        row->padding = h * 0.32f;
+        row->spacing = h * 0.14f;
+        Image* glyph = Paint(At(e, b, "Icon", kCentre, {0, 0}, {h, h}), icon, false);
+        glyph->color = Color{1, 1, 1, 1};
+        glyph->iconColor = ink;
+        glyph->iconScale = 0.5f;
+        Text(e, b, "Text", kCentre, {0, 0}, h * 0.36f, caption, ink, size.x);
     }
     return b;
 }
@@ -175,14 +178,13 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
     ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
     made.accentTexts.push_back(ui->homeHighScoreText);
-    SceneObject* b = MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, dark, "Play");
+    SceneObject* b =
+        MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, light, "Play");
     on(b, [ui] { ui->PlayButton(); });
     made.play = face(b);
-    inkOf(b);
-    b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, dark, "Themes");
+    b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, light, "Themes");
     on(b, [ui] { ui->ThemeButton(); });
     made.theme = face(b);
-    inkOf(b);
     b = MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light);
     on(b, [ui] { ui->SettingButton(); });
     made.settings = face(b);
@@ -207,7 +209,7 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     float y = -390;
     for (auto& toggle : toggles) {
         SceneObject* t =
-            MakeButton(e, home, toggle.name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *toggle.icon, dark);
+            MakeButton(e, home, toggle.name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *toggle.icon, light);
         t->SetActive(false);
         ui->settingButtons.push_back(t);
         *toggle.made = t->GetComponent<Button>();
@@ -257,10 +259,9 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
     ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
     made.accentTexts.push_back(ui->gameOverHighScoreText);
-    b = MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, dark, "Restart");
+    b = MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, light, "Restart");
     on(b, [ui] { ui->RestartGame(); });
     made.gameOverRestart = face(b);
-    inkOf(b);
     b = MakeButton(e, over, "Home", kCentre, {kRowX[0], -520}, {190, 190}, s.mediumButton, s.homeIcon, light);
     on(b, [ui] { ui->HomeButton(int(DisplayPanel::GameOverPanel)); });
     made.gameOverHome = face(b);
@@ -277,7 +278,10 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
-    Paint(done, s.dim);
+    // The panel slides in from the right; its veil reaches far out to the left, so that it
+    // covers the whole screen from the first frame of the slide and only the card is seen to move.
+    constexpr float kVeilReach = 4000;
+    Paint(Rect(e, done, "Veil", {0, 0}, {1, 1}, {-kVeilReach * 0.5f, 0}, {kVeilReach, 0}), s.dim);
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
     made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));
@@ -301,6 +305,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
     ui->updateMessageText =
         Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
+    // Room for the announcement's three lines, the last two at their own larger size.
+    ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
                    "Update");

@@ -84,10 +84,10 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     SceneObject* card = Place(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
     Paint(card, s.card, Palette::panel);
     Write(e, card, "Title", {0, 680}, 860, 96, "Leaderboard", Palette::accent, TextAlign::Center);
-    const float nameX = -160, bestX = 170, dateX = 330;
+    const float nameX = -170, bestX = 130, dateX = 345;  // name, best and date side by side
     Write(e, card, "Player", {nameX, 560}, 480, 40, "PLAYER", Palette::textMuted);
     Write(e, card, "Best", {bestX, 560}, 180, 40, "BEST", Palette::textMuted, TextAlign::Right);
-    Write(e, card, "Date", {dateX, 560}, 200, 40, "DATE", Palette::textMuted);
+    Write(e, card, "Date", {dateX, 560}, 210, 40, "DATE", Palette::textMuted);
 
     float y = 480;
     size_t shown = std::min(kRowsShown, standings.players.size());
@@ -99,9 +99,9 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
         if (local) Paint(row, s.titleStroke, Palette::accent.WithAlpha(0.22f));
         Color ink = local ? Palette::accent : Palette::text;
         std::string name = std::to_string(i + 1) + ". " + p.player + (local ? "  (you)" : "");
-        Write(e, row, "Name", {nameX, 0}, 480, 46, name, ink);
+        Write(e, row, "Name", {nameX, 0}, 460, 46, name, ink);
         Write(e, row, "Best", {bestX, 0}, 180, 46, std::to_string(p.best), ink, TextAlign::Right);
-        Write(e, row, "Date", {dateX, 0}, 200, 34, Day(p.date), Palette::textMuted);
+        Write(e, row, "Date", {dateX, 0}, 210, 34, Day(p.date), Palette::textMuted);
     }
     if (standings.players.empty()) Write(e, card, "Empty", {0, y}, 860, 46, "No scores yet", Palette::textMuted);
 
@@ -127,10 +127,11 @@ void ServiceOverlay::ShowMessage(const std::string& text, float seconds) {
     Engine& e = engine();
     if (auto old = message_.lock()) e.Destroy(old.get());
     const Panels::Sprites& s = Panels::DefaultSprites();
-    SceneObject* box = Place(e, canvas, "ServiceMessage", {0.5f, 0}, {0, 260}, {1000, 190});
+    // Below the row of round buttons, so that it hides none of them.
+    SceneObject* box = Place(e, canvas, "ServiceMessage", {0.5f, 0}, {0, 130}, {1000, 180});
     Image* back = Paint(box, s.card, Palette::panel);
     back->raycastTarget = false;  // a message never stands in the way of a press
-    auto* label = Write(e, box, "Text", {0, 0}, 940, 36, text, Palette::text, TextAlign::Center);
+    auto* label = Write(e, box, "Text", {0, 0}, 940, 32, text, Palette::text, TextAlign::Center);
     label->gameObject().GetComponent<RectTransform>()->sizeDelta = {940, 170};  // two lines
     message_ = box->Ref();
     StartCoroutine(HideMessageAfter(seconds, message_));

@@ -17,7 +17,8 @@ void SettingsDefaults(AppSettings& settings) {
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     SoundBank::Prepare();  // meanwhile, on a thread of its own
     Engine& e = *engine_;
-    if (options.logToStderr)
+    const bool toStderr = options.logToStderr;
+    if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
             std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info", entry.text.c_str());
         };
@@ -39,7 +40,22 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
             error_ = why;
             return;
     }
+    if (options.logFile) {
+        logFile_ = std::make_unique<LogFile>();
+        if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
+            e.log.sink = [toStderr, file = logFile_.get()](const Log::Entry& entry) {
+                if (toStderr)
+                    std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info",
+                                 entry.text.c_str());
+                file->Add(entry);
+            };
+        } else {
+            logFile_.reset();
+            e.log.Error("No log file: " + why);
+        }
+    }
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -47,4 +63,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     if (options.waitForSounds) SoundBank::Get();
     GameScene::Build(e, options.assetDir);
     e.StartScene();
+    // A launched game is in front: it has the focus from its first frame, as a phone gives it,
+    // and whatever an earlier run left pending for its absence (the reminder) goes.
+    e.PushEvent({InputEvent::Type::FocusGained, {}, 0, Key::Back});
 }

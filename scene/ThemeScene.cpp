@@ -46,34 +46,49 @@ Color FirstCubeColor(const Theme& t) {
 }
 
 // One card of the theme panel: a preview of the board's two tiles, the background and a cube,
-// the theme's name and the status label.
+// the theme's name, a note on what it is good for, the status label, and the frame that
+// marks the chosen theme's card.
 ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, int num, Vec2 pos, Color statusColor) {
-    SceneObject* obj = Rect(e, content, "Theme" + std::to_string(num), {0.5f, 0.5f}, pos, {440, 560});
+    const Vec2 size{440, 560};
+    SceneObject* obj = Rect(e, content, "Theme" + std::to_string(num), {0.5f, 0.5f}, pos, size);
     auto* face = obj->AddComponent<Image>();
     face->picture = Picture::RoundedRect;
     face->color = kCard;
     obj->AddComponent<Button>();
 
-    SceneObject* preview = Rect(e, obj, "Preview", {0.5f, 0.5f}, {0, 60}, {360, 360});
+    SceneObject* preview = Rect(e, obj, "Preview", {0.5f, 0.5f}, {0, 80}, {320, 320});
     const struct {
         const char* name;
         Vec2 pos;
-    } corners[] = {{"LeftDown", {-90, -90}}, {"LeftTop", {-90, 90}}, {"RightTop", {90, 90}}, {"RightDown", {90, -90}}};
+    } corners[] = {{"LeftDown", {-80, -80}}, {"LeftTop", {-80, 80}}, {"RightTop", {80, 80}}, {"RightDown", {80, -80}}};
     for (auto& c : corners) {
-        auto* img = Rect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {180, 180})->AddComponent<Image>();
+        auto* img = Rect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {160, 160})->AddComponent<Image>();
         img->picture = Picture::Rect;
         img->raycastTarget = false;
     }
     // What the lower-left corner shows is the scene's: the theme's first cube.
     preview->GetChild(0)->GetComponent<Image>()->color = FirstCubeColor(*theme);
 
-    Label* status = Text(e, obj, "Status", {0, -230}, 56, "Select", statusColor);
-    Text(e, obj, "Name", {0, -160}, 46, theme->name, theme->backGroundColor);
+    Label* status = Text(e, obj, "Status", {0, -229}, 52, "Select", statusColor);
+    Text(e, obj, "Name", {0, -115}, 46, theme->name, theme->backGroundColor);
+    if (!theme->note.empty()) Text(e, obj, "Note", {0, -169}, 30, theme->note, theme->backGroundColor);
+
+    // A ring a little outside the card, shown while this theme is the chosen one.
+    const float gap = 14;
+    SceneObject* frameObj = Rect(e, obj, "Frame", {0.5f, 0.5f}, {0, 0}, {size.x + 2 * gap, size.y + 2 * gap});
+    auto* frame = frameObj->AddComponent<Image>();
+    frame->picture = Picture::RoundedRect;
+    frame->cornerRadius = face->cornerRadius + gap;
+    frame->border = 8;
+    frame->color = theme->nameLightColor;
+    frame->raycastTarget = false;
+    frameObj->SetActive(false);
 
     auto* button = obj->AddComponent<ThemeButton>();
     button->num = num;
     button->myTheme = theme;
     button->statusText = status;
+    button->selectedFrame = frameObj;
     return button;
 }
 

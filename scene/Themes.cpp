@@ -17,6 +17,7 @@ struct Face {
 
 struct Design {
     const char* name;
+    const char* note;
     Color background;
     Color tiles[2];
     Color accent;
@@ -31,6 +32,7 @@ const std::vector<Design>& Designs() {
     static const std::vector<Design> designs = {
         // Midnight: night blue with warm, candy-bright cubes. The scene's own look.
         {"Midnight",
+         "",
          Palette::background,
          {Palette::tileLight, Palette::tileDark},
          Palette::accent,
@@ -41,22 +43,24 @@ const std::vector<Design>& Designs() {
          {Picture::RoundedRect, Color::Hex(0x46699c)},
          {Color::Hex(0xf25c80), Color::Hex(0xffd166), Color::Hex(0x06d6a0), Color::Hex(0x4cc9f0), Color::Hex(0xb07cf0),
           Color::Hex(0xf77f00)}},
-        // Evergreen: a forest floor with autumn cubes and an amber accent.
+        // Evergreen: a forest floor with autumn cubes, a heather one, and an amber accent.
         {"Evergreen",
+         "",
          Color::Hex(0x13261e),
-         {Color::Hex(0x2f4b3f), Color::Hex(0x253d33)},
+         {Color::Hex(0x2f4b3f), Color::Hex(0x284236)},
          Color::Hex(0xf2c14e),
          {Picture::Pill, Color::Hex(0xb5452f)},
          {Picture::Pill, Color::Hex(0x2a6f4e)},
          {Picture::RoundedRect, Color::Hex(0x2a6f4e)},
          {Picture::Circle, Color::Hex(0x2a6f4e)},
          {Picture::RoundedRect, Color::Hex(0xb5452f)},
-         {Color::Hex(0xe76f51), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
-          Color::Hex(0xf28482)}},
+         {Color::Hex(0xe76f51), Color::Hex(0xfb8500), Color::Hex(0xf9c74f), Color::Hex(0xa7c957), Color::Hex(0x8ecae6),
+          Color::Hex(0xd4a5ff)}},
         // Plum Dusk: violet evening, neon cubes, an orange accent.
         {"Plum Dusk",
+         "",
          Color::Hex(0x2a1733),
-         {Color::Hex(0x4b2d59), Color::Hex(0x3d2449)},
+         {Color::Hex(0x53325f), Color::Hex(0x45294f)},
          Color::Hex(0xff9f1c),
          {Picture::Pill, Color::Hex(0xc2185b)},
          {Picture::RoundedRect, Color::Hex(0x8e44ad)},
@@ -69,6 +73,7 @@ const std::vector<Design>& Designs() {
         // blindness, on a neutral grey board; their blue, too dark for a dark board, dresses
         // the buttons instead of a cube.
         {"Clear Sight",
+         "Colour-blind safe",
          Color::Hex(0x101317),
          {Color::Hex(0x34383e), Color::Hex(0x2a2e33)},
          Color::Hex(0xf0e442),
@@ -100,6 +105,7 @@ Themes::Catalogue Themes::Build(Engine& e, float cubeScale) {
         const Design& d = Designs()[n];
         auto t = std::make_shared<Theme>();
         t->name = d.name;
+        t->note = d.note;
         t->backGroundColor = d.background;
         t->boardTileColor = {d.tiles[0], d.tiles[1]};
         t->nameLightColor = d.accent;

@@ -7,14 +7,24 @@ packages=(
   libsdl2-dev          # window, input, audio device
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0  # OpenGL ES 3 through Mesa
   libstb-dev           # font rasterizing and PNG writing
+  libsqlite3-dev       # the leaderboard database
+  libcurl4-openssl-dev # fetching the remote settings over HTTP(S)
+  libnotify-bin        # notify-send: the reminder shown by a systemd user timer
+  openssl              # tests: a TLS server with a self-signed certificate
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
-  python3 xvfb         # scripts/bench.sh: its table, and a display for the window figures
+  emscripten           # the browser build (WebAssembly, WebGL 2, IndexedDB)
+  python3              # the browser build's icons and its local static server; the bench table
+  chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
+  clang libc++-14-dev libc++abi-14-dev  # the engine's tests with the older coroutine header
+  xvfb                 # scripts/bench.sh: a display for the window figures
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm installs puppeteer-core for the browser test; a node from elsewhere may bring its own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""

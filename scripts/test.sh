@@ -23,3 +23,16 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R 'Audio|Mixer|Thread|Desktop|SdlInput|UiToolkit'
 fi
+# The engine's tests once more with <experimental/coroutine>, the browser library's only one:
+# clang and libc++ have both headers, so the desktop checks the one it does not use.
+cmake -S tests/routines -B build-routines -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-routines -j"$jobs"
+ctest --test-dir build-routines --output-on-failure
+# The browser build, and the game played in headless Chromium (puppeteer-core from npm, the
+# browser from Debian).
+scripts/web.sh build
+if [ ! -f tests/web/node_modules/.package-lock.json ] || [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node tests/web/browser-test.mjs build-web

@@ -49,6 +49,10 @@ protected:
         o.dataDir = dir.path;
         o.seed = seed;
         session = std::make_unique<Session>(&backend, o);
+        played.clear();
+        felt.clear();
+        engine().audio.observer = [this](const Mixer::Played& p) { played.push_back(p); };
+        engine().device.vibrationObserver = [this](int ms) { felt.push_back(ms); };
     }
     Engine& engine() { return session->engine(); }
     // A game in progress as the play button leaves it: the game-play panel alone, the board built.
@@ -68,5 +72,8 @@ protected:
 
     TempDir dir;
     HeadlessBackend backend;
+    // The sounds asked for and the vibrations felt since Boot, in order.
+    std::vector<Mixer::Played> played;
+    std::vector<int> felt;
     std::unique_ptr<Session> session;
 };

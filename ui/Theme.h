@@ -11,6 +11,7 @@
 // One colour theme, an asset record shared by the theme manager and its theme button.
 struct Theme {
     std::string name;
+    std::string note;                   // under the name on the theme panel: what the theme is made for, if anything
     Sprite largeButtonSprite;           // the play button and the game-over restart button
     Sprite semiLargeButtonSprite;       // the theme button
     Sprite mediumButtonSprite;          // settings, leaderboard, rate, share and the game-over buttons

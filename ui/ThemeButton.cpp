@@ -67,6 +67,7 @@ void ThemeButton::OnClick() { SelectTheme(); }
 
 void ThemeButton::SelectTheme() {
     Color background = myTheme ? myTheme->backGroundColor : Color{};
+    if (selectedFrame) selectedFrame->SetActive(true);
     if (statusText) {
         statusText->gameObject().SetActive(true);
         statusText->text = "Selected";
@@ -82,6 +83,7 @@ void ThemeButton::SelectTheme() {
 
 void ThemeButton::DeSelectTheme(int selectThemeNum, Color selectThemeColor) {
     if (selectThemeNum == num) return;
+    if (selectedFrame) selectedFrame->SetActive(false);
     if (!statusText) return;
     statusText->gameObject().SetActive(true);
     statusText->text = "Select";
@@ -89,6 +91,7 @@ void ThemeButton::DeSelectTheme(int selectThemeNum, Color selectThemeColor) {
 }
 
 void ThemeButton::ChangeColor(const Theme& theme) {
+    if (selectedFrame) selectedFrame->SetActive(false);
     if (!statusText) return;
     statusText->text = "Select";
     statusText->color = theme.backGroundColor;

@@ -34,6 +34,7 @@ public:
     int num = 0;
     ThemePtr myTheme;
     Label* statusText = nullptr;
+    SceneObject* selectedFrame = nullptr;  // marks the card of the chosen theme, beside "Selected"
     Image* leftTopImage = nullptr;
     Image* rightTopImage = nullptr;
     Image* rightDownImage = nullptr;

@@ -39,11 +39,12 @@ void Paint(Image* image, Color c) {
     if (image) image->color = c;
 }
 
-// A glyph is drawn in its picture's colour times its own: both take the colour.
+// A glyph picture's colour tints its glyph, so the glyph alone takes the colour; any other
+// picture takes it, and the glyph over it too.
 void Ink(Image* image, Color c) {
     if (!image) return;
-    image->color = c;
     if (image->icon != 0) image->iconColor = c;
+    if (image->icon == 0 || image->picture != Picture::Icon) image->color = c;
 }
 
 // A theme's button sprites are faces without glyphs: the glyph the scene gave a button stays.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "core/Managers.h"
 #include "persistence/SaveData.h"
@@ -47,6 +48,8 @@ void UIManager::Score(int value) {
     score = value;
     Show(gamePlayScoreText, value);
     Show(gameOverScoreText, value);
+    // The tutorial's points are shown but are no game's score: they never become the best.
+    if (GamePlay::_instance && GamePlay::_instance->gameType == GameType::Tutorial) return;
     if (score > HighScore()) HighScore(score);
 }
 
@@ -124,6 +127,9 @@ void UIManager::HomeButton(int num) {
         if (gp->isGameOver) return;
         if (SaveData* save = SaveData::I()) save->Save();
     }
+    // A piece still held goes back to its slot: let go later, over a board that is hidden or
+    // gone, it must not be placed.
+    BlockMoveMent::ReturnHeldPiece();
     ClickFeedback();
     gp->isGameOver = false;
     // A tutorial step still pending from the last drop must not run behind the home screen:

@@ -74,7 +74,8 @@ SqliteLeaderboard::SqliteLeaderboard(std::string path, Log& log) : path_(std::mo
 SqliteLeaderboard::~SqliteLeaderboard() { Close(); }
 
 void SqliteLeaderboard::Close() {
-    if (db_) sqlite3_close(db_);
+    // Statements still open (a report that failed half-way) close the handle when they finish.
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 

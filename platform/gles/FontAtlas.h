@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Typeface.h"
+
 // Fonts loaded from TrueType files and their glyphs rasterised on demand, at the exact pixel
 // size they are drawn at, into one single-channel atlas. Text stays crisp at any window size;
 // when the atlas fills up it starts again empty (the caller redraws the frame).
@@ -26,6 +28,7 @@ public:
 
     // Loads a font file; returns its index, or -1 with `error` set.
     int Load(const std::string& file, std::string& error);
+    const Typeface& Face(int font) const { return *fonts_[size_t(font)]; }
     bool HasGlyph(int font, unsigned codepoint) const;
     Metrics FontMetrics(int font, float pixelSize) const;
     float Kerning(int font, float pixelSize, unsigned a, unsigned b) const;
@@ -43,8 +46,7 @@ public:
     int generation() const { return generation_; }  // counts Clears
 
 private:
-    struct Font;
-    std::vector<Font*> fonts_;
+    std::vector<std::unique_ptr<Typeface>> fonts_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;
     int size_;

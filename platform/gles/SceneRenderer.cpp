@@ -156,6 +156,8 @@ bool SceneRenderer::Init(std::string& error) {
         b.opaque.reserve(512);
         b.transparent.reserve(128);
     }
+    translucent_.reserve(256);
+    depthKeys_.reserve(256);
     glBindVertexArray(0);
     return true;
 }
@@ -169,7 +171,10 @@ void SceneRenderer::Add(Mesh mesh, bool transparent, const float* model, Color c
     inst.color[1] = color.g;
     inst.color[2] = color.b;
     inst.color[3] = color.a;
-    (transparent ? b.transparent : b.opaque).push_back(inst);
+    if (transparent)
+        translucent_.push_back({mesh, inst});
+    else
+        b.opaque.push_back(inst);
 }
 
 void SceneRenderer::Collect(const SceneObject& obj, const float* parent) {
@@ -250,7 +255,24 @@ int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (auto& b : batches_) calls += Flush(b, b.transparent);
+    // Farthest first, each run of one shape in one instanced draw.
+    const Vec3 eye = cam->gameObject().WorldPosition(), forward = cam->Forward();
+    depthKeys_.clear();
+    for (size_t i = 0; i < translucent_.size(); ++i) {
+        const float* m = translucent_[i].instance.model;
+        depthKeys_.push_back({ViewDepth({m[12], m[13], m[14]}, eye, forward), uint32_t(i)});
+    }
+    SortBackToFront(depthKeys_);
+    Batch* run = nullptr;
+    for (const DepthKey& k : depthKeys_) {
+        const Translucent& t = translucent_[k.index];
+        Batch& b = batches_[size_t(t.mesh)];
+        if (run && run != &b) calls += Flush(*run, run->transparent);
+        run = &b;
+        b.transparent.push_back(t.instance);
+    }
+    if (run) calls += Flush(*run, run->transparent);
+    translucent_.clear();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

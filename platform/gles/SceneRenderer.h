@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawOrder.h"
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"
 #include "platform/gles/GlProgram.h"
@@ -44,6 +45,10 @@ private:
         size_t capacity = 0;
         std::vector<Instance> opaque, transparent;
     };
+    struct Translucent {
+        Mesh mesh;
+        Instance instance;
+    };
     void Collect(const SceneObject& obj, const float* parent);
     void Add(Mesh mesh, bool transparent, const float* model, Color color);
     int Flush(Batch& b, std::vector<Instance>& list);
@@ -52,4 +57,6 @@ private:
     GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
     std::array<Batch, 4> batches_;
     long verticesDrawn_ = 0;
+    std::vector<Translucent> translucent_;  // drawn after the opaque ones, farthest first
+    std::vector<DepthKey> depthKeys_;
 };

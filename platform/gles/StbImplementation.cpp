@@ -1,5 +1,4 @@
-// The single translation unit that holds the stb libraries' code.
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
+// The translation unit that holds stb_image_write's code; stb_truetype's lives with the engine's
+// typeface, which the headless tests measure text with too.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

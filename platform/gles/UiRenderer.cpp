@@ -14,12 +14,14 @@ layout(location = 2) in vec3 aShape;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec4 aColor;
 layout(location = 5) in float aMode;
+layout(location = 6) in float aBorder;
 uniform vec2 uScreen;
 out vec2 vLocal;
 out vec3 vShape;
 out vec2 vUv;
 out vec4 vColor;
 out float vMode;
+out float vBorder;
 void main() {
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
     vLocal = aLocal;
@@ -27,10 +29,12 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vMode = aMode;
+    vBorder = aBorder;
 }
 )";
 
-// Shapes are a rounded box's signed distance, anti-aliased over one pixel.
+// Shapes are a rounded box's signed distance, anti-aliased over one pixel; a frame keeps the
+// band of it `border` wide inside the edge; a stroke is a segment's distance.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vLocal;
@@ -38,6 +42,7 @@ in vec3 vShape;
 in vec2 vUv;
 in vec4 vColor;
 in float vMode;
+in float vBorder;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
@@ -45,36 +50,18 @@ void main() {
     if (vMode < 0.5) {
         vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        if (vBorder > 0.0) d = abs(d + vBorder * 0.5) - vBorder * 0.5;
         coverage = clamp(0.5 - d, 0.0, 1.0);
+    } else if (vMode > 1.5) {
+        vec2 a = vShape.xy;
+        float t = clamp(dot(vLocal, a) / dot(a, a), -1.0, 1.0);
+        coverage = clamp(0.5 - (length(vLocal - a * t) - vShape.z), 0.0, 1.0);
     } else {
         coverage = texture(uAtlas, vUv).r;
     }
     fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
-
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-// The next code point of UTF-8 text; malformed bytes come out one by one as themselves.
-unsigned NextCodepoint(const std::string& s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-    if (extra == 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return c;
-    }
-    unsigned cp = c & (0x3fu >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((cc & 0xc0) != 0x80) {
-            ++i;
-            return c;
-        }
-        cp = (cp << 6) | (cc & 0x3f);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
 
 }  // namespace
 
@@ -103,6 +90,7 @@ bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, 
     attr(3, 2, offsetof(Vertex, u));
     attr(4, 4, offsetof(Vertex, color));
     attr(5, 1, offsetof(Vertex, mode));
+    attr(6, 1, offsetof(Vertex, border));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBindVertexArray(0);
 
@@ -120,195 +108,134 @@ bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, 
     return true;
 }
 
-void UiRenderer::Shape(const PixelRect& r, float radius, Color c) {
+void UiRenderer::Shape(const PixelRect& r, float radius, Color c, float border) {
     if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
-    float hw = r.w * 0.5f, hh = r.h * 0.5f;
+    PixelRect at = r;
+    float grow = 0;
+    if (radius <= 0 && border <= 0) {
+        // Square shapes sit on whole pixels with hard edges, so that rectangles side by side
+        // tile without a seam of half-covered pixels between them.
+        float x0 = std::round(r.x), y0 = std::round(r.y), x1 = std::round(r.x + r.w), y1 = std::round(r.y + r.h);
+        if (x1 <= x0 || y1 <= y0) return;
+        at = {x0, y0, x1 - x0, y1 - y0};
+        grow = 0.5f;
+    }
+    float hw = at.w * 0.5f, hh = at.h * 0.5f;
     radius = std::clamp(radius, 0.f, std::min(hw, hh));
-    const float xs[2] = {r.x, r.x + r.w}, ys[2] = {r.y, r.y + r.h};
+    const float xs[2] = {at.x, at.x + at.w}, ys[2] = {at.y, at.y + at.h};
     for (int k = 0; k < 4; ++k) {
         int ix = (k == 1 || k == 2), iy = k >= 2;
-        vertices_.push_back(
-            {xs[ix], ys[iy], ix ? hw : -hw, iy ? hh : -hh, hw, hh, radius, 0, 0, {c.r, c.g, c.b, c.a}, 0});
+        vertices_.push_back({xs[ix],
+                             ys[iy],
+                             ix ? hw : -hw,
+                             iy ? hh : -hh,
+                             hw + grow,
+                             hh + grow,
+                             radius,
+                             0,
+                             0,
+                             {c.r, c.g, c.b, c.a},
+                             0,
+                             border});
     }
 }
 
-bool UiRenderer::Glyph(int font, int pixelSize, unsigned codepoint, float penX, float baseline, Color c) {
-    const FontAtlas::Glyph* g = atlas_.Get(font, pixelSize, codepoint);
+void UiRenderer::Slash(const PixelRect& r, float halfWidth, Color c) {
+    if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    // From the upper left corner to the lower right one, its round ends inside the box.
+    float ax = r.w * 0.5f - halfWidth, ay = r.h * 0.5f - halfWidth;
+    float pad = halfWidth + 1;
+    float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+    const float xs[2] = {-ax - pad, ax + pad}, ys[2] = {-ay - pad, ay + pad};
+    for (int k = 0; k < 4; ++k) {
+        int ix = (k == 1 || k == 2), iy = k >= 2;
+        vertices_.push_back(
+            {cx + xs[ix], cy + ys[iy], xs[ix], ys[iy], ax, ay, halfWidth, 0, 0, {c.r, c.g, c.b, c.a}, 2, 0});
+    }
+}
+
+bool UiRenderer::Glyph(int font, const PlacedGlyph& pg, Vec2 offset, Color c) {
+    const FontAtlas::Glyph* g = atlas_.Get(font, pg.pixelSize, pg.codepoint);
     if (!g) {
         atlasFull_ = true;
         return false;
     }
     if (g->w == 0 || g->h == 0 || c.a <= 0) return true;
     // Whole pixels: a glyph rasterised at its size and placed on the pixel grid is sharp.
-    float x0 = std::round(penX + g->xoff), y0 = std::round(baseline + g->yoff);
+    float x0 = std::round(pg.penX + g->xoff) + offset.x, y0 = std::round(pg.baseline + g->yoff) + offset.y;
     float inv = 1.f / float(atlas_.size());
     const float xs[2] = {x0, x0 + float(g->w)}, ys[2] = {y0, y0 + float(g->h)};
     const float us[2] = {float(g->x) * inv, float(g->x + g->w) * inv},
                 vs[2] = {float(g->y) * inv, float(g->y + g->h) * inv};
     for (int k = 0; k < 4; ++k) {
         int ix = (k == 1 || k == 2), iy = k >= 2;
-        vertices_.push_back({xs[ix], ys[iy], 0, 0, 0, 0, 0, us[ix], vs[iy], {c.r, c.g, c.b, c.a}, 1});
+        vertices_.push_back({xs[ix], ys[iy], 0, 0, 0, 0, 0, us[ix], vs[iy], {c.r, c.g, c.b, c.a}, 1, 0});
     }
     return true;
 }
 
-bool UiRenderer::DrawIcon(unsigned codepoint, const PixelRect& r, float height, Color c) {
-    int px = std::max(1, int(std::lround(height)));
-    const FontAtlas::Glyph* g = atlas_.Get(iconFont_, px, codepoint);
-    if (!g) {
-        atlasFull_ = true;
-        return false;
-    }
-    // Centred on its drawn box, so icons of any shape sit in the middle of their picture.
-    float penX = r.x + r.w * 0.5f - (g->xoff + float(g->w) * 0.5f);
-    float baseline = r.y + r.h * 0.5f - (g->yoff + float(g->h) * 0.5f);
-    return Glyph(iconFont_, px, codepoint, penX, baseline, c);
-}
-
-void UiRenderer::DrawImage(const Image& img, const PixelRect& r, Color tint, Vec2 offset, const Color* override,
-                           float scale) {
+void UiRenderer::DrawImage(const UiItem& item, Vec2 offset, const Color* override) {
+    const Image& img = *item.image;
+    const PixelRect& r = item.rect;
     PixelRect at{r.x + offset.x, r.y + offset.y, r.w, r.h};
-    Color c = override ? override->WithAlpha(override->a * img.color.a) : Mul(img.color, tint);
+    Color tinted{img.color.r * item.tint.r, img.color.g * item.tint.g, img.color.b * item.tint.b,
+                 img.color.a * item.tint.a};
+    Color c = override ? override->WithAlpha(override->a * img.color.a) : tinted;
+    float border = img.border * item.scale;
     float shortSide = std::min(r.w, r.h);
     switch (img.picture) {
         case Picture::None:
         case Picture::Icon:
             break;
         case Picture::Rect:
-            Shape(at, 0, c);
+            Shape(at, 0, c, border);
             break;
         case Picture::RoundedRect:
-            Shape(at, img.cornerRadius * scale, c);
+            Shape(at, img.cornerRadius * item.scale, c, border);
             break;
         case Picture::Pill:
-            Shape(at, shortSide * 0.5f, c);
+            Shape(at, shortSide * 0.5f, c, border);
             break;
         case Picture::Circle:
             Shape({at.x + (r.w - shortSide) * 0.5f, at.y + (r.h - shortSide) * 0.5f, shortSide, shortSide},
-                  shortSide * 0.5f, c);
+                  shortSide * 0.5f, c, border);
             break;
     }
-    if (img.icon != 0) {
-        Color ic;
-        if (override)
-            ic = override->WithAlpha(override->a * img.color.a);
-        else if (img.picture == Picture::Icon)
-            ic = Mul(Mul(img.iconColor, img.color), tint);
-        else
-            ic = Mul(img.iconColor, tint).WithAlpha(img.iconColor.a * tint.a * img.color.a);
-        DrawIcon(img.icon, at, r.h * img.iconScale, ic);
+    if (!item.hasIcon) return;
+    Color ic = override ? override->WithAlpha(override->a * img.color.a) : item.icon.color;
+    Glyph(iconFont_, item.icon, offset, ic);
+    if (img.slashed) {
+        // The stroke of a switch that is off: a band of the face first, so that the stroke
+        // stands clear of the glyph under it, then the stroke in the glyph's colour.
+        float size = float(item.icon.pixelSize) * 0.8f;
+        PixelRect box{at.x + (r.w - size) * 0.5f, at.y + (r.h - size) * 0.5f, size, size};
+        float half = std::max(1.f, float(item.icon.pixelSize) * 0.045f);
+        if (!override && item.inButton) Slash(box, half * 2.2f, item.buttonFace);
+        Slash(box, half, ic);
     }
 }
 
-void UiRenderer::DrawLabel(const Label& label, const PixelRect& r, Vec2 offset, const Color* override, float scale) {
-    // Parsed once per change of the text, so that steady frames allocate nothing.
-    if (parsed_.size() > 4096) parsed_.clear();
-    ParsedText& cache = parsed_[&label];
-    if (!cache.valid || cache.text != label.text || !(cache.color == label.color) || cache.size != label.fontSize) {
-        cache.text = label.text;
-        cache.color = label.color;
-        cache.size = label.fontSize;
-        cache.runs = ParseRichText(label.text, label.color, label.fontSize);
-        cache.valid = true;
+void UiRenderer::DrawText(const UiItem& item, Vec2 offset, const Color* override) {
+    for (const PlacedGlyph& g : item.text->glyphs) {
+        Color c = override ? override->WithAlpha(override->a * g.color.a) : g.color;
+        if (!Glyph(textFont_, g, offset, c)) return;
     }
-    const std::vector<TextRun>& runs_ = cache.runs;
-    if (runs_.empty()) return;
-    // Lines: measure each, then place them centred as a block in the rectangle.
-    struct Line {
-        size_t first, last;
-        float width, ascent, height;
-    };
-    Line lines[64];
-    size_t lineCount = 0;
-    auto startLine = [&](size_t i) {
-        if (lineCount < std::size(lines)) lines[lineCount++] = {i, i, 0, 0, 0};
-    };
-    startLine(0);
-    for (size_t i = 0; i < runs_.size(); ++i) {
-        if (runs_[i].lineBreak && i > 0) {
-            lines[lineCount - 1].last = i;
-            startLine(i);
-        }
-        Line& line = lines[lineCount - 1];
-        float px = std::round(runs_[i].size * scale);
-        FontAtlas::Metrics m = atlas_.FontMetrics(textFont_, px);
-        line.ascent = std::max(line.ascent, m.ascent);
-        line.height = std::max(line.height, m.ascent - m.descent + m.lineGap);
-        unsigned prev = 0;
-        for (size_t k = 0; k < runs_[i].text.size();) {
-            unsigned cp = NextCodepoint(runs_[i].text, k);
-            if (prev) line.width += atlas_.Kerning(textFont_, px, prev, cp);
-            line.width += atlas_.Advance(textFont_, px, cp);
-            prev = cp;
-        }
-    }
-    lines[lineCount - 1].last = runs_.size();
-    float total = 0;
-    for (size_t l = 0; l < lineCount; ++l) total += lines[l].height;
-    float top = r.y + offset.y + (r.h - total) * 0.5f;
-    for (size_t l = 0; l < lineCount; ++l) {
-        const Line& line = lines[l];
-        float penX = r.x + offset.x;
-        if (label.align == TextAlign::Center) penX += (r.w - line.width) * 0.5f;
-        if (label.align == TextAlign::Right) penX += r.w - line.width;
-        float baseline = std::round(top + line.ascent);
-        for (size_t i = line.first; i < line.last; ++i) {
-            const TextRun& run = runs_[i];
-            int px = std::max(1, int(std::lround(run.size * scale)));
-            Color c = override ? override->WithAlpha(override->a * run.color.a) : run.color;
-            unsigned prev = 0;
-            for (size_t k = 0; k < run.text.size();) {
-                unsigned cp = NextCodepoint(run.text, k);
-                if (prev) penX += atlas_.Kerning(textFont_, float(px), prev, cp);
-                if (!Glyph(textFont_, px, cp, penX, baseline, c)) return;
-                penX += atlas_.Advance(textFont_, float(px), cp);
-                prev = cp;
-            }
-        }
-        top += line.height;
-    }
-}
-
-void UiRenderer::Walk(const SceneObject& obj, const Canvas& canvas, const UiRect& parent, Vec2 screen) {
-    if (!obj.activeSelf() || obj.IsDestroyed()) return;
-    UiRect rect = parent;
-    if (auto* rt = obj.GetComponent<RectTransform>()) rect = rt->Compute(parent);
-    float s = canvas.ScaleFactor(screen);
-    PixelRect px{rect.x * s, screen.y - (rect.y + rect.h) * s, rect.w * s, rect.h * s};
-    const Outline* outline = obj.GetComponent<Outline>();
-    if (outline && !outline->enabled) outline = nullptr;
-    Vec2 shadowOffset = outline ? Vec2{outline->effectDistance.x * s, -outline->effectDistance.y * s} : Vec2{};
-    if (auto* img = obj.GetComponent<Image>(); img && img->enabled) {
-        Color tint{1, 1, 1, 1};
-        if (auto* b = obj.GetComponent<Button>(); b && b->enabled && b->pressed && b->interactable)
-            tint = b->pressedTint;
-        if (outline) DrawImage(*img, px, tint, shadowOffset, &outline->effectColor, s);
-        DrawImage(*img, px, tint, {}, nullptr, s);
-    }
-    if (auto* label = obj.GetComponent<Label>(); label && label->enabled && !label->text.empty()) {
-        if (outline) DrawLabel(*label, px, shadowOffset, &outline->effectColor, s);
-        DrawLabel(*label, px, {}, nullptr, s);
-    }
-    for (auto& ch : obj.children()) Walk(*ch, canvas, rect, screen);
 }
 
 bool UiRenderer::Build(Engine& engine, Vec2 screen) {
     vertices_.clear();
     atlasFull_ = false;
-    canvases_.clear();
-    for (auto& root : engine.roots())
-        if (root->activeSelf() && !root->IsDestroyed() && root->GetComponent<Canvas>()) canvases_.push_back(root.get());
-    // Sort order, equal orders as created; an insertion sort, since a stable sort takes heap memory.
-    for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t k = i; k > 0 && canvases_[k]->GetComponent<Canvas>()->sortOrder <
-                                        canvases_[k - 1]->GetComponent<Canvas>()->sortOrder;
-             --k)
-            std::swap(canvases_[k], canvases_[k - 1]);
-    for (const SceneObject* root : canvases_) {
-        const Canvas& canvas = *root->GetComponent<Canvas>();
-        if (!canvas.enabled) continue;
-        UiRect r = canvas.Rect(screen);
-        for (auto& ch : root->children()) Walk(*ch, canvas, r, screen);
+    UiFonts fonts{&atlas_.Face(textFont_), &atlas_.Face(iconFont_)};
+    for (const UiItem& item : layout_.Build(engine, screen, fonts)) {
+        const Color* shadow = item.outline ? &item.outline->effectColor : nullptr;
+        if (item.image) {
+            if (shadow) DrawImage(item, item.shadowOffset, shadow);
+            DrawImage(item, {}, nullptr);
+        }
+        if (item.text) {
+            if (shadow) DrawText(item, item.shadowOffset, shadow);
+            DrawText(item, {}, nullptr);
+        }
     }
     return !atlasFull_;
 }

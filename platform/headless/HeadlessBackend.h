@@ -10,6 +10,7 @@ class HeadlessBackend : public Backend {
 public:
     explicit HeadlessBackend(Vec2 screen = {1080, 1920}) : screen_(screen) {}
     Vec2 ScreenSize() const override { return screen_; }
+    void SetScreen(Vec2 screen) { screen_ = screen; }
     void PollEvents(std::vector<InputEvent>&) override {}
     void Render(Engine& engine) override;
     static constexpr float kFrameTime = 1.f / 60.f;

@@ -92,6 +92,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
         return false;
     }
+    windowedSize_ = {float(options.width), float(options.height)};
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     UpdateScreenSize();
@@ -148,10 +149,26 @@ void SdlBackend::Vibrate(int milliseconds) {
     if (engine_) engine_->log.Info("Vibrate " + std::to_string(milliseconds) + " ms");
 }
 
+bool SdlBackend::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlBackend::ToggleFullscreen() {
+    if (!window_ || options_.offscreen) return;
+    const bool leaving = fullscreen();
+    if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && engine_)
+        engine_->log.Info(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    // Back to the size the player gave the window, whether or not the window manager keeps it.
+    if (leaving) SDL_SetWindowSize(window_, int(windowedSize_.x), int(windowedSize_.y));
+    UpdateScreenSize();
+}
+
 void SdlBackend::UpdateScreenSize() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     windowSize_ = {float(std::max(w, 1)), float(std::max(h, 1))};
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) windowedSize_ = windowSize_;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     screen_ = {float(std::max(w, 1)), float(std::max(h, 1))};
     input_->SetSizes(windowSize_, screen_);
@@ -161,6 +178,10 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         input_->Translate(ev, engine_ && engine_->paused, out);
+        if (input_->fullscreenAsked) {
+            input_->fullscreenAsked = false;
+            ToggleFullscreen();
+        }
         if (input_->sizeChanged) {
             input_->sizeChanged = false;
             UpdateScreenSize();

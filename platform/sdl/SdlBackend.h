@@ -43,6 +43,7 @@ public:
     void Detach();
 
     Vec2 ScreenSize() const override { return screen_; }
+    Vec2 WindowSize() const { return windowSize_; }  // in window units, which mouse events use
     void PollEvents(std::vector<InputEvent>& out) override;
     void Render(Engine& engine) override;
     // Shows the frame drawn last; nothing when the frame drew nothing new.
@@ -53,6 +54,12 @@ public:
     void WaitForNextFrame(const Engine& engine);
     // Draws the current state again and writes it to a PNG file.
     bool Screenshot(const std::string& file, std::string& error);
+
+    // Desktop fullscreen (the screen's own mode, no mode change) on and off; F11 does it.
+    void ToggleFullscreen();
+    bool fullscreen() const;
+    // The size the window has when it is not fullscreen, in window units: what the next run opens at.
+    Vec2 WindowedSize() const { return windowedSize_; }
 
     bool closeRequested() const;
     bool minimized() const;
@@ -74,6 +81,7 @@ private:
     Engine* engine_ = nullptr;
     Vec2 screen_{1, 1};
     Vec2 windowSize_{1, 1};
+    Vec2 windowedSize_{1, 1};
     std::unique_ptr<SdlInput> input_;
     double audioDebt_ = 0;
     int drawCalls_ = 0;

@@ -12,12 +12,23 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             break;
         // A phone's app going to the background and back; a minimized window may have said so.
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!enginePaused) send(T::Pause);
+            if (!enginePaused && userInput) send(T::Pause);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (enginePaused && !minimized) send(T::Resume);
+            if (enginePaused && !minimized && userInput) send(T::Resume);
             break;
         case SDL_WINDOWEVENT:
+            // A script (a replay) brings its own pauses and focus changes; the real window's
+            // would make it another game.
+            if (!userInput && ev.window.event != SDL_WINDOWEVENT_SIZE_CHANGED &&
+                ev.window.event != SDL_WINDOWEVENT_RESIZED) {
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized = true;
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                    minimized = false;
+                    sizeChanged = true;
+                }
+                break;
+            }
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
@@ -96,6 +107,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     break;
                 case SDLK_d:
                     key(Key::D);
+                    break;
+                case SDLK_F11:
+                    fullscreenAsked = true;  // the window's business, not the game's
                     break;
                 default:
                     break;

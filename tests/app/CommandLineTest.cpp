@@ -7,30 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
-
 // Runs the real binary with `args` (shell words) and an empty standard input.
-Ran Tessaline(const std::string& args) {
-    TempDir io;
-    std::string out = io.path + "/out", err = io.path + "/err";
-    std::string cmd = std::string(TESSALINE_BINARY) + " " + args + " < /dev/null > " + out + " 2> " + err;
-    int status = std::system(cmd.c_str());
-    Ran r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream o, e;
-    o << std::ifstream(out).rdbuf();
-    e << std::ifstream(err).rdbuf();
-    r.out = o.str();
-    r.err = e.str();
-    return r;
-}
+driver::Run Tessaline(const std::string& args) { return driver::RunBinary(args); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -40,8 +23,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(CommandLine, HelpGivesEveryOptionOneLineAndNamesTheLog) {
-    Ran r = Tessaline("--help");
-    ASSERT_EQ(r.code, 0) << r.err;
+    driver::Run r = Tessaline("--help");
+    ASSERT_EQ(r.code, 0) << r.Report();
     EXPECT_EQ(r.err, "");
     auto lines = Lines(r.out);
     for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--data-dir", "--seed", "--headless",
@@ -56,8 +39,8 @@ TEST(CommandLine, HelpGivesEveryOptionOneLineAndNamesTheLog) {
 }
 
 TEST(CommandLine, VersionIsTheProjectsVersion) {
-    Ran r = Tessaline("--version");
-    ASSERT_EQ(r.code, 0) << r.err;
+    driver::Run r = Tessaline("--version");
+    ASSERT_EQ(r.code, 0) << r.Report();
     EXPECT_EQ(r.out, std::string("tessaline ") + TESSALINE_VERSION + "\n");
 }
 
@@ -81,7 +64,7 @@ TEST(CommandLine, WrongOptionsSayWhatIsWrongAndExitWithTwo) {
         {"--verify a --script b", "--verify replays a recording by itself"},
     };
     for (const auto& c : cases) {
-        Ran r = Tessaline(c.args);
+        driver::Run r = Tessaline(c.args);
         EXPECT_EQ(r.code, 2) << "args: " << c.args << "\nstderr: " << r.err;
         EXPECT_NE(r.err.find(std::string("tessaline: ") + c.says), std::string::npos)
             << "args: " << c.args << "\nexpected to say: " << c.says << "\nactual: " << r.err;

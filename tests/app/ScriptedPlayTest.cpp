@@ -7,31 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::vector<std::string> out;
-    std::string err;
-};
-
 // Runs `tessaline --headless` with the script on standard input.
-RunResult Play(const std::string& script, const std::string& args) {
-    TempDir io;
-    std::string in = io.path + "/in.txt", out = io.path + "/out.txt", err = io.path + "/err.txt";
-    std::ofstream(in) << script;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless " + args + " < " + in + " > " + out + " 2> " + err;
-    int status = std::system(cmd.c_str());
-    RunResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream o(out);
-    for (std::string line; std::getline(o, line);) r.out.push_back(line);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
+driver::Run Play(const std::string& script, const std::string& args) {
+    return driver::RunBinary("--headless " + args, script);
 }
 
 // A first run's preferences: the tutorial already done, so that a real game is played.
@@ -47,29 +30,44 @@ const char* kStartGame = "tap HomePanel/Play\nwait 2.1\n";
 TEST(ScriptedPlay, TheSameSeedAndCommandsGiveTheSameRun) {
     TempDir a, b;
     std::string script = std::string(kStartGame) + "frames 40\nstate\ndown piece 1\nmove 5 4\nup\nframes 10\nstate\n";
-    RunResult first = Play(script, RealGameDir(a) + " --seed 5");
-    RunResult second = Play(script, RealGameDir(b) + " --seed 5");
-    ASSERT_EQ(first.code, 0) << first.err;
-    ASSERT_EQ(first.out.size(), 2u);
-    EXPECT_EQ(first.out, second.out);
-    auto before = nlohmann::json::parse(first.out[0]);
+    driver::Run first = Play(script, RealGameDir(a) + " --seed 5");
+    driver::Run second = Play(script, RealGameDir(b) + " --seed 5");
+    ASSERT_EQ(first.code, 0) << first.Report();
+    ASSERT_EQ(first.lines.size(), 2u);
+    EXPECT_EQ(first.lines, second.lines);
+    auto before = nlohmann::json::parse(first.lines[0]);
     EXPECT_EQ(before["queue"].size(), 3u);
     EXPECT_EQ(before["gameType"], "RealGame");
     EXPECT_EQ(before["held"], nullptr);
 }
 
+// --seed reaches the deal: another seed, another queue.
+TEST(ScriptedPlay, TwoSeedsDealTwoDifferentQueues) {
+    TempDir a, b;
+    std::string script = std::string(kStartGame) + "state\n";
+    driver::Run one = Play(script, RealGameDir(a) + " --seed 1");
+    driver::Run two = Play(script, RealGameDir(b) + " --seed 2");
+    ASSERT_EQ(one.code, 0) << one.Report();
+    ASSERT_EQ(two.code, 0) << two.Report();
+    ASSERT_EQ(one.lines.size(), 1u) << one.Report();
+    ASSERT_EQ(two.lines.size(), 1u) << two.Report();
+    auto first = nlohmann::json::parse(one.lines[0])["queue"], second = nlohmann::json::parse(two.lines[0])["queue"];
+    ASSERT_EQ(first.size(), 3u) << one.Report();
+    EXPECT_NE(first, second) << "seed 1 and seed 2 both dealt " << first.dump();
+}
+
 TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
     TempDir dir;
-    RunResult r =
+    driver::Run r =
         Play(std::string(kStartGame) + "frames 40\ndown piece 0\nstate\nmove 1.7 0.4\nstate\nup\nstate\nlog\n",
              RealGameDir(dir) + " --seed 3");
-    ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 4u);
-    auto held = nlohmann::json::parse(r.out[0]);
+    ASSERT_EQ(r.code, 0) << r.Report();
+    ASSERT_EQ(r.lines.size(), 4u);
+    auto held = nlohmann::json::parse(r.lines[0]);
     EXPECT_EQ(held["held"], "0");
     EXPECT_FLOAT_EQ(held["queue"][0]["localScale"][0].get<float>(), 1.f);
-    auto preview = nlohmann::json::parse(r.out[1]);
-    auto placed = nlohmann::json::parse(r.out[2]);
+    auto preview = nlohmann::json::parse(r.lines[1]);
+    auto placed = nlohmann::json::parse(r.lines[2]);
     EXPECT_EQ(placed["held"], nullptr);
     // Whatever piece seed 3 dealt, it landed where its preview was, and scored its cubes.
     EXPECT_EQ(placed["board"], preview["shadows"]);
@@ -77,20 +75,29 @@ TEST(ScriptedPlay, ADragPlacesAPieceAndTheStateShowsIt) {
     int cubes = held["queue"][0]["cubes"];
     EXPECT_EQ(placed["score"], cubes);
     EXPECT_EQ(placed["queue"].size(), 2u);
-    auto log = nlohmann::json::parse(r.out[3]);
+    // Each state tells the sounds and vibrations since the one before, and no more.
+    ASSERT_FALSE(held["sounds"].empty());
+    EXPECT_EQ(held["sounds"].back(), "SelectSound");
+    EXPECT_FALSE(held["vibrations"].empty()) << "the play button's buzz";
+    EXPECT_EQ(preview["sounds"], nlohmann::json::array());
+    EXPECT_EQ(preview["vibrations"], nlohmann::json::array());
+    EXPECT_EQ(placed["sounds"], nlohmann::json::array({"SetSound"}));
+    EXPECT_EQ(placed["vibrations"], nlohmann::json::array());
+    auto log = nlohmann::json::parse(r.lines[3]);
     EXPECT_TRUE(log.is_array());
 }
 
 TEST(ScriptedPlay, AGameSavedOnPauseComesBackInTheNextRun) {
     TempDir dir;
     std::string args = RealGameDir(dir) + " --seed 8";
-    RunResult first = Play(std::string(kStartGame) + "down piece 2\nmove 4.7 3.4\nup\nframes 10\npause\nstate\n", args);
-    ASSERT_EQ(first.code, 0) << first.err;
+    driver::Run first =
+        Play(std::string(kStartGame) + "down piece 2\nmove 4.7 3.4\nup\nframes 10\npause\nstate\n", args);
+    ASSERT_EQ(first.code, 0) << first.Report();
     ASSERT_TRUE(std::filesystem::exists(dir.path + "/GameData.txt"));
-    RunResult second = Play(std::string(kStartGame) + "state\n", args + "1");  // another seed: no help from chance
-    ASSERT_EQ(second.code, 0) << second.err;
-    auto saved = nlohmann::json::parse(first.out.at(0));
-    auto restored = nlohmann::json::parse(second.out.at(0));
+    driver::Run second = Play(std::string(kStartGame) + "state\n", args + "1");  // another seed: no help from chance
+    ASSERT_EQ(second.code, 0) << second.Report();
+    auto saved = nlohmann::json::parse(first.lines.at(0));
+    auto restored = nlohmann::json::parse(second.lines.at(0));
     EXPECT_GT(saved["score"].get<int>(), 0);
     EXPECT_EQ(restored["board"], saved["board"]);
     EXPECT_EQ(restored["cubes"], saved["board"]);
@@ -105,16 +112,16 @@ TEST(ScriptedPlay, AGameSavedOnPauseComesBackInTheNextRun) {
 
 TEST(ScriptedPlay, InspectDescribesASceneObject) {
     TempDir dir;
-    RunResult r =
+    driver::Run r =
         Play(std::string(kStartGame) + "inspect gameBoard/BlockBoard:i:7j:7\ninspect BlockBoard:i:0j:0/Cube\n",
              RealGameDir(dir));
-    ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 2u);
-    auto cell = nlohmann::json::parse(r.out[0]);
+    ASSERT_EQ(r.code, 0) << r.Report();
+    ASSERT_EQ(r.lines.size(), 2u);
+    auto cell = nlohmann::json::parse(r.lines[0]);
     EXPECT_EQ(cell["name"], "BlockBoard:i:7j:7");
     EXPECT_FLOAT_EQ(cell["position"][2].get<float>(), 11.2f);
     EXPECT_EQ(cell["children"], 1);
-    auto cube = nlohmann::json::parse(r.out[1]);
+    auto cube = nlohmann::json::parse(r.lines[1]);
     EXPECT_EQ(cube["active"], false);
     EXPECT_TRUE(cube.contains("material"));
     EXPECT_EQ(cube["color"].size(), 4u);
@@ -122,13 +129,13 @@ TEST(ScriptedPlay, InspectDescribesASceneObject) {
 
 TEST(ScriptedPlay, TextPrintsALabelAsOneJsonString) {
     TempDir dir;
-    RunResult r =
+    driver::Run r =
         Play(std::string(kStartGame) + "pref HighScore 7\ntext GamePlayPanel/Score\ntext HomePanel/HighScore\n",
              RealGameDir(dir));
-    ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 2u);
-    EXPECT_EQ(r.out[0], "\"0\"");
-    EXPECT_EQ(nlohmann::json::parse(r.out[1]).get<std::string>(), "0");  // labels change on a write, not a pref
+    ASSERT_EQ(r.code, 0) << r.Report();
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], "\"0\"");
+    EXPECT_EQ(nlohmann::json::parse(r.lines[1]).get<std::string>(), "0");  // labels change on a write, not a pref
 }
 
 TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
@@ -148,25 +155,23 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
         TempDir dir;
-        RunResult r = Play(c.script, "--data-dir " + dir.path);
+        driver::Run r = Play(c.script, "--data-dir " + dir.path);
         EXPECT_EQ(r.code, 2);
-        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.Report();
     }
 }
 
 TEST(ScriptedPlay, AMissingScriptFileIsBadInput) {
     TempDir dir;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --script " + dir.path + "/none.txt --data-dir " +
-                      dir.path + " 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    driver::Run r = driver::RunBinary("--headless --script " + dir.path + "/none.txt --data-dir " + dir.path);
+    EXPECT_EQ(r.code, 2) << r.Report();
 }
 
 TEST(ScriptedPlay, QuitEndsTheRunNormally) {
     TempDir dir;
-    RunResult r = Play("state\nquit\nstate\n", "--data-dir " + dir.path);
+    driver::Run r = Play("state\nquit\nstate\n", "--data-dir " + dir.path);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.lines.size(), 1u);
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEST(BlockData, ShapesOfEveryFamilyAndVariant) {
 TEST(BlockData, PiecesShareTheCatalogueMatrices) {
     EXPECT_EQ(BlockData::GetBlock(BlockType::B5, 0), BlockData::GetBlock(BlockType::B4, 0));
     EXPECT_EQ(BlockData::GetBlock(BlockType::L, 2), BlockData::GetBlock(BlockType::L, 0));
-    EXPECT_EQ(BlockData::GetBlock(BlockType::T, 1), BlockData::GetBlock(BlockType::T, 1));
     // Every one of the 22 matrices is reachable, each exactly once as an object.
     std::set<const BlockMatrix*> all;
     for (int t = 0; t < 10; ++t)

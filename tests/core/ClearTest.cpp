@@ -28,8 +28,8 @@ protected:
         SceneObject* p = gp().CreateBlockQ(int(type), index);
         Seconds(0.6f);
         // Only what the drops make counts: not the start-up theme press's click and buzz.
-        engine().audio.playLog.clear();
-        engine().device.vibrations.clear();
+        played.clear();
+        felt.clear();
         return p;
     }
     static std::vector<std::pair<int, int>> Row(int r, int skipFrom, int skipTo) {
@@ -48,6 +48,33 @@ protected:
     int Played(int r, int c) { return Anim(r, c)->TimesPlayed("BlockDestory"); }
 };
 
+// In the first frames of a clear every particle of the bursts is clear of the cubes' tops, so
+// none shows through them.
+TEST_F(ClearTest, TheBurstsStartAboveTheCubesTheyComeFrom) {
+    SceneObject* p = Setup(Row(3, 0, 3), BlockType::B4, 1);
+    Pointer{engine()}.Place(*p, 3, 0);
+    int seen = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        float highestTop = -1e9f;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (SceneObject* cube = gp().CubeOf(r, c); cube && cube->ActiveInHierarchy())
+                    highestTop = std::max(highestTop, cube->TransformPoint({0, 0.5f, 0}).y);
+        for (int c = 0; c < 8; ++c) {
+            auto* fx = gp().blockBoard[3][c]->GetComponent<ParticleEffect>();
+            ASSERT_NE(fx, nullptr);
+            for (const auto& part : fx->particles) {
+                float size = fx->size * std::max(0.f, 1 - part.age / fx->lifetime);
+                float lowest = part.position.y - size * 0.87f;  // a turned cube reaches half its diagonal
+                EXPECT_GE(lowest, highestTop) << "frame " << frame << ", cell (3, " << c << "), age " << part.age;
+                ++seen;
+            }
+        }
+        Frames(1);
+    }
+    EXPECT_GT(seen, 8 * 8) << "the bursts ran";
+}
+
 TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     SceneObject* p = Setup(Row(3, 0, 3), BlockType::B4, 1);  // a bar of four along the row
     Pointer ptr{engine()};
@@ -62,13 +89,13 @@ TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     EXPECT_EQ(UIManager::I()->Score(), 8 + 4);
     // The clear sound with the drop, the vibration 0.03 s of real time later.
     std::vector<std::string> heard;
-    for (auto& p : engine().audio.playLog) heard.push_back(p.clip);
+    for (auto& p : played) heard.push_back(p.clip);
     EXPECT_NE(std::find(heard.begin(), heard.end(), "DestroySound"), heard.end());
-    EXPECT_TRUE(engine().device.vibrations.empty());
+    EXPECT_TRUE(felt.empty());
     Frames(1);
-    EXPECT_TRUE(engine().device.vibrations.empty());
+    EXPECT_TRUE(felt.empty());
     Frames(1);
-    EXPECT_EQ(engine().device.vibrations, std::vector<int>{50});
+    EXPECT_EQ(felt, std::vector<int>{50});
     Seconds(0.4f);
     for (int c = 0; c < 8; ++c) {
         EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf());
@@ -130,8 +157,8 @@ TEST_F(ClearTest, NoLineNoClip) {
     Pointer ptr{engine()};
     ptr.Place(*p, 3, 0);
     Frames(5);
-    EXPECT_TRUE(engine().device.vibrations.empty());
-    for (auto& played : engine().audio.playLog) EXPECT_NE(played.clip, "DestroySound");
+    EXPECT_TRUE(felt.empty());
+    for (auto& p : played) EXPECT_NE(p.clip, "DestroySound");
     EXPECT_EQ(UIManager::I()->Score(), 4);
     for (int c = 0; c < 8; ++c) EXPECT_EQ(Played(3, c), 0);
 }
@@ -182,6 +209,43 @@ TEST_F(ClearTest, LinesClearInTheTutorialWithoutAGameOverCheck) {
     EXPECT_EQ(UIManager::I()->Score(), 12);
     EXPECT_NE(other->GetChild(0)->GetComponent<MeshRenderer>()->material, gp().notPlacedMaterial);
     EXPECT_FALSE(gp().isGameOver);
+}
+
+// A preview that completes a line through a cell whose clear still plays (the next piece
+// dragged within 0.3 s of the clear) shakes the line, but the cleared cell's cube is gone by
+// the end of its clip all the same, while the drag goes on and after the piece goes back.
+TEST_F(ClearTest, APreviewDuringAClearLeavesNoCubeOnTheClearedCells) {
+    for (int after : {1, 6, 14}) {  // frames from the clear to the preview
+        SCOPED_TRACE("preview " + std::to_string(after) + " frames after the clear");
+        // Row 3 waits for its last cube; column 2 below row 3 is filled, so a bar of four over
+        // rows 0 to 3 of column 2 completes that column through the cleared cell (3, 2).
+        auto filled = Row(3, 7, 7);
+        for (int r = 4; r < 8; ++r) filled.push_back({r, 2});
+        SceneObject* cube = Setup(filled, BlockType::B1, 0);
+        SceneObject* bar = gp().CreateBlockQ(int(BlockType::B4), 0);
+        bar->localPosition = bar->GetComponent<BlockMoveMent>()->startPos = {-4, 0, 0};
+        Seconds(0.6f);
+        Pointer ptr{engine()};
+        ptr.Place(*cube, 3, 7);
+        ASSERT_TRUE(Anim(3, 2)->IsPlaying("BlockDestory")) << "row 3 clears";
+        for (int i = 1; i < after; ++i) Frames(1);
+        ptr.DownOn(*bar);
+        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, bar->GetComponent<BlockMoveMent>());
+        // Held over rows 0 to 3 of column 2, moving a little every frame.
+        for (int i = 0; i < 30; ++i) ptr.Move(1.5f * 2 + 0.2f + 0.01f * float(i % 3), 0.3f - 2.2f);
+        ASSERT_TRUE(Anim(6, 2)->IsPlaying("Vibrate")) << "the preview completes column 2";
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(gp().gamePlayBoard[3][c], 0) << "cell (3, " << c << ")";
+            EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf())
+                << "a cube on the cleared cell (3, " << c << ") while dragging";
+        }
+        ptr.Move(0, -6);  // back over the queue
+        ptr.Up();
+        Frames(30);
+        for (int c = 0; c < 8; ++c)
+            EXPECT_FALSE(gp().CubeOf(3, c)->activeSelf()) << "a cube on the cleared cell (3, " << c << ")";
+        for (int r = 4; r < 8; ++r) EXPECT_TRUE(gp().CubeOf(r, 2)->activeSelf()) << "(" << r << ", 2) stays";
+    }
 }
 
 }  // namespace

@@ -211,4 +211,54 @@ TEST_F(DragTest, APieceDestroyedWhileHeldDoesNotLockTheOthers) {
     EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, q->GetComponent<BlockMoveMent>());
 }
 
+// A piece pressed while it still grows into a refilled queue is held at full size, not at the
+// size its grow would have reached; returned, it keeps three quarters.
+TEST_F(DragTest, APiecePressedWhileItGrowsIsHeldAtFullSize) {
+    // The frame after the refill is the grow's first step, when the piece has no size yet.
+    for (int growFrames : {2, 10, 25}) {
+        SCOPED_TRACE("pressed " + std::to_string(growFrames) + " frames into the grow");
+        StartWith(BlockType::B1, 0);
+        Pointer ptr = P();
+        ptr.Place(*gp().blockQList.at(0), 0, 0);  // the last piece: the queue refills at once
+        ASSERT_EQ(gp().blockQList.size(), 3u);
+        SceneObject* piece = gp().blockQList[1];
+        for (int i = 1; i < growFrames; ++i) Frames(1);
+        ASSERT_LT(piece->localScale.x, 0.8f) << "still growing";
+        ptr.DownOn(*piece);
+        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece->GetComponent<BlockMoveMent>());
+        for (int i = 0; i < 40; ++i) {
+            ptr.Move(3, float(i % 5));
+            ASSERT_EQ(piece->localScale, Vec3::One()) << "held, frame " << i << ": scale " << piece->localScale.x;
+        }
+        ptr.Move(3, -6);  // over the queue, outside the board
+        ptr.Up();
+        Frames(40);
+        EXPECT_FLOAT_EQ(piece->localScale.x, 0.75f) << "returned";
+    }
+}
+
+// In the tenth of a second before a placed piece goes, its cubes are hidden and it takes no
+// press: a quick second tap where it lay lifts nothing and places nothing again.
+TEST_F(DragTest, APlacedPieceTakesNoPressBeforeItGoes) {
+    for (int after : {1, 3, 5}) {  // frames from the release to the second press
+        SCOPED_TRACE("pressed again " + std::to_string(after) + " frames after the drop");
+        SceneObject* p = StartWith(BlockType::B1, 0);
+        std::weak_ptr<SceneObject> ref = p->Ref();
+        for (int c = 0; c < 7; ++c) gp().gamePlayBoard[3][c] = gp().gamePlayBoard2[3][c] = 1;  // row 3 waits
+        Pointer ptr = P();
+        ptr.Place(*p, 3, 7);  // completes and clears row 3, so the cell is free again
+        ASSERT_EQ(gp().gamePlayBoard[3][7], 0);
+        int score = UIManager::I()->Score();
+        for (int i = 1; i < after; ++i) Frames(1);
+        ASSERT_FALSE(ref.expired());
+        ptr.DownOn(*p);  // on the cube just shown on the board, where the piece hangs unseen
+        EXPECT_EQ(BlockMoveMent::curentBlockMoveMent, nullptr) << "the hidden piece was lifted";
+        ptr.Up();
+        EXPECT_EQ(gp().gamePlayBoard[3][7], 0) << "placed a second time";
+        EXPECT_EQ(UIManager::I()->Score(), score);
+        Frames(6);
+        EXPECT_TRUE(ref.expired());
+    }
+}
+
 }  // namespace

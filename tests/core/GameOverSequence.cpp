@@ -51,14 +51,10 @@ TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
 }
 
 // The game-over sound comes with the curtain at 2 s, the end-of-game sound when it has cleared at
-// 4 s, and nothing in between. Needs the sound side.
+// 4 s, and nothing in between.
 TEST_F(ScreensTest, GameOverSoundsAtTwoAndFourSeconds) {
     Fresh();
     StartGame();
-    auto& played = engine().audio.playLog;
-    size_t before = played.size();
-    AudioManager::I()->PlaySound(SoundType2::ButtonClickSound);
-    if (played.size() == before) GTEST_SKIP() << "the sound effects are not in yet";
     EndGame();
     size_t atEnd = played.size();
     Seconds(1.95f);
@@ -86,14 +82,14 @@ TEST_F(ScreensTest, GameOverPauseIsInGameTime) {
 }
 
 // The saved game goes at the first moment of the end, and the ignored home press after it
-// writes nothing back. Needs the saved-game file.
+// writes nothing back.
 TEST_F(ScreensTest, GameOverEmptiesTheSavedGameAtOnce) {
     Fresh();
     StartGame();
     std::string file = engine().paths.data + "/GameData.txt";
     SaveData::I()->Save();
-    if (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0)
-        GTEST_SKIP() << "the saved-game file is not written yet";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file << " after Save()";
+    ASSERT_GT(std::filesystem::file_size(file), 0u) << file << " after Save()";
     EndGame();
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
     Tap("GamePlayPanel/Home");

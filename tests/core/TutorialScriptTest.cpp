@@ -8,30 +8,14 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
 
 // Runs the game headless on the script and returns its output lines.
 std::vector<std::string> RunScript(const std::string& dataDir, const std::string& script) {
-    std::string file = dataDir + "/script.txt";
-    std::ofstream(file) << script;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 3 --data-dir '" + dataDir + "' --script '" +
-                      file + "' 2>/dev/null";
-    std::vector<std::string> lines;
-    FILE* out = popen(cmd.c_str(), "r");
-    if (!out) return lines;
-    std::string line;
-    for (int ch; (ch = std::fgetc(out)) != EOF;) {
-        if (ch == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += char(ch);
-        }
-    }
-    pclose(out);
-    return lines;
+    return driver::RunBinary("--headless --seed 3 --data-dir '" + dataDir + "'", script).lines;
 }
 
 TEST(TutorialScript, StateCarriesTheShownInstructionAndStep) {

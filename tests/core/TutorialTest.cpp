@@ -1,4 +1,5 @@
 // The guided tutorial of a first run, played through the real scene with the pointer.
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 
@@ -147,19 +149,7 @@ protected:
         engine().PushEvent({type, pixel, 0, Key::Back});
         Frames(1);
     }
-    // Presses the queued piece, drags it so that its origin cell is (row, column), releases.
-    void Drop(int row, int column) {
-        SceneObject* piece = OnlyPiece();
-        ASSERT_NE(piece, nullptr);
-        Vec3 centre = piece->TransformPoint(piece->GetComponent<TouchBox>()->center);
-        Push(InputEvent::Type::PointerDown, Pixel(centre));
-        ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece->GetComponent<BlockMoveMent>()) << "the press missed";
-        // The held piece sits 2.2 beyond the pointer; aim at the middle of the target cell.
-        Vec3 ground{1.5f * float(column), 0, 1.65f * float(row) + 0.2f - 2.2f};
-        Push(InputEvent::Type::PointerMove, Pixel({ground.x + 1, 0, ground.z - 1}));
-        Push(InputEvent::Type::PointerMove, Pixel(ground));
-        Push(InputEvent::Type::PointerUp, Pixel(ground));
-    }
+    void Drop(int row, int column) { ASSERT_TRUE(driver::Drop(engine(), OnlyPiece(), row, column)); }
     // The origin cells (row, column) where the queued piece fits.
     std::vector<std::pair<int, int>> Fits() {
         std::vector<std::pair<int, int>> at;
@@ -284,6 +274,40 @@ TEST_F(TutorialTest, EndsAfterTheThirdChallenge) {
     StartGame();
     EXPECT_EQ(gp().blockQList.size(), 3u);
     EXPECT_EQ(engine().log.Count("IsCalled"), 0);
+}
+
+// The tutorial's points show on the game-play panel but never become the best score, whatever
+// best score was stored; the first real game's points do.
+TEST_F(TutorialTest, TheTutorialsPointsNeverRaiseTheBestScore) {
+    for (int stored : {-1, 0, 10}) {  // -1: no best score stored
+        SCOPED_TRACE("best score stored: " + std::to_string(stored));
+        GamePlay::count = 0;
+        if (stored < 0)
+            Boot({{"Tutorial", 0}});
+        else
+            Boot({{"Tutorial", 0}, {"HighScore", stored}});
+        Frames(1);
+        const int best = std::max(stored, 0);
+        Play();
+        for (const Challenge& ch : kChallenges) {
+            Drop(ch.row, ch.column);
+            Seconds(2.1f);
+        }
+        ASSERT_EQ(engine().prefs.GetInt("Tutorial", -1), 1) << "the tutorial is over";
+        UIManager& ui = *UIManager::I();
+        EXPECT_GT(ui.Score(), best) << "the tutorial scored more than the stored best";
+        EXPECT_EQ(ui.gamePlayScoreText->text, std::to_string(ui.Score()));
+        EXPECT_EQ(ui.HighScore(), best);
+        EXPECT_EQ(ui.homeHighScoreText->text, std::to_string(best));
+        EXPECT_EQ(ui.gameOverHighScoreText->text, std::to_string(best));
+
+        // The real game that follows counts as ever: passing the best stores it.
+        StartGame();
+        ASSERT_EQ(gp().gameType, GameType::RealGame);
+        ui.Score(best + 1);
+        EXPECT_EQ(ui.HighScore(), best + 1);
+        EXPECT_EQ(ui.homeHighScoreText->text, std::to_string(best + 1));
+    }
 }
 
 // Leaving before the end records nothing: the next run starts the tutorial from the first challenge.

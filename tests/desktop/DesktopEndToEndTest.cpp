@@ -23,40 +23,22 @@
 
 #include "platform/Camera.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<json> lines;  // one per line the script printed
-    std::string out, err;
+// A run of the game binary on a script, with its output lines read as JSON.
+struct GameRun : driver::Run {
+    std::vector<json> states;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Runs the game binary with a script; `env` goes in front of the command.
-RunResult RunGame(const std::string& dir, const std::string& args, const std::string& script,
-                  const std::string& env = "") {
-    std::string scriptFile = dir + "/script.txt", outFile = dir + "/out.txt", errFile = dir + "/err.txt";
-    std::ofstream(scriptFile) << script;
-    std::string cmd = env + " '" + std::string(TESSALINE_BINARY) + "' " + args + " --script '" + scriptFile + "' > '" +
-                      outFile + "' 2> '" + errFile + "'";
-    int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) r.lines.push_back(json::parse(line, nullptr, false));
+GameRun RunGame(const std::string& args, const std::string& script, const std::string& env = "") {
+    GameRun r{driver::RunBinary(args, script, env), {}};
+    r.states = r.Json();
     return r;
 }
 
@@ -125,17 +107,15 @@ protected:
     }
     // Skips when this machine cannot give the offscreen driver a context at all.
     bool OffscreenAvailable() {
-        RunResult probe = RunGame(gameDir.path, "--offscreen --data-dir '" + gameDir.path + "/probe'", "quit\n");
-        if (probe.err.find("this build has no window") != std::string::npos) {
-            skipWhy = "the binary was built without the desktop backend";
-            return false;
-        }
-        if (probe.exitCode != 0 && (probe.err.find("cannot open a window") != std::string::npos ||
-                                    probe.err.find("no OpenGL ES") != std::string::npos)) {
+        GameRun probe = RunGame("--offscreen --data-dir '" + gameDir.path + "/probe'", "quit\n");
+        // The desktop backend ships: a binary without a window is a fault, not a reason to skip.
+        EXPECT_EQ(probe.err.find("this build has no window"), std::string::npos) << probe.Report();
+        if (probe.code != 0 && (probe.err.find("cannot open a window") != std::string::npos ||
+                                probe.err.find("no OpenGL ES") != std::string::npos)) {
             skipWhy = "the offscreen driver cannot start here: " + probe.err;
             return false;
         }
-        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(probe.code, 0) << probe.Report();
         return true;
     }
     Vec2 Project(Vec3 world) { return engine().mainCamera->WorldToScreenPoint(world, {1080, 1920}); }
@@ -161,11 +141,11 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
         "state\n"
         "screenshot " +
         shot + "\n";
-    RunResult run = RunGame(gameDir.path, "--offscreen --seed 11 --data-dir '" + DataDir("data") + "'", script);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    ASSERT_EQ(run.lines.size(), 2u) << run.out;
-    const json& before = run.lines[0];
-    const json& after = run.lines[1];
+    GameRun run = RunGame("--offscreen --seed 11 --data-dir '" + DataDir("data") + "'", script);
+    ASSERT_EQ(run.code, 0) << run.Report();
+    ASSERT_EQ(run.states.size(), 2u) << run.Report();
+    const json& before = run.states[0];
+    const json& after = run.states[1];
     ASSERT_EQ(before.at("queue").size(), 3u) << before.dump();
     const int cubes = before["queue"][0]["cubes"].get<int>();
     EXPECT_EQ(after.at("score").get<int>(), cubes) << after.dump();
@@ -207,9 +187,9 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     std::string inspect = "tap HomePanel/Play\nwait 2.1\nframes 40\ndown piece 0\nmove 2 2\nmove 0 0\nup\nframes 20\n";
     for (auto [r, c] : filled) inspect += "inspect " + CellPath("BlockBoard", r, c, "Cube") + "\n";
     inspect += "inspect " + CellPath("GameBoard", freeCell.first, freeCell.second, "TileMesh") + "\n";
-    RunResult where = RunGame(gameDir.path, "--headless --seed 11 --data-dir '" + DataDir("data2") + "'", inspect);
-    ASSERT_EQ(where.exitCode, 0) << where.err;
-    ASSERT_EQ(where.lines.size(), filled.size() + 1) << where.out;
+    GameRun where = RunGame("--headless --seed 11 --data-dir '" + DataDir("data2") + "'", inspect);
+    ASSERT_EQ(where.code, 0) << where.Report();
+    ASSERT_EQ(where.states.size(), filled.size() + 1) << where.Report();
 
     ASSERT_EQ(png.w, 1080);
     ASSERT_EQ(png.h, 1920);
@@ -218,12 +198,12 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
     EXPECT_TRUE(
         Near(png.At({1077, 1917}), engine().mainCamera->backgroundColor, "background at the bottom right corner"));
     for (size_t i = 0; i < filled.size(); ++i) {
-        const json& cube = where.lines[i];
+        const json& cube = where.states[i];
         ASSERT_TRUE(cube.at("active").get<bool>()) << cube.dump();
         checkTop(cube, 0.6f,
                  "cube of cell (" + std::to_string(filled[i].first) + ", " + std::to_string(filled[i].second) + ")");
     }
-    checkTop(where.lines.back(), 0.8f,
+    checkTop(where.states.back(), 0.8f,
              "tile of free cell (" + std::to_string(freeCell.first) + ", " + std::to_string(freeCell.second) + ")");
 
     // The score label is drawn over the scene in its colour, inside its rectangle on the canvas.
@@ -272,9 +252,9 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
     }
     script += "wait 0.6\nstate\ntap TutorialCompletePanel/Continue\nwait 2.2\nstate\n";
     TempDir first;  // no preferences at all: a first run
-    RunResult run = RunGame(gameDir.path, "--offscreen --seed 2 --data-dir '" + first.path + "'", script);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    ASSERT_EQ(run.lines.size(), 3u * 3 + 2) << run.out;
+    GameRun run = RunGame("--offscreen --seed 2 --data-dir '" + first.path + "'", script);
+    ASSERT_EQ(run.code, 0) << run.Report();
+    ASSERT_EQ(run.states.size(), 3u * 3 + 2) << run.Report();
 
     SceneObject* message = engine().Find("GamePlayPanel")->FindDescendant("Tutorial")->GetChild(0);
     const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
@@ -285,9 +265,9 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
     const char* instructions[] = {"Make Vertical Lines", "Make Horizontal Lines", "Make Vertical and Horizontal Lines"};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE("challenge " + std::to_string(i + 1));
-        const json& state = run.lines[i * 3];
-        const json& cube = run.lines[i * 3 + 1];
-        const json& tile = run.lines[i * 3 + 2];
+        const json& state = run.states[i * 3];
+        const json& cube = run.states[i * 3 + 1];
+        const json& tile = run.states[i * 3 + 2];
         EXPECT_EQ(state["tutorialMessage"], instructions[i]);
         EXPECT_EQ(state["tutorialStep"], int(i) + 1);
         Png png;
@@ -303,18 +283,15 @@ TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
                 if (Close(png.At({float(x), float(y)}), textColour)) ++inText;
         EXPECT_GT(inText, 200) << "the instruction is on the screen";
     }
-    const json& done = run.lines[9];
+    const json& done = run.states[9];
     EXPECT_EQ(done["panels"], json::array({"GamePlayPanel", "TutorialCompletePanel"}));
-    const json& real = run.lines[10];
+    const json& real = run.states[10];
     EXPECT_EQ(real["gameType"], "RealGame");
     EXPECT_EQ(real["panels"], json::array({"GamePlayPanel"}));
     EXPECT_EQ(real["queue"].size(), 3u);
 }
 
 TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
-#ifndef TESSALINE_ASSET_DIR
-    GTEST_SKIP() << "no desktop backend";
-#else
     struct Case {
         const char* what;
         bool textFont, iconFont;  // which files the asset directory has (false: missing)
@@ -339,24 +316,21 @@ TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
             std::filesystem::copy_file(source + "/fonts/MaterialIcons-Regular.ttf",
                                        assets + "/fonts/MaterialIcons-Regular.ttf");
         if (c.damaged) std::ofstream(assets + "/" + c.damaged, std::ios::trunc) << "not a font";
-        RunResult run = RunGame(dir.path, "--offscreen --data-dir '" + dir.path + "/data'", "quit\n",
-                                "TESSALINE_ASSETS='" + assets + "'");
-        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
-        if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.err;
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.err;
+        GameRun run =
+            RunGame("--offscreen --data-dir '" + dir.path + "/data'", "quit\n", "TESSALINE_ASSETS='" + assets + "'");
+        if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.Report();
+        EXPECT_EQ(run.code, 1) << run.Report();
+        EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.Report();
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.Report();
     }
-#endif
 }
 
 TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
     TempDir dir;
-    RunResult run = RunGame(dir.path, "--data-dir '" + dir.path + "/data'", "quit\n",
-                            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.err;
+    GameRun run = RunGame("--data-dir '" + dir.path + "/data'", "quit\n",
+                          "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(run.code, 1) << run.Report();
+    EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.Report();
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ TEST_F(SdlInputTest, ScriptedRunsIgnoreThePlayer) {
     input.userInput = false;
     EXPECT_TRUE(
         Feed({Mouse(SDL_MOUSEBUTTONDOWN, 1, 1), Finger(SDL_FINGERDOWN, 1, 0, 0), KeyDown(SDLK_ESCAPE)}).empty());
+    // A replay brings its own pauses and focus: the real window's life stays out of it.
+    EXPECT_TRUE(Feed({Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED)}).empty());
+    EXPECT_TRUE(input.minimized);
+    EXPECT_TRUE(Feed({Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED)}).empty());
+    EXPECT_FALSE(input.minimized);
 }
 
 TEST_F(SdlInputTest, WindowLifeBecomesPauseResumeAndFocus) {

@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 
@@ -63,18 +64,5 @@ protected:
         return m ? m->name : "";
     }
 
-    // Drags a queued piece as a finger would and lets go with its origin cell over (row, column).
-    void DropPiece(SceneObject* piece, int row, int column) {
-        Camera* cam = engine().mainCamera;
-        auto* box = piece->GetComponent<TouchBox>();
-        Vec2 from = cam->WorldToScreenPoint(piece->TransformPoint(box->center), engine().ScreenSize());
-        // The held piece stands 2.2 further along z than the finger.
-        Vec2 to = cam->WorldToScreenPoint({1.5f * float(column), 0, 1.65f * float(row) - 2.2f}, engine().ScreenSize());
-        engine().PushEvent({InputEvent::Type::PointerDown, from, 0, Key::Back});
-        Frames(1);
-        engine().PushEvent({InputEvent::Type::PointerMove, to, 0, Key::Back});
-        Frames(1);
-        engine().PushEvent({InputEvent::Type::PointerUp, to, 0, Key::Back});
-        Frames(1);
-    }
+    void DropPiece(SceneObject* piece, int row, int column) { ASSERT_TRUE(driver::Drop(engine(), piece, row, column)); }
 };

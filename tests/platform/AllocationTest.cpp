@@ -16,18 +16,16 @@ class AllocationTest : public GameTest {
 protected:
     struct Count {
         size_t allocations = 0;
-        size_t logLines = 0;  // each is a line of text that must be kept: one allocation
-        bool logGrew = false;
+        size_t logLines = 0;  // lines the log must keep: their text, and now and then a block of the list
     };
     Count Measure(int frames, const std::function<void(int)>& frame) {
-        const Log& log = engine().log;
-        size_t lines = log.entries().size(), capacity = log.entries().capacity();
+        Log& log = engine().log;
+        log.TakeNew();
         size_t before = AllocationCount();
         for (int i = 0; i < frames; ++i) frame(i);
         Count c;
         c.allocations = AllocationCount() - before;
-        c.logLines = log.entries().size() - lines;
-        c.logGrew = log.entries().capacity() != capacity;
+        c.logLines = log.TakeNew().size();
         return c;
     }
 };
@@ -84,7 +82,7 @@ TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
     for (const Case& c : cases) {
         c.setUp();
         Count n = Measure(40, c.frame);
-        size_t allowed = n.logLines + (n.logGrew ? 1 : 0);
+        size_t allowed = 2 * n.logLines;
         EXPECT_LE(n.allocations, allowed) << c.what << ": heap allocations in 40 frames expected at most " << allowed
                                           << " (the log's own lines), actual " << n.allocations;
     }

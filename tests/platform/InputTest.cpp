@@ -70,6 +70,30 @@ TEST_F(InputTest, PressGoesToTheBoxUnderThePointerAndFollowsItToTheRelease) {
     EXPECT_NEAR(hits.points[1].z, 3, 1e-3);
 }
 
+// A box shrunk to nothing (a piece at the first moment of its grow) covers nothing: a press
+// elsewhere or right on it goes to what is really there.
+TEST_F(InputTest, ABoxOfZeroScaleTakesNoPress) {
+    const struct {
+        const char* what;
+        Vec3 scale;
+    } rows[] = {{"zero on every axis", {0, 0, 0}}, {"zero in x only", {0, 1, 1}}, {"zero in y only", {1, 0, 1}}};
+    for (auto& r : rows) {
+        hits = {};
+        SceneObject* gone = Box("gone", {0, 0, 0});
+        gone->localScale = r.scale;
+        Box("real", {6, 0, 0});
+        e.StartScene();
+        Send(InputEvent::Type::PointerDown, {6, 0, 0});
+        Send(InputEvent::Type::PointerUp, {6, 0, 0});
+        Send(InputEvent::Type::PointerDown, {0, 0, 0});
+        Send(InputEvent::Type::PointerUp, {0, 0, 0});
+        EXPECT_EQ(hits.events, (std::vector<std::string>{"real:down", "real:up"})) << r.what;
+        e.Destroy(gone);
+        e.Destroy(e.Find("real"));
+        e.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(InputTest, TheNearestBoxAlongTheRayWins) {
     // A tall box in front of a flat one: the camera looks down toward +z, so the box nearer the
     // camera is the one at lower z, raised.

@@ -50,19 +50,26 @@ TEST_F(ReminderTest, LosingFocusSchedulesTheReminderForADayLater) {
     EXPECT_EQ(lines.size(), 2u) << "the focus change and the reminder sent: " << Joined(lines);
 }
 
+TEST_F(ReminderTest, LaunchingGivesTheFocusAndSoCancelsWhatAnEarlierRunLeft) {
+    EXPECT_EQ(reminders().cancelAllCalls, 1);
+    EXPECT_TRUE(reminders().sent.empty());
+    EXPECT_TRUE(engine().focused);
+}
+
 TEST_F(ReminderTest, AtMostOneReminderIsPendingWhileAwayAndNoneInFront) {
     // Focus changes as the player makes them: a share sheet over the game, a trip away and back.
     struct Step {
         bool gained;
         size_t pending;
-        int cancels;
+        int cancels;  // since the launch
     } steps[] = {{false, 1, 0}, {true, 0, 1}, {false, 1, 1}, {true, 0, 2}, {true, 0, 3}, {false, 1, 3}};
     int i = 0;
+    const int atLaunch = reminders().cancelAllCalls;
     for (const Step& s : steps) {
         Focus(s.gained);
         SCOPED_TRACE("step " + std::to_string(i++) + (s.gained ? ": focus gained" : ": focus lost"));
         EXPECT_EQ(reminders().pending.size(), s.pending);
-        EXPECT_EQ(reminders().cancelAllCalls, s.cancels);
+        EXPECT_EQ(reminders().cancelAllCalls - atLaunch, s.cancels);
     }
 }
 

@@ -89,14 +89,14 @@ TEST_F(RemotConfigTest, CachedOrDefaultSettingsOnlyLog) {
 TEST_F(RemotConfigTest, TheUpdateButtonOpensTheStorePageAndClosesThePrompt) {
     remote().Answer(ConfigOrigin::Remote, {{"Version", "1.0.8"}});
     ASSERT_TRUE(panel().ActiveInHierarchy());
-    size_t clicks = engine().audio.playLog.size();
+    size_t clicks = played.size();
     Tap("UpdatePanel/Update");
     EXPECT_FALSE(panel().activeSelf());
     ASSERT_EQ(engine().device.openedUrls.size(), 1u);
     EXPECT_EQ(engine().device.openedUrls[0], engine().appSettings.Get("storePageLink") + engine().device.packageId);
-    ASSERT_GT(engine().audio.playLog.size(), clicks);
-    EXPECT_EQ(engine().audio.playLog[clicks].clip, "ButtonClickSound");
-    EXPECT_EQ(engine().device.vibrations.back(), 20);
+    ASSERT_GT(played.size(), clicks);
+    EXPECT_EQ(played[clicks].clip, "ButtonClickSound");
+    EXPECT_EQ(felt.back(), 20);
 }
 
 TEST_F(RemotConfigTest, OkayClosesThePromptWithoutOpeningAnything) {

@@ -26,14 +26,14 @@ protected:
     // that press's click and buzz. These tests begin once that click has sounded.
     void SkipStartupPress() {
         Seconds(0.1f);
-        auto& log = engine().audio.playLog;
+        auto& log = played;
         auto click = std::find_if(log.begin(), log.end(), [](auto& p) { return p.clip == "ButtonClickSound"; });
         ASSERT_NE(click, log.end());
         log.erase(click);
-        auto& felt = engine().device.vibrations;
-        auto buzz = std::find(felt.begin(), felt.end(), 20);
-        ASSERT_NE(buzz, felt.end());
-        felt.erase(buzz);
+        auto& buzzes = felt;
+        auto buzz = std::find(buzzes.begin(), buzzes.end(), 20);
+        ASSERT_NE(buzz, buzzes.end());
+        buzzes.erase(buzz);
     }
 
     // The toggles live in the home panel's settings menu, and the manager drives those very
@@ -65,13 +65,13 @@ protected:
     // What was played and felt since the last call: "Name" when heard, "Name (muted)" when not.
     std::vector<std::string> Played() {
         std::vector<std::string> out;
-        const auto& log = engine().audio.playLog;
+        const auto& log = played;
         for (; played_ < log.size(); ++played_)
             out.push_back(log[played_].audible ? log[played_].clip : log[played_].clip + " (muted)");
         return out;
     }
     std::vector<int> Felt() {
-        const auto& v = engine().device.vibrations;
+        const auto& v = felt;
         std::vector<int> out(v.begin() + long(felt_), v.end());
         felt_ = v.size();
         return out;

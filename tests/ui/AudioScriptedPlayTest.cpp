@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
@@ -12,25 +13,8 @@ namespace {
 // the lines of its output read as JSON.
 std::vector<nlohmann::json> RunScript(const TempDir& dir, std::initializer_list<std::pair<const char*, int>> prefs,
                                       const std::string& script) {
-    { StorePrefs(dir.path, prefs); }
-    std::string file = dir.path + "/script.txt";
-    std::ofstream(file) << script;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 3 --data-dir " + dir.path + " --script " +
-                      file + " 2>/dev/null";
-    std::vector<nlohmann::json> out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::string line;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c != '\n') {
-            line += char(c);
-            continue;
-        }
-        out.push_back(nlohmann::json::parse(line, nullptr, false));
-        line.clear();
-    }
-    pclose(p);
-    return out;
+    StorePrefs(dir.path, prefs);
+    return driver::RunBinary("--headless --seed 3 --data-dir '" + dir.path + "'", script).Json();
 }
 
 using Names = std::vector<std::string>;

@@ -88,7 +88,7 @@ TEST_F(ScreensTest, PlayFadesIntoANewGame) {
     EXPECT_TRUE(CurtainUp());
     EXPECT_FALSE(gp().isGameOver);
     // A second press while the curtain is up lands on the curtain, not on the button below it.
-    Tap("HomePanel/Play");
+    TapCovered("HomePanel/Play");
     Seconds(0.85f);
     EXPECT_EQ(Panels(), kHome);
     EXPECT_FALSE(engine().log.Contains("FadeInComplete"));
@@ -153,7 +153,7 @@ TEST_F(ScreensTest, GamePlayPressesAreIgnoredOnceTheGameHasEnded) {
         EndGame();
         ASSERT_TRUE(gp().isGameOver);
         int fades = LogCount("FadeOut is called");
-        size_t buzzes = engine().device.vibrations.size();
+        size_t buzzes = felt.size();
         c.press();
         Seconds(1.2f);
         EXPECT_FALSE(CurtainUp());
@@ -162,7 +162,7 @@ TEST_F(ScreensTest, GamePlayPressesAreIgnoredOnceTheGameHasEnded) {
         EXPECT_TRUE(gp().BoardStatus());
         EXPECT_EQ(gp().gamePlayBoard[3][3], 1) << "the ended game's board stays as it was";
         EXPECT_EQ(LogCount("FadeOut is called"), fades);
-        EXPECT_EQ(engine().device.vibrations.size(), buzzes) << "no click, no buzz";
+        EXPECT_EQ(felt.size(), buzzes) << "no click, no buzz";
         EXPECT_FALSE(engine().device.quitRequested);
     }
 }
@@ -351,7 +351,6 @@ TEST_F(ScreensTest, TutorialCompleteLeadsIntoTheRealGame) {
 // Presses that go ahead give one click and one 20 ms buzz; the sound side gives them.
 TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
     Fresh();
-    if (!PressesBuzz()) GTEST_SKIP() << "the button buzz is not in the sound side yet";
     struct Case {
         const char* button;
         std::function<void()> reach;
@@ -386,9 +385,9 @@ TEST_F(ScreensTest, EveryPressThatGoesAheadBuzzesOnce) {
         SCOPED_TRACE(c.button);
         Fresh();
         c.reach();
-        engine().device.vibrations.clear();
+        felt.clear();
         Tap(c.button);
-        EXPECT_EQ(engine().device.vibrations, c.felt);
+        EXPECT_EQ(felt, c.felt);
     }
 }
 

@@ -1,4 +1,4 @@
-// Leaving a game keeps it; restarting throws it away. Needs the saved-game file.
+// Leaving a game keeps it; restarting throws it away.
 #include <filesystem>
 
 #include "tests/ui/ScreensTest.h"
@@ -8,7 +8,7 @@ TEST_F(ScreensTest, HomeKeepsTheGameAndRestartThrowsItAway) {
     StartGame();
     std::string file = engine().paths.data + "/GameData.txt";
     SaveData::I()->DeleteData();
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "the saved-game file is not written yet";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file << ": the emptied saved game is still a file";
     // Written within the press, before the curtain has covered anything.
     Tap("GamePlayPanel/Home");
     EXPECT_GT(std::filesystem::file_size(file), 0u);

@@ -9,34 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
-struct ScriptRun {
-    int code = -1;
-    std::vector<std::string> out;  // standard output, a line each
-    std::string err;
-};
-
-ScriptRun Script(const std::string& script) {
+driver::Run Script(const std::string& script) {
     TempDir dir;
-    std::string scriptFile = dir.path + "/script.txt", errFile = dir.path + "/stderr.txt";
-    std::ofstream(scriptFile) << script;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 5 --data-dir " + dir.path +
-                      "/data --script " + scriptFile + " 2>" + errFile;
-    ScriptRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string l; std::getline(lines, l);) r.out.push_back(l);
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
+    return driver::RunBinary("--headless --seed 5 --data-dir '" + dir.path + "/data'", script);
 }
 
 std::vector<std::string> PanelsOf(const std::string& stateLine) {
@@ -45,13 +24,13 @@ std::vector<std::string> PanelsOf(const std::string& stateLine) {
 }  // namespace
 
 TEST(ScreensScripted, TapPlayStartsAGameFromTheHomePanel) {
-    ScriptRun r = Script("state\ntap HomePanel/Play\nwait 2.1\nstate\n");
-    ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 2u);
+    driver::Run r = Script("state\ntap HomePanel/Play\nwait 2.1\nstate\n");
+    ASSERT_EQ(r.code, 0) << r.Report();
+    ASSERT_EQ(r.lines.size(), 2u);
     // A run begins where a player does: on the home panel, with no game built.
-    EXPECT_EQ(PanelsOf(r.out[0]), std::vector<std::string>{"HomePanel"});
-    EXPECT_TRUE(nlohmann::json::parse(r.out[0]).at("queue").empty());
-    EXPECT_EQ(PanelsOf(r.out[1]), std::vector<std::string>{"GamePlayPanel"});
+    EXPECT_EQ(PanelsOf(r.lines[0]), std::vector<std::string>{"HomePanel"});
+    EXPECT_TRUE(nlohmann::json::parse(r.lines[0]).at("queue").empty());
+    EXPECT_EQ(PanelsOf(r.lines[1]), std::vector<std::string>{"GamePlayPanel"});
 }
 
 TEST(ScreensScripted, TapOnWhatCannotBePressedEndsTheRun) {
@@ -66,7 +45,7 @@ TEST(ScreensScripted, TapOnWhatCannotBePressedEndsTheRun) {
         {"tap\n", "line 1: usage: tap PATH"},
     };
     for (const Case& c : cases) {
-        ScriptRun r = Script(c.script);
+        driver::Run r = Script(c.script);
         EXPECT_EQ(r.code, 2) << c.script;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.script << "\nstderr:\n" << r.err;
     }

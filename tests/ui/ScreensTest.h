@@ -7,6 +7,7 @@
 
 #include "persistence/SaveData.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
@@ -28,30 +29,10 @@ protected:
         Frames(1);
     }
 
-    // "Panel/Child/..." as scripted play finds it: the first object of that name, then each
-    // further name below the one before.
-    SceneObject* At(const std::string& path) {
-        std::stringstream ss(path);
-        SceneObject* o = nullptr;
-        for (std::string part; std::getline(ss, part, '/');) o = o ? o->FindDescendant(part) : engine().Find(part);
-        return o;
-    }
-
-    // A press and a release on the centre of the button at `path`, a frame each.
-    void Tap(const std::string& path) {
-        SceneObject* o = At(path);
-        ASSERT_NE(o, nullptr) << path;
-        ASSERT_NE(o->GetComponent<Button>(), nullptr) << path;
-        ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is not showing";
-        Vec2 screen = engine().ScreenSize();
-        UiRect r;
-        ASSERT_TRUE(UiRectOf(*o, screen, r)) << path;
-        Vec2 px = CanvasToPixel(*o->GetComponentInParent<Canvas>(), r.Center(), screen);
-        engine().PushEvent({InputEvent::Type::PointerDown, px, 0, Key::Back});
-        Frames(1);
-        engine().PushEvent({InputEvent::Type::PointerUp, px, 0, Key::Back});
-        Frames(1);
-    }
+    SceneObject* At(const std::string& path) { return driver::At(engine(), path); }
+    void Tap(const std::string& path) { ASSERT_TRUE(driver::Tap(engine(), path)); }
+    // A press where the button shows, whatever covers it now.
+    void TapCovered(const std::string& path) { ASSERT_TRUE(driver::Tap(engine(), path, driver::Cover::Allowed)); }
 
     void BackKey() {
         engine().PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::Back});
@@ -85,14 +66,4 @@ protected:
     }
 
     int LogCount(const std::string& line) { return engine().log.Count(line); }
-
-    // Whether the sound side already gives a press its buzz; until it does, the checks of the
-    // click and buzz have nothing to observe.
-    bool PressesBuzz() {
-        auto before = engine().device.vibrations.size();
-        AudioManager::I()->ButtonVibratiion();
-        bool buzzes = engine().device.vibrations.size() > before;
-        engine().device.vibrations.clear();
-        return buzzes;
-    }
 };

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "persistence/SaveData.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
+#include "platform/UiLayout.h"
 #include "scene/Palette.h"
 #include "tests/TestSession.h"
+#include "ui/AudioManager.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -101,8 +105,8 @@ TEST_F(ThemePaletteTest, TheBoardThePiecesAndTheWordsStayReadable) {
         EXPECT_GE(Contrast(bg, card), 7.0);
         EXPECT_GE(Contrast(t->nameLightColor, bg), 4.5) << "accent";
         // The board stands out from the background and its two tiles apart from each other.
-        EXPECT_GE(Contrast(tile0, bg), 1.2);
-        EXPECT_GE(Contrast(tile1, bg), 1.2);
+        EXPECT_GE(Contrast(tile0, bg), 1.3);
+        EXPECT_GE(Contrast(tile1, bg), 1.3);
         EXPECT_GE(Contrast(tile0, tile1), 1.1);
         for (auto& cube : t->blockPrefab) {
             EXPECT_GE(Contrast(CubeColor(cube), tile0), 3.0) << cube->name;
@@ -133,6 +137,139 @@ TEST_F(ThemePaletteTest, ClearSightKeepsItsCubesApartWithTheCommonColourBlindnes
                 EXPECT_GE(DeltaE(ca, Seen(CubeColor(t.blockPrefab[b]), v.m)), 15.0)
                     << t.blockPrefab[a]->name << " and " << t.blockPrefab[b]->name;
         }
+    }
+}
+
+// Every theme's cubes are told apart from each other and from a piece that fits nowhere.
+TEST_F(ThemePaletteTest, EveryThemeKeepsItsCubesApart) {
+    Color notPlaced = GamePlay::I()->notPlacedMaterial->color;
+    const Matrix& normal = kVisions[0].m;
+    for (auto& t : themes()) {
+        for (size_t a = 0; a < t->blockPrefab.size(); ++a) {
+            Rgb ca = Seen(CubeColor(t->blockPrefab[a]), normal);
+            EXPECT_GE(DeltaE(ca, Seen(notPlaced, normal)), 12.0) << t->name << ": " << t->blockPrefab[a]->name;
+            for (size_t b = a + 1; b < t->blockPrefab.size(); ++b) {
+                double d = DeltaE(ca, Seen(CubeColor(t->blockPrefab[b]), normal));
+                EXPECT_GE(d, 25.0) << t->name << ": " << t->blockPrefab[a]->name << " and " << t->blockPrefab[b]->name;
+            }
+        }
+    }
+}
+
+// A colour drawn over another, by its alpha.
+Color Over(Color top, Color under) {
+    return {top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+            top.b * top.a + under.b * (1 - top.a), 1};
+}
+
+bool IsFace(const Image* img) {
+    return img && img->enabled && img->picture != Picture::None && img->picture != Picture::Icon;
+}
+
+// The glyph colour an image draws its icon in: a glyph picture's colour tints it.
+Color IconInk(const Image& img) {
+    if (img.picture == Picture::Icon)
+        return {img.iconColor.r * img.color.r, img.iconColor.g * img.color.g, img.iconColor.b * img.color.b,
+                img.iconColor.a * img.color.a};
+    return img.iconColor.WithAlpha(img.iconColor.a * img.color.a);
+}
+
+// Every word and glyph as the layout draws them, against what is drawn under its middle: the
+// pictures before it in drawing order, over the camera's background.
+std::string CheckInks(Engine& engine, const UiFonts& fonts, Color background, const std::string& where) {
+    std::string failures;
+    UiLayout layout;
+    const std::vector<UiItem>& items = layout.Build(engine, {1080, 1920}, fonts);
+    auto under = [&](size_t upTo, Vec2 p) {
+        Color c = background;
+        for (size_t i = 0; i < upTo; ++i) {
+            const UiItem& it = items[i];
+            const PixelRect& r = it.rect;
+            if (IsFace(it.image) && p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h)
+                c = Over(it.image->color, c);
+        }
+        return c;
+    };
+    auto check = [&](Color ink, Color face, const UiItem& item, const std::string& what) {
+        if (ink.a <= 0) return;
+        double ratio = Contrast(Over(ink, face), face);
+        if (ratio >= 4.5) return;
+        std::ostringstream s;
+        s << where << " " << what << " of " << item.object->name << " (on " << item.object->parent()->name
+          << "): " << ratio << " : 1, ink " << ink.r << " " << ink.g << " " << ink.b << " " << ink.a << " on " << face.r
+          << " " << face.g << " " << face.b << "\n";
+        failures += s.str();
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiItem& item = items[i];
+        if (item.hasIcon) {
+            PixelRect ink = item.icon.Ink(*fonts.icon);
+            // Its own shape lies under it too.
+            check(IconInk(*item.image), under(i + 1, {ink.x + ink.w * 0.5f, ink.y + ink.h * 0.5f}), item, "icon");
+        }
+        if (item.text && item.text->ink.w > 0) {
+            const PixelRect& ink = item.text->ink;
+            Color face = under(i + 1, {ink.x + ink.w * 0.5f, ink.y + ink.h * 0.5f});
+            for (const PlacedGlyph& g : item.text->glyphs)
+                check(g.color, face, item, "text \"" + item.label->text + "\"");
+        }
+    }
+    return failures;
+}
+
+// Shows one panel with every part of it switched on (the settings menu unfolded).
+void ShowOnly(UIManager& ui, SceneObject* panel) {
+    for (SceneObject* p : ui.allPanels) p->SetActive(false);
+    ui.updatePanel->SetActive(false);
+    std::function<void(SceneObject*)> all = [&](SceneObject* o) {
+        o->SetActive(true);
+        for (auto& ch : o->children()) all(ch.get());
+    };
+    all(panel);
+}
+
+TEST_F(ThemePaletteTest, EveryCaptionAndIconReadsOnItsFaceInEveryTheme) {
+    Typeface text, icon;
+    std::string error;
+    const std::string dir = TESSALINE_ASSET_DIR;
+    ASSERT_TRUE(text.Load(dir + "/" + UiFonts::kTextFile, error) && icon.Load(dir + "/" + UiFonts::kIconFile, error))
+        << error;
+    UIManager& ui = *UIManager::I();
+    ui.Score(123456789);
+    AudioManager& am = *AudioManager::I();
+    const std::array<Sprite, 2>* toggles[] = {&am.musicToggleSprite, &am.soundToggleSprite, &am.vaibrateToggleSprite};
+    const Button* buttons[] = {am.musicButton, am.soundButton, am.vaibrateButton};
+    std::vector<SceneObject*> panels = ui.allPanels;
+    panels.push_back(ui.updatePanel);
+    std::string failures;
+    for (size_t n = 0; n < themes().size(); ++n) {
+        ThemeManager::I()->SetTheme(int(n));
+        for (SceneObject* panel : panels) {
+            ShowOnly(ui, panel);
+            for (int on = 0; on < 2; ++on) {
+                for (size_t k = 0; k < 3; ++k) {
+                    ASSERT_NE(buttons[k], nullptr);
+                    buttons[k]->gameObject().GetChild(0)->GetComponent<Image>()->SetSprite((*toggles[k])[size_t(on)]);
+                }
+                failures +=
+                    CheckInks(engine(), {&text, &icon}, themes()[n]->backGroundColor,
+                              themes()[n]->name + ", " + panel->name + (on ? ", switches on," : ", switches off,"));
+            }
+        }
+    }
+    EXPECT_EQ(failures, "");
+}
+
+// The three switches say "off" alike: their own glyph, struck through, in the same colour.
+TEST_F(ThemePaletteTest, TheThreeSwitchesShowOffTheSameWay) {
+    AudioManager& am = *AudioManager::I();
+    for (const auto* sprites : {&am.musicToggleSprite, &am.soundToggleSprite, &am.vaibrateToggleSprite}) {
+        const Sprite &off = (*sprites)[0], &on = (*sprites)[1];
+        EXPECT_TRUE(off.slashed) << off.name;
+        EXPECT_FALSE(on.slashed) << on.name;
+        EXPECT_EQ(off.icon, on.icon) << off.name << " and " << on.name;
+        EXPECT_EQ(off.iconColor, on.iconColor) << off.name << " and " << on.name;
+        EXPECT_EQ(off.color, on.color) << off.name << " and " << on.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
@@ -22,21 +23,15 @@ TEST(ThemeScript, StateReportsTheAppliedTheme) {
         TempDir dir;
         std::filesystem::create_directories(dir.path + "/config");
         std::ofstream(dir.path + "/config/prefs.json") << "{\"Tutorial\": 1, \"CurentTheme\": " << r.stored << "}";
-        std::ofstream(dir.path + "/in.txt") << "frames 1\nstate\n";
-        std::string cmd = std::string(TESSALINE_BINARY) + " --headless --data-dir " + dir.path + " < " + dir.path +
-                          "/in.txt > " + dir.path + "/out.txt 2> " + dir.path + "/err.txt";
-        int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        std::stringstream out, err;
-        out << std::ifstream(dir.path + "/out.txt").rdbuf();
-        err << std::ifstream(dir.path + "/err.txt").rdbuf();
-        auto state = nlohmann::json::parse(out.str(), nullptr, false);
-        ASSERT_FALSE(state.is_discarded()) << out.str();
+        driver::Run run = driver::RunBinary("--headless --data-dir '" + dir.path + "'", "frames 1\nstate\n");
+        EXPECT_EQ(run.code, 0) << run.Report();
+        ASSERT_EQ(run.lines.size(), 1u) << run.Report();
+        auto state = nlohmann::json::parse(run.lines[0], nullptr, false);
+        ASSERT_FALSE(state.is_discarded()) << run.Report();
         EXPECT_EQ(state["theme"], r.applied);
         // The shipped settings file reads without complaint.
-        EXPECT_EQ(err.str().find("settings.json"), std::string::npos) << err.str();
-        EXPECT_EQ(err.str().find("error: ThemeManager: stored theme") != std::string::npos, r.error) << err.str();
+        EXPECT_EQ(run.err.find("settings.json"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("error: ThemeManager: stored theme") != std::string::npos, r.error) << run.err;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
@@ -58,18 +59,7 @@ protected:
         engine().Find("ThemePanel")->SetActive(false);
         Frames(1);
     }
-    // A finger's press and release on the middle of a button, one frame each.
-    void Tap(SceneObject& obj) {
-        Vec2 screen = engine().ScreenSize();
-        UiRect r;
-        ASSERT_TRUE(UiRectOf(obj, screen, r)) << obj.name;
-        Vec2 px = CanvasToPixel(*obj.GetComponentInParent<Canvas>(), r.Center(), screen);
-        ASSERT_EQ(UiRaycast(engine(), px).button, obj.GetComponent<Button>()) << obj.name << " is covered";
-        engine().PushEvent({InputEvent::Type::PointerDown, px, 0, Key::Back});
-        Frames(1);
-        engine().PushEvent({InputEvent::Type::PointerUp, px, 0, Key::Back});
-        Frames(1);
-    }
+    void Tap(SceneObject& obj) { ASSERT_TRUE(driver::Tap(engine(), &obj, obj.name)); }
     // Every sign of theme n in the scene outside the theme panel.
     void ExpectApplied(size_t n) {
         SCOPED_TRACE("theme " + std::to_string(n));
@@ -89,6 +79,10 @@ protected:
             EXPECT_TRUE(Status(n).gameObject().ActiveInHierarchy());
             EXPECT_EQ(Status(n).text, n == selected ? "Selected" : "Select");
             EXPECT_EQ(Hex(Status(n).color), Hex(c));
+            // The chosen card is framed too, and only that one.
+            SceneObject* frame = Card(n)->FindDescendant("Frame");
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->ActiveInHierarchy(), n == selected);
         }
     }
 };
@@ -167,10 +161,38 @@ TEST_F(ThemeTest, OnlyTheButtonsOfTheOpenPanelFollowASelection) {
 TEST_F(ThemeTest, ChangeColorReadsSelectInTheGivenThemesBackground) {
     Boot();
     Frames(1);
+    tm().themeButtons[0]->ChangeColor(T(3));
+    EXPECT_EQ(Status(0).text, "Select");
+    EXPECT_FALSE(Card(0)->FindDescendant("Frame")->activeSelf()) << "the frame goes with \"Selected\"";
     tm().themeButtons[1]->ChangeColor(T(3));
     EXPECT_EQ(Status(1).text, "Select");
     EXPECT_EQ(Hex(Status(1).color), Hex(T(3).backGroundColor));
     EXPECT_EQ(engine().prefs.GetInt("CurentTheme", -1), 0);  // a look only: nothing is applied
+}
+
+// The colour-blind-safe theme says so on its card, between its name and its status.
+TEST_F(ThemeTest, TheColourBlindSafeThemeSaysSoUnderItsName) {
+    Boot();
+    Frames(1);
+    int notes = 0;
+    for (int n = 0; n < int(tm().theme.size()); ++n) {
+        SCOPED_TRACE(T(size_t(n)).name);
+        SceneObject* note = Card(n)->FindDescendant("Note");
+        const bool colourBlindSafe = T(size_t(n)).name == "Clear Sight";
+        EXPECT_EQ(T(size_t(n)).note.empty(), !colourBlindSafe);
+        ASSERT_EQ(note != nullptr, colourBlindSafe);
+        if (!note) continue;
+        ++notes;
+        EXPECT_EQ(note->GetComponent<Label>()->text, T(size_t(n)).note);
+        EXPECT_NE(T(size_t(n)).note.find("olour-blind"), std::string::npos) << T(size_t(n)).note;
+        UiRect noteRect, nameRect, statusRect;
+        ASSERT_TRUE(UiRectOf(*note, {1080, 1920}, noteRect));
+        ASSERT_TRUE(UiRectOf(*Card(n)->FindDescendant("Name"), {1080, 1920}, nameRect));
+        ASSERT_TRUE(UiRectOf(Status(n).gameObject(), {1080, 1920}, statusRect));
+        EXPECT_LE(noteRect.y + noteRect.h, nameRect.y + 0.5f) << "under the name";
+        EXPECT_GE(noteRect.y, statusRect.y + statusRect.h - 0.5f) << "over the status";
+    }
+    EXPECT_EQ(notes, 1);
 }
 
 TEST_F(ThemeTest, ARestartComesBackWithTheChosenTheme) {

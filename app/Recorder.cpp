@@ -1,0 +1,123 @@
+#include "app/Recorder.h"
+
+#include <cstdio>
+
+#include "persistence/SaveData.h"
+#include "platform/Files.h"
+
+namespace {
+// Enough digits that the replay reads back the very same float.
+std::string Num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+const char* KeyName(Key k) {
+    switch (k) {
+        case Key::S:
+            return "s";
+        case Key::L:
+            return "l";
+        case Key::D:
+            return "d";
+        default:
+            return "back";
+    }
+}
+// The script words of an event, without the leading "event " of a queued one.
+std::string Words(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::PointerDown:
+            return "down " + Num(e.position.x) + " " + Num(e.position.y);
+        case T::PointerMove:
+            return "move " + Num(e.position.x) + " " + Num(e.position.y);
+        case T::PointerUp:
+            return "up " + Num(e.position.x) + " " + Num(e.position.y);
+        case T::KeyDown:
+            return std::string("key ") + KeyName(e.key);
+        case T::Pause:
+            return "pause";
+        case T::Resume:
+            return "resume";
+        case T::FocusGained:
+            return "focus gained";
+        case T::FocusLost:
+            return "focus lost";
+        case T::Quit:
+            break;
+    }
+    return "";
+}
+// The preferences the game keeps; a replay starts with the same ones.
+const char* const kPrefs[] = {"Tutorial", "HighScore", "Music", "Sound", "Vaibrate", "CurentTheme"};
+// A long session writes its file now and then, so that a crash leaves most of it.
+constexpr double kFlushSeconds = 5;
+}  // namespace
+
+Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(engine), path_(std::move(path)) {
+    Line(std::string("# A recorded run of Tessaline ") + engine.device.version +
+         ". Replay it with: tessaline --script FILE");
+    Line("seed " + std::to_string(seed));
+    Screen();
+    for (const char* key : kPrefs)
+        if (engine.prefs.HasKey(key)) Line(std::string("pref ") + key + " " + std::to_string(engine.prefs.GetInt(key)));
+    if (SaveData* save = SaveData::I(); save && Files::Exists(save->FilePath())) {
+        std::string saved = Files::Read(save->FilePath(), SaveData::kFileLimit).text;
+        for (char& c : saved)
+            if (c == '\n' || c == '\r') c = ' ';  // one line, as the game writes it
+        Line("saved " + saved);
+    }
+    engine.inputTap = this;
+    Flush();
+}
+
+Recorder::~Recorder() {
+    if (engine_.inputTap == this) engine_.inputTap = nullptr;
+    Flush();
+}
+
+void Recorder::Line(const std::string& text) {
+    text_ += text;
+    text_ += '\n';
+    dirty_ = true;
+}
+
+void Recorder::Screen() {
+    Vec2 s = engine_.ScreenSize();
+    if (s.x == screen_.x && s.y == screen_.y) return;
+    screen_ = s;
+    Line("screen " + std::to_string(int(s.x)) + " " + std::to_string(int(s.y)));
+}
+
+void Recorder::Frame(float realDt, const std::vector<InputEvent>& events) {
+    Screen();
+    for (const InputEvent& e : events)
+        if (std::string w = Words(e); !w.empty()) Line("event " + w);
+    Line("step " + Num(realDt));
+    if (engine_.realtime - flushedAt_ >= kFlushSeconds) Flush();
+}
+
+void Recorder::Immediate(const InputEvent& e) {
+    // Only the app's life is handled at once (the commands pause, resume and focus do the
+    // same); keys and pointers always wait for a frame's input step.
+    using T = InputEvent::Type;
+    if (e.type != T::Pause && e.type != T::Resume && e.type != T::FocusGained && e.type != T::FocusLost) return;
+    Line(Words(e));
+    // Going to the background may be the last the run sees of the player.
+    if (e.type == InputEvent::Type::Pause) Flush();
+}
+
+bool Recorder::Flush() {
+    flushedAt_ = engine_.realtime;
+    if (!dirty_) return true;
+    std::string why;
+    if (!Files::WriteAtomic(path_, text_, &why)) {
+        if (!failed_) engine_.log.Error("Cannot write the recording: " + why);
+        failed_ = true;
+        return false;
+    }
+    dirty_ = false;
+    failed_ = false;
+    return true;
+}

@@ -1,0 +1,92 @@
+// The game in a browser: the canvas of the page, the saved files in IndexedDB, one frame per
+// animation frame of the page, and scripted play for the page's own tests.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/ScriptedPlay.h"
+#include "platform/Files.h"
+#include "platform/web/WebBackend.h"
+#include "scene/Session.h"
+
+extern "C" {
+void tessaline_web_flush(const char* path);
+void tessaline_web_ready();
+}
+
+namespace {
+
+struct Game {
+    WebBackend backend;
+    std::unique_ptr<Session> session;
+    std::ostringstream out, err;
+    std::unique_ptr<ScriptedPlay> play;
+    std::string output;
+    double lastFrame = -1;
+    bool shown = false;
+};
+Game* game = nullptr;
+
+EM_BOOL Tick(double now, void*) {
+    Engine& engine = game->session->engine();
+    // The page's clock is in milliseconds; the engine caps a long gap (a hidden tab) itself.
+    float dt = game->lastFrame < 0 ? 1.f / 60.f : float((now - game->lastFrame) / 1000.0);
+    game->lastFrame = now;
+    game->backend.UpdateScreenSize();
+    engine.Frame(dt);
+    // The first frame is on the canvas: the page drops its cover and scripted play may begin.
+    if (!game->shown) {
+        game->shown = true;
+        tessaline_web_ready();
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+// One command of scripted play; its printed line is read with tessaline_output. 0, or 2 for
+// bad input (the output then says why).
+EMSCRIPTEN_KEEPALIVE int tessaline_run(const char* command) {
+    if (!game || !game->play) return 2;
+    game->out.str("");
+    game->err.str("");
+    std::istringstream in(std::string(command) + "\n");
+    int code = game->play->Run(in);
+    std::string text = code == 0 ? game->out.str() : game->err.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    game->output = text;
+    return code;
+}
+EMSCRIPTEN_KEEPALIVE const char* tessaline_output() { return game ? game->output.c_str() : ""; }
+}
+
+int main() {
+    game = new Game;  // lives as long as the page: main returns while the frames go on
+    std::string error;
+    if (!game->backend.Open("#canvas", "/assets", error)) {
+        emscripten_log(EM_LOG_ERROR, "tessaline: %s", error.c_str());
+        return 1;
+    }
+    // Every file the game writes goes on to IndexedDB, so that a closed tab keeps it.
+    Files::SetChangeHook([](const std::string& path) { tessaline_web_flush(path.c_str()); });
+    SessionOptions options;
+    options.dataDir = "/data";  // IndexedDB's copy, loaded before main
+    options.assetDir = "/assets";
+    game->session = std::make_unique<Session>(&game->backend, options);
+    if (!game->session->error().empty()) {
+        emscripten_log(EM_LOG_ERROR, "tessaline: %s", game->session->error().c_str());
+        return 1;
+    }
+    Engine& engine = game->session->engine();
+    engine.log.sink = [](const Log::Entry& entry) {
+        emscripten_log(entry.level == Log::Level::Error ? EM_LOG_WARN : EM_LOG_INFO, "%s", entry.text.c_str());
+    };
+    game->backend.Attach(engine);
+    game->play = std::make_unique<ScriptedPlay>(engine, game->out, game->err);
+    emscripten_request_animation_frame_loop(Tick, nullptr);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Typeface.h"
+#include "platform/Ui.h"
+
+// A rectangle in pixels of the screen, y down.
+struct PixelRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Holds(const PixelRect& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+};
+
+// One glyph where it is drawn: rasterised at `pixelSize`, its pen on the baseline.
+struct PlacedGlyph {
+    unsigned codepoint = 0;
+    int pixelSize = 0;
+    float penX = 0, baseline = 0;
+    Color color;
+    // The pixels it covers: whole pixels, as the renderer puts glyphs on the pixel grid.
+    PixelRect Ink(const Typeface& face) const;
+};
+
+// A label's text laid out in its rectangle: shrunk to fit down to its smallest size, then
+// wrapped at spaces, and when even that overflows, shrunk further, so that what is drawn stays
+// inside the rectangle whenever any size could.
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    float scale = 1;  // what the label's sizes were multiplied by
+    bool wrapped = false;
+    bool fits = true;  // the ink lies inside the rectangle
+    PixelRect ink;     // the union of the glyphs' pixels
+};
+
+// `canvasScale`: pixels per canvas unit; run sizes are in canvas units. `minScale`: how far
+// the text may shrink before it wraps.
+void LayOutText(const Typeface& face, const std::vector<TextRun>& runs, const PixelRect& rect, float canvasScale,
+                TextAlign align, float minScale, TextLayout& out);
+
+// An icon glyph `height` pixels tall, its drawn box centred in the rectangle.
+PlacedGlyph PlaceIcon(const Typeface& face, unsigned codepoint, const PixelRect& rect, float height, Color color);

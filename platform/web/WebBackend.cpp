@@ -1,0 +1,250 @@
+#include "platform/web/WebBackend.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/gles/SceneRenderer.h"
+#include "platform/gles/UiRenderer.h"
+
+// Our small JavaScript library (WebLibrary.js): Web Audio, vibration, links and the page's
+// own events that the html5 API does not carry.
+extern "C" {
+void tessaline_web_audio_install(int sampleRate);
+int tessaline_web_audio_running();
+int tessaline_web_vibrate(int milliseconds);
+void tessaline_web_open_url(const char* url);
+void tessaline_web_page_hooks();
+}
+
+namespace {
+WebBackend* current = nullptr;
+Mixer* mixer = nullptr;
+std::vector<float> audioBuffer;
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (!current || e->button != 0) return EM_FALSE;
+    WebBackend& b = *current;
+    // A touch has its own events; the mouse copies a browser may still send are not a second pointer.
+    if (b.fingerDown) return EM_FALSE;
+    float x = float(e->clientX), y = float(e->clientY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (b.mouseDown) return EM_FALSE;
+        b.mouseDown = true;
+        b.Pointer(InputEvent::Type::PointerDown, x, y);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if (!b.mouseDown) return EM_FALSE;
+        b.mouseDown = false;
+        b.Pointer(InputEvent::Type::PointerUp, x, y);
+    } else if (b.mouseDown) {
+        b.Pointer(InputEvent::Type::PointerMove, x, y);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    if (!current) return EM_FALSE;
+    WebBackend& b = *current;
+    if (b.mouseDown) return EM_TRUE;
+    // The first finger only: the game follows one pointer.
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        float x = float(t.clientX), y = float(t.clientY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (b.fingerDown) continue;
+            b.fingerDown = true;
+            b.finger = t.identifier;
+            b.Pointer(InputEvent::Type::PointerDown, x, y);
+        } else if (b.fingerDown && t.identifier == b.finger) {
+            bool up = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+            b.Pointer(up ? InputEvent::Type::PointerUp : InputEvent::Type::PointerMove, x, y);
+            if (up) b.fingerDown = false;
+        }
+    }
+    return EM_TRUE;  // no scrolling, zooming or mouse copies of the touch
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (!current || e->repeat) return EM_FALSE;
+    if (std::strcmp(e->key, "Escape") == 0)
+        current->KeyDown(Key::Back);
+    else if (std::strcmp(e->key, "s") == 0)
+        current->KeyDown(Key::S);
+    else if (std::strcmp(e->key, "l") == 0)
+        current->KeyDown(Key::L);
+    else if (std::strcmp(e->key, "d") == 0)
+        current->KeyDown(Key::D);
+    else
+        return EM_FALSE;
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (current) current->Pause(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+    if (current) current->Focus(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+}  // namespace
+
+// Called by the page's JavaScript.
+extern "C" {
+// The sound output pulls this many stereo frames; the pointer is to interleaved floats.
+EMSCRIPTEN_KEEPALIVE float* tessaline_audio_render(int frames) {
+    audioBuffer.assign(size_t(frames) * 2, 0.f);
+    if (mixer) mixer->Render(audioBuffer.data(), frames);
+    return audioBuffer.data();
+}
+// The page goes away (pagehide): as a phone's app going to the background.
+EMSCRIPTEN_KEEPALIVE void tessaline_page_hidden() {
+    if (current) current->Pause(true);
+}
+// The browser's back gesture, caught through the page's history.
+EMSCRIPTEN_KEEPALIVE void tessaline_back() {
+    if (current) current->KeyDown(Key::Back);
+}
+}
+
+WebBackend::WebBackend() { current = this; }
+
+WebBackend::~WebBackend() {
+    Detach();
+    if (current == this) current = nullptr;
+    ui_.reset();
+    scene_.reset();
+    if (context_) emscripten_webgl_destroy_context(context_);
+}
+
+bool WebBackend::Open(const std::string& canvas, const std::string& assetDir, std::string& error) {
+    canvas_ = canvas;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_TRUE;            // smooth cube edges, as the desktop window's multisampling
+    attrs.premultipliedAlpha = EM_FALSE;  // as the page's check asks for it (loader.js): one context
+    context_ = emscripten_webgl_create_context(canvas.c_str(), &attrs);
+    if (context_ <= 0) {
+        context_ = 0;
+        error = "this browser has no WebGL 2";
+        return false;
+    }
+    emscripten_webgl_make_context_current(context_);
+    UpdateScreenSize();
+    scene_ = std::make_unique<SceneRenderer>();
+    if (!scene_->Init(error)) return false;
+    ui_ = std::make_unique<UiRenderer>();
+    return ui_->Init(assetDir + "/fonts/Comfortaa-Bold.ttf", assetDir + "/fonts/MaterialIcons-Regular.ttf", error);
+}
+
+void WebBackend::Attach(Engine& engine) {
+    engine_ = &engine;
+    mixer = &engine.audio;
+    engine.device.onVibrate = [this](int ms) {
+        if (!tessaline_web_vibrate(ms) && engine_) engine_->log.Info("Vibrate " + std::to_string(ms) + " ms");
+    };
+    engine.device.onOpenURL = [](const std::string& url) { tessaline_web_open_url(url.c_str()); };
+    engine.device.onQuit = [this] {
+        // A page cannot close its tab: the game stays where it is.
+        if (engine_) engine_->log.Info("Quit: a browser tab stays open");
+    };
+    const char* c = canvas_.c_str();
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    // Down on the canvas, moves and release anywhere: a drag may leave the canvas and come back.
+    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
+    tessaline_web_page_hooks();
+    // Browsers let a page make sound only after a press: the output starts at the first one.
+    tessaline_web_audio_install(engine.audio.sampleRate());
+}
+
+void WebBackend::Detach() {
+    if (!engine_) return;
+    const char* c = canvas_.c_str();
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_set_focus_callback(win, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, nullptr);
+    engine_->device.onVibrate = nullptr;
+    engine_->device.onOpenURL = nullptr;
+    engine_->device.onQuit = nullptr;
+    mixer = nullptr;
+    engine_ = nullptr;
+}
+
+void WebBackend::UpdateScreenSize() {
+    double cssW = 1, cssH = 1;
+    emscripten_get_element_css_size(canvas_.c_str(), &cssW, &cssH);
+    pixelRatio_ = emscripten_get_device_pixel_ratio();
+    if (pixelRatio_ <= 0) pixelRatio_ = 1;
+    int w = std::max(1, int(std::lround(cssW * pixelRatio_)));
+    int h = std::max(1, int(std::lround(cssH * pixelRatio_)));
+    if (w != int(screen_.x) || h != int(screen_.y)) {
+        emscripten_set_canvas_element_size(canvas_.c_str(), w, h);
+        screen_ = {float(w), float(h)};
+    }
+}
+
+void WebBackend::Pointer(InputEvent::Type type, float cssX, float cssY) {
+    // The canvas fills the page from its top left: page units times the pixel ratio are pixels.
+    pending_.push_back({type, {cssX * float(pixelRatio_), cssY * float(pixelRatio_)}, 0, ::Key::Back});
+}
+
+void WebBackend::KeyDown(::Key key) { pending_.push_back({InputEvent::Type::KeyDown, {}, 0, key}); }
+
+void WebBackend::Pause(bool hidden) {
+    // A hidden page gets no frames: the pause (and the save it brings) happens at once.
+    if (!engine_ || hidden == engine_->paused) return;
+    engine_->Dispatch({hidden ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, ::Key::Back});
+    if (!hidden) engine_->Dispatch({InputEvent::Type::FocusGained, {}, 0, ::Key::Back});
+}
+
+void WebBackend::Focus(bool gained) {
+    if (!engine_ || gained == engine_->focused) return;
+    engine_->Dispatch({gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost, {}, 0, ::Key::Back});
+}
+
+void WebBackend::PollEvents(std::vector<InputEvent>& out) {
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
+void WebBackend::Render(Engine& engine) {
+    scene_->Draw(engine, screen_);
+    ui_->Draw(engine, screen_);
+    if (!tessaline_web_audio_running()) {
+        // No sound yet: mix into nothing at the game's pace so that players still finish on time.
+        audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
+        int frames = int(audioDebt_);
+        audioDebt_ -= frames;
+        if (frames > 0) engine.audio.Skip(frames);
+    }
+}

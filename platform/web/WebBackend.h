@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+class Engine;
+class SceneRenderer;
+class UiRenderer;
+
+// The browser backend: a canvas filling the page with a WebGL 2 context (drawn by the same
+// OpenGL ES 3 renderer as the desktop), the page's mouse, touch, key and life-cycle events,
+// Web Audio for the mixer, and the device services a browser offers.
+class WebBackend : public Backend {
+public:
+    WebBackend();
+    ~WebBackend() override;
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
+    // Creates the WebGL 2 context on the canvas and the renderers. False with a message.
+    bool Open(const std::string& canvas, const std::string& assetDir, std::string& error);
+    // Connects the engine: the page's events, the sound output and the device services.
+    void Attach(Engine& engine);
+    void Detach();
+
+    Vec2 ScreenSize() const override { return screen_; }
+    void PollEvents(std::vector<InputEvent>& out) override;
+    void Render(Engine& engine) override;
+
+    // Follows the canvas's size on the page and the device pixel ratio; called every frame.
+    void UpdateScreenSize();
+
+    // What the page's events mean to the game; called from the event callbacks.
+    void Pointer(InputEvent::Type type, float cssX, float cssY);
+    void KeyDown(Key key);
+    void Pause(bool hidden);
+    void Focus(bool gained);
+    bool mouseDown = false;
+    bool fingerDown = false;
+    long finger = -1;
+
+private:
+    std::string canvas_;
+    int context_ = 0;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    Engine* engine_ = nullptr;
+    Vec2 screen_{1, 1};
+    double pixelRatio_ = 1;
+    std::vector<InputEvent> pending_;
+    double audioDebt_ = 0;
+};

@@ -1,0 +1,139 @@
+// The browser services the backend asks for that the html5 API does not carry: sound through
+// Web Audio, vibration, links, the page's own life-cycle events and lasting storage.
+mergeInto(LibraryManager.library, {
+    $tessalineAudio: {context: null, node: null},
+
+    // Browsers start sound only from a press or a key: every such event tries until it plays.
+    tessaline_web_audio_install__deps: ['$tessalineAudio'],
+    tessaline_web_audio_install: function(sampleRate) {
+        var events = ['pointerdown', 'mousedown', 'touchend', 'keydown'];
+        function stopListening() {
+            events.forEach(function(name) { window.removeEventListener(name, start, true); });
+        }
+        function start() {
+            var Context = window.AudioContext || window.webkitAudioContext;
+            if (!Context) {
+                stopListening();
+                return;
+            }
+            if (!tessalineAudio.context) {
+                try {
+                    var context = new Context({sampleRate: sampleRate});
+                    // The mixer runs on this thread; a processor node pulls it a buffer at a time.
+                    var node = context.createScriptProcessor(2048, 0, 2);
+                    node.onaudioprocess = function(event) {
+                        var out = event.outputBuffer, frames = out.length;
+                        var at = _tessaline_audio_render(frames) >> 2;
+                        var left = out.getChannelData(0), right = out.getChannelData(1);
+                        for (var i = 0; i < frames; ++i) {
+                            left[i] = HEAPF32[at + 2 * i];
+                            right[i] = HEAPF32[at + 2 * i + 1];
+                        }
+                    };
+                    node.connect(context.destination);
+                    tessalineAudio.context = context;
+                    tessalineAudio.node = node;
+                } catch (e) {
+                    console.warn('Tessaline: no sound (' + e + ')');
+                    stopListening();
+                    return;
+                }
+            }
+            var c = tessalineAudio.context;
+            if (c.state !== 'running')
+                c.resume().then(
+                    function() {
+                        if (c.state === 'running') stopListening();
+                    },
+                    function() {});
+            else
+                stopListening();
+        }
+        events.forEach(function(name) { window.addEventListener(name, start, true); });
+    },
+
+    tessaline_web_audio_running__deps: ['$tessalineAudio'],
+    tessaline_web_audio_running: function() {
+        var c = tessalineAudio.context;
+        return c && c.state === 'running' ? 1 : 0;
+    },
+
+    // True when the browser took the request (phones); false where it has no vibration.
+    tessaline_web_vibrate: function(milliseconds) {
+        if (typeof navigator.vibrate !== 'function') return 0;
+        try {
+            return navigator.vibrate(milliseconds) ? 1 : 0;
+        } catch (e) {
+            return 0;
+        }
+    },
+
+    // A link opens beside the game, never in its place.
+    tessaline_web_open_url: function(url) { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); },
+
+    // The page going away (a closed tab, a reload) is the app's pause, so that the game saves;
+    // the browser's back gesture is the game's back key, caught on an entry of our own.
+    tessaline_web_page_hooks: function() {
+        window.addEventListener('pagehide', function() { _tessaline_page_hidden(); });
+        if (window.history && history.pushState) {
+            if (!(history.state && history.state.tessaline)) history.pushState({tessaline: true}, '');
+            window.addEventListener('popstate', function() {
+                _tessaline_back();
+                history.pushState({tessaline: true}, '');
+            });
+        }
+    },
+
+    // Copies one changed file (and the directories above it) of the in-memory data directory to
+    // IndexedDB, or drops it there when it is gone. The transaction is issued at once, within
+    // the call, so that a save made as the page goes away (pagehide) still reaches the disk;
+    // a whole-directory sync would first wait for a listing and lose that race.
+    tessaline_web_flush__deps: ['$FS', '$IDBFS'],
+    tessaline_web_flush: function(pathPointer) {
+        var path = UTF8ToString(pathPointer), mount = '/data';
+        function done() {
+            if (window.tessaline) window.tessaline.flushed++;
+        }
+        function failed(error) { console.warn('Tessaline: ' + path + ' could not be stored (' + error + ')'); }
+        if (path.indexOf(mount + '/') !== 0) return;
+        IDBFS.getDB(mount, function(error, db) {
+            if (error) return failed(error);
+            var transaction;
+            try {
+                transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+            } catch (e) {
+                return failed(e);
+            }
+            transaction.oncomplete = done;
+            transaction.onerror = function(event) {
+                failed(transaction.error);
+                event.preventDefault();
+            };
+            var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+            var ignore = function() {};
+            for (var dir = path.substring(0, path.lastIndexOf('/')); dir.length > mount.length;
+                 dir = dir.substring(0, dir.lastIndexOf('/'))) {
+                IDBFS.loadLocalEntry(dir, function(e, entry) {
+                    if (!e) IDBFS.storeRemoteEntry(store, dir, entry, ignore);
+                });
+            }
+            IDBFS.loadLocalEntry(path, function(e, entry) {
+                if (e)
+                    IDBFS.removeRemoteEntry(store, path, ignore);
+                else
+                    IDBFS.storeRemoteEntry(store, path, entry, ignore);
+            });
+            // Everything is asked for: commit now rather than when the page's task ends, which a
+            // page being unloaded may never reach.
+            if (typeof transaction.commit === 'function') transaction.commit();
+        });
+    },
+
+    // The first frame is drawn: the page drops its loading cover and scripted play may begin.
+    // The mark is what the benchmark reads as the time to the first frame.
+    tessaline_web_ready: function() {
+        if (window.performance && performance.mark) performance.mark('first-frame');
+        if (window.tessaline) window.tessaline.ready = true;
+        if (Module.onGameReady) Module.onGameReady();
+    },
+});

@@ -1,0 +1,72 @@
+// The game in a window (SDL's offscreen driver stands in for a display), closed as a desktop
+// closes it: the next run opens at the size the last one left, and each run has its log.
+#ifdef TESSALINE_HAS_DESKTOP
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/TestSession.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::stringstream ss;
+    ss << std::ifstream(path).rdbuf();
+    return ss.str();
+}
+
+// Starts a window run, waits for its log to name the window, then closes it as a session
+// manager does (SIGTERM, which SDL turns into a quit). Returns the log, or why it failed.
+std::string WindowRun(const std::string& dataDir, const std::string& args, std::string& failure) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A small window: the software renderer of a machine with no display is slow enough.
+        std::string cmd = "exec '" + std::string(TESSALINE_BINARY) + "' --data-dir '" + dataDir + "' " + args +
+                          " > /dev/null 2> '" + dataDir + ".err'";
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string log = dataDir + "/state/tessaline.log";
+    const std::string before = Slurp(log);  // an earlier run's, until this one moves it along
+    std::string text;
+    for (int i = 0; i < 600 && (text == before || text.find("info: Window ") == std::string::npos); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        text = Slurp(log);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            failure = "the game ended by itself: " + Slurp(dataDir + ".err");
+            return "";
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        failure =
+            "the game did not end well on SIGTERM (status " + std::to_string(status) + "): " + Slurp(dataDir + ".err");
+    return Slurp(log);
+}
+
+TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
+    TempDir dir;
+    std::string data = dir.path + "/data", failure;
+    std::string first = WindowRun(data, "--window 240x320", failure);
+    if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+    ASSERT_EQ(failure, "");
+    EXPECT_NE(first.find("info: Window 240x320\n"), std::string::npos) << first;
+    EXPECT_EQ(Slurp(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n");
+    std::string second = WindowRun(data, "", failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_NE(second.find("info: Window 240x320\n"), std::string::npos) << "remembered size not used:\n" << second;
+    EXPECT_EQ(Slurp(data + "/state/tessaline.log.1"), first) << "the first run's log moves along";
+}
+
+}  // namespace
+#endif

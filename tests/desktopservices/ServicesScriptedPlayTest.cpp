@@ -1,0 +1,88 @@
+// The services through the real binary's scripted play: remote settings from a server on
+// 127.0.0.1, the leaderboard and the clipboard.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/TestSession.h"
+#include "tests/desktopservices/LocalHttpServer.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+Outcome Play(const std::string& dataDir, const std::string& script, const std::string& args) {
+    TempDir io;
+    std::string in = io.path + "/in.txt", out = io.path + "/out.txt", err = io.path + "/err.txt";
+    std::ofstream(in) << script;
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 4 --data-dir " + dataDir + " " + args +
+                      " < " + in + " > " + out + " 2> " + err;
+    int status = std::system(cmd.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out);
+    for (std::string line; std::getline(o, line);) r.out.push_back(line);
+    std::stringstream e;
+    e << std::ifstream(err).rdbuf();
+    r.err = e.str();
+    return r;
+}
+
+std::string RealGameDir(TempDir& dir) {
+    std::filesystem::create_directories(dir.path + "/config");
+    std::ofstream(dir.path + "/config/prefs.json") << "{\"Tutorial\": 1}";
+    return dir.path;
+}
+
+// Frames until the settings' answer is in (the fetch runs beside the frames), then the prompt.
+const std::string kUntilAnswered = [] {
+    std::string s;
+    for (int i = 0; i < 200; ++i) s += "frames 30\n";
+    return s + "inspect UpdatePanel\n";
+}();
+
+TEST(ServicesScriptedPlay, TheUpdatePromptFollowsTheServedVersion) {
+    struct Case {
+        std::string version;
+        bool shown;
+    } cases[] = {{"9.9.9", true}, {TESSALINE_VERSION, false}, {"1.1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("served " + c.version + " to " + TESSALINE_VERSION);
+        LocalHttpServer server([&](const std::string&) {
+            return LocalHttpServer::Reply("200 OK", "{\"Version\": \"" + c.version + "\"}");
+        });
+        TempDir dir;
+        Outcome r = Play(RealGameDir(dir), kUntilAnswered, "--settings-url " + server.Url());
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("New settings loaded this session; update values accordingly."), std::string::npos)
+            << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out[0])["active"], c.shown) << r.out[0];
+        EXPECT_EQ(server.requests, 1);
+    }
+}
+
+TEST(ServicesScriptedPlay, TheLeaderboardOfAFirstRunAndTheClipboardAfterAShare) {
+    TempDir dir;
+    std::string script = "leaderboard\ntap HomePanel/Share\nframes 1\nclipboard\n";
+    Outcome first = Play(RealGameDir(dir), script, "");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.out.size(), 2u) << first.err;
+    auto board = nlohmann::json::parse(first.out[0]);
+    EXPECT_TRUE(board["player"].is_string());
+    EXPECT_FALSE(board["player"].get<std::string>().empty());
+    EXPECT_EQ(board["players"], nlohmann::json::array());
+    EXPECT_EQ(board["gamesPlayed"], 0);
+    std::string copied = nlohmann::json::parse(first.out[1]);
+    EXPECT_TRUE(copied.starts_with("Tessaline3D\n")) << copied;
+    EXPECT_TRUE(copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=")) << copied;
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/cache/sharedImage.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/leaderboard.db"));
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The game in headless Chromium, played with real pointer events: the home screen drawn, the
+// tutorial's first challenge solved with a mouse drag, a real game kept across a reload in
+// IndexedDB, a touch drag, Escape as the back key, and no error in the console on the way.
+// Usage: node browser-test.mjs SITE_DIR
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {launch, serve} from './harness.mjs';
+
+const site = process.argv[2];
+if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+    console.error('usage: node browser-test.mjs SITE_DIR (a built site: scripts/web.sh build)');
+    process.exit(2);
+}
+
+const viewport = {
+    width: 405,
+    height: 720,
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: false
+};
+const problems = [];  // console errors, page errors and failed requests, from every page
+
+function watch(page) {
+    page.on('console', (m) => {
+        if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+    page.on('response', (r) => {
+        if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+    });
+}
+
+async function step(name, body) {
+    const started = Date.now();
+    await body();
+    console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+}
+
+// Scripted play in the page: the JSON line a command prints.
+async function run(page, command) {
+    const line = await page.evaluate((c) => window.tessaline.run(c), command);
+    return line ? JSON.parse(line) : null;
+}
+const state = (page) => run(page, 'state');
+
+// Polls the game's state until `ok` holds; fails with the last state seen.
+async function until(page, what, ok, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    let last;
+    while (Date.now() < end) {
+        last = await state(page);
+        if (ok(last)) return last;
+        await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.fail(`${what}: not within ${seconds} s; last state ${JSON.stringify(last)}`);
+}
+const showing = (panel) => (s) => s.panels.length === 1 && s.panels[0] === panel;
+
+// The fade between screens swallows presses while it is up: wait until it is gone.
+async function curtainDown(page, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    while ((await run(page, 'inspect FadePanel')).active) {
+        assert.ok(Date.now() < end, `the fade curtain still up after ${seconds} s`);
+        await new Promise((r) => setTimeout(r, 100));
+    }
+}
+
+// Two of the page's animation frames: the game has had a frame to see the last event.
+const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+// A place the game names, in the page's units (its pixels over the pixel ratio).
+async function where(page, what) {
+    const p = await run(page, `where ${what}`);
+    return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
+}
+
+async function open(page) {
+    await page.goto(server.url, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.tessaline && window.tessaline.ready, {timeout: 60000});
+    const home = await until(page, 'the home screen', showing('HomePanel'));
+    await curtainDown(page);
+    return home;
+}
+
+async function clickPlay(page) {
+    const play = await where(page, 'HomePanel/Play');
+    await page.mouse.click(play.x, play.y);
+    await until(page, 'the game-play panel after Play', (s) => showing('GamePlayPanel')(s) && s.queue.length > 0);
+    await curtainDown(page);
+    return state(page);
+}
+
+// The canvas's pixels as the page shows them (a screenshot), at the points given in pixels.
+async function pixels(page, points) {
+    const png = await page.screenshot({encoding: 'base64'});
+    return page.evaluate(async (png, points) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + png;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return points.map(([x, y]) => Array.from(g.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
+    }, png, points);
+}
+function near(actual, expected, what, tolerance = 6) {
+    const far = actual.some((v, i) => Math.abs(v - expected[i]) > tolerance);
+    assert.ok(!far, `${what}: expected about rgb(${expected}), found rgb(${actual})`);
+}
+
+const filled = (s) => s.board.join('').split('').filter((c) => c !== '0').length;
+// Where the held piece must be dragged so that its first cell lands on (row, column): the
+// held piece floats at (X, 2, Z + 2.2) over the pointer's ground point.
+const groundFor = (row, column) => `${(1.5 * column + 0.2).toFixed(2)} ${(1.65 * row + 0.3 - 2.2).toFixed(2)}`;
+
+// Drags the first queued piece with `gesture` to each place in turn until one takes it.
+async function placeFirstPiece(page, gesture, places) {
+    const before = await state(page);
+    const piece = before.queue[0].name;
+    for (const [row, column] of places) {
+        const from = await where(page, `piece ${piece}`);
+        const to = await where(page, groundFor(row, column));
+        await gesture(page, from, to);
+        const after = await until(page, 'the piece let go', (s) => s.held === null);
+        await new Promise((r) => setTimeout(r, 600));  // the drop's tween and the queue's refill
+        const settled = await state(page);
+        if (filled(settled) > filled(before)) return {before, after: settled};
+        assert.equal(after.held, null);
+    }
+    assert.fail(`the piece ${piece} fitted none of ${JSON.stringify(places)}`);
+}
+
+async function mouseDrag(page, from, to) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await frames(page);
+    await page.mouse.move(to.x, to.y, {steps: 8});
+    await frames(page);
+    await page.mouse.up();
+    await frames(page);
+}
+
+async function touchDrag(page, from, to) {
+    await page.touchscreen.touchStart(from.x, from.y);
+    await frames(page);
+    for (let i = 1; i <= 8; ++i) {
+        await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 8, from.y + ((to.y - from.y) * i) / 8);
+    }
+    await frames(page);
+    await page.touchscreen.touchEnd();
+    await frames(page);
+}
+
+const server = await serve(site);
+const browser = await launch();
+let failed = false;
+try {
+    const page = await browser.newPage();
+    watch(page);
+    await page.setViewport(viewport);
+
+    await step('the whole download is at most 3 MiB', async () => {
+        const bytes = fs.readdirSync(site).reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+        assert.ok(bytes <= 3 * 1024 * 1024, `the site is ${bytes} bytes`);
+    });
+
+    await step('the home screen is drawn on a canvas filling the page', async () => {
+        await open(page);
+        const size = await page.evaluate(() => {
+            const c = document.getElementById('canvas');
+            return {
+                w: c.width,
+                h: c.height,
+                cover: getComputedStyle(document.getElementById('cover')).display,
+                background: getComputedStyle(document.body).backgroundColor
+            };
+        });
+        assert.equal(size.w, viewport.width * viewport.deviceScaleFactor);
+        assert.equal(size.h, viewport.height * viewport.deviceScaleFactor);
+        assert.equal(size.cover, 'none', 'the loading cover is gone');
+        const play = await run(page, 'where HomePanel/Play');
+        const button = await run(page, 'inspect HomePanel/Play');
+        const face = button.color.slice(0, 3).map((v) => Math.round(v * 255));
+        // The page's own background (painted before the game loads) is the game's: no flash.
+        const page_bg = size.background.match(/\d+/g).slice(0, 3).map(Number);
+        // Both ends of the play button, clear of its icon and word in the middle.
+        const aside = 0.18 * size.w;
+        const [corner, left, right] = await pixels(page, [[6, 6], [play.x - aside, play.y], [play.x + aside, play.y]]);
+        near(corner, page_bg, 'the background at the top left');
+        near(left, face, 'the play button left of its middle');
+        near(right, face, 'the play button right of its middle');
+    });
+
+    await step('Play, then the tutorial\'s first challenge solved with a mouse drag', async () => {
+        await clickPlay(page);
+        const first =
+            await until(page, 'the first challenge', (s) => s.gameType === 'Tutorial' && s.tutorialStep === 1);
+        const piece = first.queue.find((q) => q.name === '1');
+        assert.ok(piece, `the first challenge offers piece 1: ${JSON.stringify(first.queue)}`);
+        const from = await where(page, 'piece 1');
+        const to = await where(page, '4.7 4.7');  // its one place: the column it completes
+        await mouseDrag(page, from, to);
+        await until(page, 'the second challenge after the first one is solved', (s) => s.tutorialStep === 2);
+    });
+
+    let board;
+    await step('a real game, a piece placed, kept across a reload', async () => {
+        await run(page, 'pref Tutorial 1');  // the tutorial done, as a second run finds it
+        await open(page);                    // a reload
+        const game = await clickPlay(page);
+        assert.equal(game.gameType, 'RealGame');
+        assert.equal(filled(game), 0);
+        const {after} = await placeFirstPiece(page, mouseDrag, [[0, 0], [3, 3], [2, 5]]);
+        board = after.board;
+        await open(page);  // the page goes away (pagehide: the game saves) and comes back
+        const back = await clickPlay(page);
+        assert.deepEqual(back.board, board, 'the board after the reload');
+    });
+
+    await step('a touch drag places a piece', async () => {
+        const places = [];
+        for (let r = 0; r < 8; r += 3)
+            for (let c = 0; c < 8; c += 3) places.push([r, c]);
+        const {before, after} = await placeFirstPiece(page, touchDrag, places);
+        assert.ok(filled(after) > filled(before), JSON.stringify(after.board));
+    });
+
+    await step('a hidden page saves the game, which the next load restores', async () => {
+        const before = await state(page);
+        const stored = await page.evaluate(() => window.tessaline.flushed);
+        const other = await browser.newPage();  // another tab in front: ours is hidden, as on a phone
+        await other.bringToFront();
+        assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+        await page.waitForFunction((n) => window.tessaline.flushed > n, {timeout: 10000, polling: 100}, stored);
+        await other.close();
+        await page.bringToFront();
+        await open(page);
+        const back = await clickPlay(page);
+        assert.deepEqual(back.board, before.board, 'the board after hiding and a reload');
+    });
+
+    await step('Escape goes home from the game', async () => {
+        await page.keyboard.press('Escape');
+        await until(page, 'the home screen after Escape', showing('HomePanel'));
+        await curtainDown(page);
+    });
+
+    await step('the manifest and its icons are served', async () => {
+        const missing = await page.evaluate(async () => {
+            const manifest = await (await fetch('manifest.webmanifest')).json();
+            const bad = [];
+            for (const icon of manifest.icons)
+                if (!(await fetch(icon.src)).ok) bad.push(icon.src);
+            return {bad, name: manifest.name, icons: manifest.icons.length};
+        });
+        assert.deepEqual(missing.bad, []);
+        assert.ok(missing.icons >= 2);
+    });
+
+    await step('a browser without WebGL 2 gets a message, not a broken page', async () => {
+        const bare = await browser.newPage();
+        watch(bare);
+        await bare.evaluateOnNewDocument(() => {
+            const real = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function(
+                kind, ...rest) { return kind === 'webgl2' ? null : real.call(this, kind, ...rest); };
+        });
+        await bare.goto(server.url, {waitUntil: 'load'});
+        const shown = await bare.evaluate(() => ({
+                                              text: document.getElementById('status').textContent,
+                                              loaded: !!document.querySelector('script[src="tessaline.js"]'),
+                                          }));
+        assert.match(shown.text, /WebGL 2/);
+        assert.equal(shown.loaded, false, 'the game is not loaded where it cannot run');
+        await bare.close();
+    });
+
+    await step('no error in the console', async () => {
+        assert.deepEqual(problems, []);
+    });
+} catch (e) {
+    failed = true;
+    console.error(`not ok - ${e.message}`);
+    if (problems.length) console.error(problems.join('\n'));
+} finally {
+    await browser.close();
+    await server.close();
+}
+process.exit(failed ? 1 : 0);
