@@ -223,6 +223,8 @@ void SdlBackend::Present() {
 void SdlBackend::WaitForNextFrame(const Engine& engine) {
     const double frequency = double(SDL_GetPerformanceFrequency());
     auto now = [&] { return double(SDL_GetPerformanceCounter()) / frequency; };
+    // Leaving: the loop ends at once (the close has been read already, so no event would come).
+    if (closeRequested() || engine.device.quitRequested) return;
     bool background = minimized() || !engine.focused;
     if (background && engine.AtRest()) {
         // Nothing moves and nothing waits on a clock: only an event can change the screen.
