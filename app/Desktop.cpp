@@ -11,7 +11,6 @@
 #include "app/ScriptedPlay.h"
 #include "app/WindowSize.h"
 #include "core/GamePlay.h"
-#include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {
@@ -88,7 +87,7 @@ int RunDesktop(AppOptions& o) {
         int n = -1;
         if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
     }
-    bo.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
+    bo.assetDir = options.assetDir;
 
     SdlBackend backend;
     std::string error;

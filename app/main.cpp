@@ -15,6 +15,7 @@
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
 #include "app/Services.h"
 #endif
+#include "platform/Assets.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 
@@ -119,7 +120,7 @@ int Verify(AppOptions& o) {
 
 int main(int argc, char** argv) {
     AppOptions o;
-    o.session.assetDir = TESSALINE_ASSET_DIR;
+    o.session.assetDir = Assets::Find();  // the one place that decides where the shipped files are
     std::string error;
     switch (ParseOptions(argc, argv, o, error)) {
         case ParseResult::Run:

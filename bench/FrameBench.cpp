@@ -14,7 +14,6 @@
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
-#include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Session.h"
 #include "ui/UIManager.h"
@@ -46,7 +45,7 @@ void GameFrame(benchmark::State& state) {
     o.vsync = false;
     o.audio = false;
     o.userInput = false;
-    o.assetDir = AssetLocator::Find(TESSALINE_ASSET_DIR);
+    o.assetDir = TESSALINE_ASSET_DIR;
     std::string error;
     if (!backend.Open(o, error)) {
         state.SkipWithError(error.c_str());

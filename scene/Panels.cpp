@@ -285,7 +285,10 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
     made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));
-    Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
+    // Two lines of text: a rectangle as tall as both, so that they keep their size.
+    Label* doneMessage =
+        Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
+    doneMessage->gameObject().GetComponent<RectTransform>()->sizeDelta.y = 54 * 1.4f * 2;
     b = MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180},
                    Shape("ContinueButton", Picture::Pill, Palette::accent), s.continueIcon, dark, "Continue");
     on(b, [ui] { ui->TutorialCompleteButton(); });

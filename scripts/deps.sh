@@ -17,6 +17,9 @@ packages=(
   python3              # the browser build's icons and its local static server; the bench table
   chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
   clang libc++-14-dev libc++abi-14-dev  # the engine's tests with the older coroutine header
+  libclang-rt-14-dev   # fuzz harnesses: clang's libFuzzer and sanitizer runtimes
+  desktop-file-utils appstream man-db  # the install tests: desktop entry, metadata, manual page
+  dpkg-dev             # cpack -G DEB reads the package's dependencies with dpkg-shlibdeps
   xvfb                 # scripts/bench.sh: a display for the window figures
 )
 missing=()

@@ -2,7 +2,7 @@
 # Builds everything (the benchmarks too, without running them) with warnings as errors and
 # runs every test. In CI a second build with the address and undefined-behaviour sanitizers
 # runs the tests again, and a third with the thread sanitizer runs the tests that touch the
-# audio thread, other threads and the desktop backend.
+# audio thread, other threads and the desktop backend; then every fuzz harness runs for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,7 +15,8 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 if [ "${CI:-}" = "true" ] || [ "${TESSALINE_SANITIZE:-}" = "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_SANITIZE=ON >/dev/null
   cmake --build build-asan -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  # The soak plays its long run here, under the sanitizers.
+  ASAN_OPTIONS=detect_leaks=0 TESSALINE_SOAK_EVENTS=200000 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 fi
 if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_TSAN=ON >/dev/null
@@ -36,3 +37,6 @@ if [ ! -f tests/web/node_modules/.package-lock.json ] || [ tests/web/package-loc
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node tests/web/browser-test.mjs build-web
+if [ "${CI:-}" = "true" ]; then
+  scripts/fuzz.sh 30
+fi

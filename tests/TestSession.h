@@ -16,8 +16,12 @@
 // A fresh data directory per test, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tessaline-test-XXXXXX").string();
+    // Under `base` when given (a memory file system, for tests that write a lot), else under
+    // the temporary directory.
+    explicit TempDir(const std::string& base = "") {
+        std::filesystem::path under =
+            base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        std::string tmpl = (under / "tessaline-test-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
         if (!made) std::abort();
         path = made;

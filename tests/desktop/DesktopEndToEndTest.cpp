@@ -334,3 +334,64 @@ TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The four squares of a theme card's preview meet edge to edge: on the renderer no pixel
+// along their seams lets the light card show through between them.
+TEST_F(DesktopEndToEnd, ThemeCardPreviewSquaresMeetWithoutASeam) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    // The cards take their colours when the panel first shows.
+    engine().Find("ThemePanel")->SetActive(true);
+    Frames(1);
+    const std::string shot = gameDir.path + "/themes.png";
+    // A size whose scale puts the seams between pixels.
+    const Vec2 window{720, 1280};
+    GameRun run = RunGame("--offscreen --window 720x1280 --data-dir '" + DataDir("themes") + "'",
+                          "wait 1\ntap HomePanel/Theme\nwait 1.5\nscreenshot " + shot + "\n");
+    ASSERT_EQ(run.code, 0) << run.Report();
+    Png png;
+    ASSERT_TRUE(png.Load(shot)) << "no screenshot at " << shot;
+    ASSERT_EQ(png.w, int(window.x));
+
+    SceneObject* preview = engine().Find("Theme0")->FindDescendant("Preview");
+    const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
+    auto pixelRect = [&](const char* name) {
+        UiRect r;
+        EXPECT_TRUE(UiRectOf(*preview->FindDescendant(name), window, r)) << name;
+        Vec2 a = CanvasToPixel(canvas, {r.x, r.y + r.h}, window), b = CanvasToPixel(canvas, {r.x + r.w, r.y}, window);
+        return std::pair<Vec2, Vec2>{a, b};  // top left, bottom right
+    };
+    auto colour = [&](const char* name) { return preview->FindDescendant(name)->GetComponent<Image>()->color; };
+    // Each pixel near the seam shows one square's colour, the other's, or a mix of the two.
+    auto between = [](Color p, Color a, Color b) {
+        const float tol = 4.f / 255.f;
+        auto in = [&](float v, float x, float y) { return v >= std::min(x, y) - tol && v <= std::max(x, y) + tol; };
+        return in(p.r, a.r, b.r) && in(p.g, a.g, b.g) && in(p.b, a.b, b.b);
+    };
+    struct Seam {
+        const char* first;
+        const char* second;
+        bool vertical;  // a vertical line between them (side by side)
+    } seams[] = {{"LeftTop", "RightTop", true},
+                 {"LeftDown", "RightDown", true},
+                 {"LeftTop", "LeftDown", false},
+                 {"RightTop", "RightDown", false}};
+    for (const Seam& s : seams) {
+        auto [a0, a1] = pixelRect(s.first);
+        Color ca = colour(s.first), cb = colour(s.second);
+        float at = s.vertical ? a1.x : a1.y;  // the first square's far edge
+        for (float along = 0.25f; along < 0.8f; along += 0.25f) {
+            float across = s.vertical ? a0.y + (a1.y - a0.y) * along : a0.x + (a1.x - a0.x) * along;
+            for (int d = -2; d <= 1; ++d) {
+                Vec2 p = s.vertical ? Vec2{std::floor(at) + float(d), across} : Vec2{across, std::floor(at) + float(d)};
+                Color got = png.At(p);
+                EXPECT_TRUE(between(got, ca, cb))
+                    << s.first << " and " << s.second << " at pixel (" << p.x << ", " << p.y << "): " << Str(got)
+                    << " is neither " << Str(ca) << " nor " << Str(cb);
+            }
+        }
+    }
+}
+
+}  // namespace

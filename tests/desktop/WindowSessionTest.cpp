@@ -58,9 +58,12 @@ protected:
         so.assetDir = TESSALINE_ASSET_DIR;
         session = std::make_unique<Session>(&backend, so);
         ASSERT_EQ(session->error(), "");
+        // Scripted play hears the sounds from its start: as a replay's does, from the scene's.
+        probe = std::make_unique<ScriptedPlay>(session->engine(), probeOut, probeErr);
         backend.Attach(session->engine());
     }
     void TearDown() override {
+        probe.reset();
         backend.Detach();
         session.reset();
     }
@@ -117,6 +120,8 @@ protected:
     TempDir data, io;
     SdlBackend backend;
     std::unique_ptr<Session> session;
+    std::ostringstream probeOut, probeErr;
+    std::unique_ptr<ScriptedPlay> probe;
     int frame = 0;
 };
 
@@ -124,10 +129,6 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
     std::string rec = io.path + "/rec", replay = io.path + "/replay";
     std::string played;
     {
-        // Listening from the first frame, as the replay's scripted play does, so that both
-        // states name the same sounds and vibrations.
-        std::ostringstream out, err;
-        ScriptedPlay listener(engine(), out, err);
         Recorder recorder(engine(), rec, 21);
         Frames(3);
         Vec2 play = ButtonPixel("HomePanel", "Play");
@@ -156,7 +157,7 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
         WindowEvent(SDL_WINDOWEVENT_RESTORED);
         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         Frames(10);
-        played = listener.State();
+        played = probe->State();
     }
     auto state = nlohmann::json::parse(played);
     ASSERT_GT(state["score"].get<int>(), 0) << "the drags should have placed pieces: " << played;
@@ -175,10 +176,8 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
 TEST_F(WindowSession, F11SwitchesDesktopFullscreenOnAndOff) {
     Frames(2);
     const Vec2 windowed = backend.WindowSize();
-    std::ostringstream out, err;
-    ScriptedPlay probe(engine(), out, err);
-    probe.State();  // reads away the start's sounds
-    const std::string before = probe.State();
+    probe->State();  // reads away the start's sounds
+    const std::string before = probe->State();
     struct Step {
         bool fullscreen;
     } steps[] = {{true}, {false}, {true}, {false}};
@@ -192,7 +191,7 @@ TEST_F(WindowSession, F11SwitchesDesktopFullscreenOnAndOff) {
     }
     EXPECT_EQ(backend.WindowSize().x, windowed.x);
     EXPECT_EQ(backend.WindowSize().y, windowed.y);
-    EXPECT_EQ(probe.State(), before) << "F11 is the window's key: the game must not see it";
+    EXPECT_EQ(probe->State(), before) << "F11 is the window's key: the game must not see it";
 }
 
 TEST_F(WindowSession, AMinimizedWindowStopsTheGamesClock) {

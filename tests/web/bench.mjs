@@ -78,6 +78,16 @@ try {
     };
     const a = await at('1 1'), b = await at('8 8');
 
+    // Back and forth over the board for as long as the frames are counted; the minimal page gets
+    // the same moves, so that both pay for the browser's handling of them.
+    const sweep = async (target) => {
+        const end = Date.now() + 1900;
+        for (let i = 0; Date.now() < end; ++i) {
+            const to = i % 2 ? a : b;
+            await target.mouse.move(to.x, to.y, {steps: 20});
+        }
+    };
+
     // Rounds of the two, one after the other, so that the machine's load falls on both alike.
     // Only the page in front draws: the game's page is hidden (and paused) while the minimal
     // page is measured, and its drag starts anew each round.
@@ -86,10 +96,11 @@ try {
     for (let round = 0; round < runs; ++round) {
         const floor = await page.browserContext().newPage();
         await floor.setViewport(viewport);
-        await floor.bringToFront();
+        floor.on('pageerror', (e) => console.log('minimal page error:', e.message));
         await floor.goto(minimal.url);
-        await floor.waitForFunction(() => window.minimalReady, {polling: 100});
-        minimalFrames.push(await frameTimes(floor, 2));
+        await floor.bringToFront();
+        await floor.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 60000});
+        minimalFrames.push(await frameTimes(floor, 2, () => sweep(floor)));  // the same moves, unheeded
         await floor.close();
         await page.bringToFront();
         await run('wait 0.5');
@@ -99,14 +110,7 @@ try {
         await page.mouse.down();
         await run('frames 1');
         held = held && JSON.parse(await run('state')).held === name;
-        gameFrames.push(await frameTimes(page, 2, async () => {
-            // Back and forth over the board for as long as the frames are counted.
-            const end = Date.now() + 1900;
-            for (let i = 0; Date.now() < end; ++i) {
-                const to = i % 2 ? a : b;
-                await page.mouse.move(to.x, to.y, {steps: 20});
-            }
-        }));
+        gameFrames.push(await frameTimes(page, 2, () => sweep(page)));
         // Let go off the board, over the queue, so that the piece goes back and the board stays empty.
         await page.mouse.move(from.x, from.y);
         await page.mouse.up();
