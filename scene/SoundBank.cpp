@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/Synth.h"
@@ -316,13 +317,18 @@ std::once_flag started;
 
 void SoundBank::Prepare() {
     std::call_once(started, [] {
-        std::thread([] {
+        auto make = [] {
             const SoundBank* bank = new SoundBank;  // kept for the whole process
             Making& m = State();
             std::lock_guard lock(m.mutex);
             m.bank = bank;
             m.done.notify_all();
-        }).detach();
+        };
+        try {
+            std::thread(make).detach();
+        } catch (const std::system_error&) {
+            make();  // no threads here (a browser build without them): made now, at once
+        }
     });
 }
 
