@@ -61,6 +61,11 @@ ParseResult ParseOptions(int argc, char** argv, AppOptions& o, std::string& erro
             o.session.seed = s;
         } else if (a == "--data-dir") {
             if (!value()) return ParseResult::Error;
+            // An empty name would quietly mean the player's own directories.
+            if (!*v) {
+                error = "--data-dir needs a directory, not an empty name";
+                return ParseResult::Error;
+            }
             o.session.dataDir = v;
         } else if (a == "--settings-url") {
             if (!value()) return ParseResult::Error;

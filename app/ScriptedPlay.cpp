@@ -1,6 +1,7 @@
 #include "app/ScriptedPlay.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,18 @@
 using json = nlohmann::ordered_json;
 
 namespace {
+// Any white space the C library knows separates words, and a line of nothing else is blank.
+constexpr const char* kSpace = " \t\r\v\f\n";
+// Every answer is valid UTF-8, whatever bytes a path or a label carried: a bad one becomes U+FFFD.
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+bool IsUtf8(const std::string& s) {
+    try {
+        (void)json(s).dump();
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream ss(line);
     std::vector<std::string> w;
@@ -75,11 +88,10 @@ int ScriptedPlay::Run(std::istream& in) {
     int number = 0;
     while (!quit_ && std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
+        size_t first = line.find_first_not_of(kSpace);
         if (first == std::string::npos || line[first] == '#') continue;
         try {
-            Execute(line.substr(first));
+            Execute(line.substr(first, line.find_last_not_of(kSpace) + 1 - first));
         } catch (const BadInput& bad) {
             err_ << "line " << number << ": " << bad.what << std::endl;
             return 2;
@@ -91,6 +103,11 @@ int ScriptedPlay::Run(std::istream& in) {
 
 int ScriptedPlay::RunFile(const std::string& script) {
     if (script.empty()) return Run(std::cin);
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+        err_ << "line 0: cannot open script " << script << ": it is a directory" << std::endl;
+        return 2;
+    }
     std::ifstream in(script);
     if (!in) {
         err_ << "line 0: cannot open script " << script << std::endl;
@@ -102,10 +119,13 @@ int ScriptedPlay::RunFile(const std::string& script) {
 void ScriptedPlay::Frame() { Frame(1.f / 60.f); }
 
 void ScriptedPlay::Frame(float dt) {
+    if (quit_) return;  // the app has quit: no frame after the one it quit in
     if (frame)
         frame(dt);
     else
         engine_.Frame(dt);
+    // The game's own quit (the back key at home) ends the run as a closed window would.
+    if (engine_.device.quitRequested) quit_ = true;
 }
 
 ScriptedPlay::Start ScriptedPlay::ReadStart(const std::string& script) {
@@ -234,7 +254,7 @@ std::string ScriptedPlay::Inspect(SceneObject& o) {
         j["color"] = json::array({img->color.r, img->color.g, img->color.b, img->color.a});
     }
     if (auto* label = o.GetComponent<Label>()) j["text"] = label->text;
-    return j.dump();
+    return Dump(j);
 }
 
 std::string ScriptedPlay::Leaderboard() {
@@ -256,7 +276,7 @@ std::string ScriptedPlay::Leaderboard() {
         for (const LeaderboardRecord& r : s->history) history.push_back({{"score", r.score}, {"date", r.date}});
     j["records"] = history;
     j["gamesPlayed"] = played;
-    return j.dump();
+    return Dump(j);
 }
 
 ScriptedPlay::ScriptedPlay(Engine& engine, std::ostream& out, std::ostream& err)
@@ -332,11 +352,12 @@ std::string ScriptedPlay::State() {
     j["sounds"] = sounds;
     j["vibrations"] = json(std::vector<int>(felt_.begin(), felt_.end()));
     felt_.clear();
-    return j.dump();
+    return Dump(j);
 }
 
 void ScriptedPlay::Execute(const std::string& line) {
     auto w = Words(line);
+    if (w.empty()) return;
     const std::string& cmd = w[0];
     auto need = [&](size_t n, const char* usage) {
         if (w.size() != n + 1) throw BadInput{std::string("usage: ") + usage};
@@ -355,6 +376,9 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(1, "wait S");
         float s = number(1);
         if (s < 0) throw BadInput{"not a duration: " + w[1]};
+        // A day of frames is far more than any script needs; more is a typing error that would never end.
+        constexpr float kLongestWait = 24 * 60 * 60;
+        if (s > kLongestWait) throw BadInput{"not a duration: " + w[1] + " seconds is more than a day (86400)"};
         double until = engine_.time + s;
         while (!quit_ && engine_.time + 1e-6 < until) Frame();
     } else if (cmd == "down") {
@@ -419,6 +443,7 @@ void ScriptedPlay::Execute(const std::string& line) {
             {w[1] == "lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained, {}, 0, Key::Back});
     } else if (cmd == "pref") {
         need(2, "pref KEY VALUE");
+        if (!IsUtf8(w[1])) throw BadInput{"not a UTF-8 key: " + Dump(json(w[1]))};
         long long v;
         if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
         engine_.prefs.SetInt(w[1], int(v));
@@ -427,7 +452,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         out_ << Leaderboard() << "\n";
     } else if (cmd == "clipboard") {
         need(0, "clipboard");
-        out_ << json(engine_.clipboard->GetText()).dump() << "\n";
+        out_ << Dump(json(engine_.clipboard->GetText())) << "\n";
     } else if (cmd == "state") {
         need(0, "state");
         out_ << State() << "\n";
@@ -436,7 +461,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         json lines = json::array();
         for (auto& e : engine_.log.TakeNew())
             lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ") + e.text);
-        out_ << lines.dump() << "\n";
+        out_ << Dump(lines) << "\n";
     } else if (cmd == "inspect") {
         if (w.size() < 2) throw BadInput{"usage: inspect PATH"};
         out_ << Inspect(*Resolve(line.substr(line.find(w[1])))) << "\n";
@@ -445,7 +470,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         SceneObject* obj = Resolve(line.substr(line.find(w[1])));
         auto* label = obj->GetComponent<Label>();
         if (!label) throw BadInput{"no label at " + w[1]};
-        out_ << json(label->text).dump() << "\n";
+        out_ << Dump(json(label->text)) << "\n";
     } else if (cmd == "screenshot") {
         need(1, "screenshot FILE");
         if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
@@ -463,7 +488,7 @@ void ScriptedPlay::Execute(const std::string& line) {
             p = ButtonPixel(line.substr(line.find(w[1])));
         else
             throw BadInput{"usage: where X Z | where piece NAME | where PATH"};
-        out_ << json{{"x", p.x}, {"y", p.y}}.dump() << "\n";
+        out_ << Dump(json{{"x", p.x}, {"y", p.y}}) << "\n";
     } else if (cmd == "quit") {
         need(0, "quit");
         quit_ = true;

@@ -8,12 +8,14 @@
 #include "platform/desktop/SqliteLeaderboard.h"
 #include "platform/desktop/SystemdReminders.h"
 
-void InstallDesktopServices(Engine& e, const std::string& settingsUrl) {
+void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool confined) {
     const Paths& p = e.paths;
     e.gameServices = std::make_unique<LocalGameServices>(
         e, std::make_unique<SqliteLeaderboard>(p.data + "/leaderboard.db", e.log), LocalPlayerName());
     std::string url = settingsUrl.empty() ? e.appSettings.Get("remoteSettingsUrl") : settingsUrl;
     e.remoteSettings = std::make_unique<CurlRemoteSettings>(e, url, p.cache + "/remote-settings.json");
-    e.notifications = std::make_unique<SystemdReminders>(e, SystemdReminders::Setup::FromEnvironment(p.data));
+    SystemdReminders::Setup reminders = SystemdReminders::Setup::FromEnvironment(p.data);
+    if (confined) reminders.runtimeDir.clear();  // no user manager to reach
+    e.notifications = std::make_unique<SystemdReminders>(e, reminders);
     e.shareSheet = std::make_unique<ClipboardShareSheet>(e);
 }

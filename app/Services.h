@@ -6,5 +6,7 @@ class Engine;
 
 // Puts the desktop's real online and device services in place of the engine's stand-ins: the
 // leaderboard database, the remote settings from `settingsUrl` (empty: the app settings' own
-// address, if any), the reminder through systemd and sharing through the clipboard.
-void InstallDesktopServices(Engine& engine, const std::string& settingsUrl);
+// address, if any), the reminder through systemd and sharing through the clipboard. A run kept
+// under one directory (`confined`: --data-dir) leaves the user's session alone: its reminder
+// stays in that directory.
+void InstallDesktopServices(Engine& engine, const std::string& settingsUrl, bool confined);

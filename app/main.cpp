@@ -148,7 +148,10 @@ int main(int argc, char** argv) {
     o.session.logFile = true;
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
     std::string settingsUrl = o.settingsUrl;
-    o.session.services = [settingsUrl](Engine& engine) { InstallDesktopServices(engine, settingsUrl); };
+    bool confined = !o.session.dataDir.empty();
+    o.session.services = [settingsUrl, confined](Engine& engine) {
+        InstallDesktopServices(engine, settingsUrl, confined);
+    };
 #endif
     if (o.headless) return RunHeadless(o);
 #ifdef TESSALINE_HAS_DESKTOP

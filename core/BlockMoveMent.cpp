@@ -193,7 +193,7 @@ void BlockMoveMent::Release() {
         StopBlockVibrateAnimation();
         CheckDestoryRowAndColOnBoard();
         StartCoroutine(RemoveAfterPlacement());
-        if (UIManager* ui = UIManager::I()) ui->Score(ui->Score() + int(gameObject().childCount()));
+        if (UIManager* ui = UIManager::I()) ui->AddScore(int(gameObject().childCount()));
         PlaySoundIfAny(SoundType2::SetSound);
     } else {
         gameObject().localPosition = startPos;
@@ -248,7 +248,7 @@ void BlockMoveMent::CheckDestoryRowAndColOnBoard() {
         PlaySoundIfAny(SoundType2::DestroySound);
         StartCoroutine(Vibrate());
     }
-    if (UIManager* ui = UIManager::I()) ui->Score(ui->Score() + 8 * int(found));
+    if (UIManager* ui = UIManager::I()) ui->AddScore(8 * int(found));
     if (gp->gameType == GameType::RealGame && gp->blockQList.size() > 1) gp->StartCoroutine(CheckGameOver());
 }
 

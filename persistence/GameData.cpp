@@ -189,6 +189,7 @@ std::optional<GameData> GameData::FromText(const std::string& text, size_t mater
         data.qBlockData.push_back(std::move(q));
     }
 
-    if (!top.Int("score", data.score)) return fail();
+    // The game never has a score below zero.
+    if (!top.IntIn("score", data.score, 0, INT_MAX)) return fail();
     return data;
 }

@@ -29,7 +29,7 @@ struct GameData {
     std::string ToText() const;
 
     // The record in `text`, or none when the text is not one the game could have written: any
-    // key missing or of the wrong type, not exactly 64 cells, a cell neither free nor filled, a
+    // key missing or of the wrong type, a score below zero, not exactly 64 cells, a cell neither free nor filled, a
     // material number outside a table of `materialCount` entries, or a piece whose shape is not
     // the catalogue's. `why` then says what is wrong.
     static std::optional<GameData> FromText(const std::string& text, size_t materialCount, std::string* why = nullptr);

@@ -92,7 +92,8 @@ void SaveData::Save() {
     engine().log.Info("DeletData");
     const std::string path = FilePath();
     std::string why;
-    if (!Files::WriteAtomic(path, text, &why)) {
+    // A data directory removed while the game runs is made again, so the game is not lost too.
+    if (!Files::WriteAtomic(path, text, &why, Files::Parent::Make)) {
         engine().log.Error("The game could not be saved: " + why);
         return;
     }
@@ -156,7 +157,7 @@ bool SaveData::IsDataAvialbel() { return ReadFile().found == Found::Record; }
 
 void SaveData::DeleteData() {
     std::string why;
-    if (!Files::WriteAtomic(FilePath(), "", &why)) {
+    if (!Files::WriteAtomic(FilePath(), "", &why, Files::Parent::Make)) {
         engine().log.Error("The saved game could not be emptied: " + why);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 
 // File operations of the engine. Every write replaces the file atomically: a temporary file

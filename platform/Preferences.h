@@ -2,13 +2,18 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class Log;
 
-// Integers and strings by key, kept in one file (written atomically). A damaged file gives
-// its defaults and one error line.
+// Integers and strings by key, kept in one file (written atomically). The file is outside
+// input: a damaged file gives its defaults, a bad value counts as absent for its key alone,
+// each with one error line; what the file held is copied aside before it is first written
+// over. Only a missing file is a first run: one that stands but cannot be read is never
+// written over in that run.
 // A value is in the store the moment it is set; the file follows coalesced, since a best
 // score passed point by point would otherwise reach the disk at every point: changes wait
 // until the oldest of them is kWriteDelay seconds old (by Tick's clock), or until Flush (the
@@ -23,7 +28,16 @@ public:
 
     // A handful of keys; a larger file is not ours and is not read.
     static constexpr size_t kFileLimit = 1024 * 1024;
-    void Open(const std::string& filePath, Log* log);
+
+    // The integers a key may hold, from `min` to `max`; `expected` says so in the error line.
+    struct Rule {
+        std::string key;
+        int min = 0;
+        int max = 0;
+        std::string expected;  // e.g. "not 0 or 1"
+    };
+
+    void Open(const std::string& filePath, Log* log, std::vector<Rule> rules = {});
     int GetInt(const std::string& key, int defaultValue = 0) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     void SetInt(const std::string& key, int value);
@@ -41,12 +55,15 @@ public:
 
 private:
     void Changed();
+    using Value = std::variant<int, std::string>;
+    void Set(const std::string& key, Value value);
     void Write();
-    std::map<std::string, std::variant<int, std::string>> values_;
+    std::map<std::string, Value> values_;
     std::string path_;
     Log* log_ = nullptr;
     long diskWrites_ = 0;
     bool dirty_ = false;
     double now_ = 0, dirtySince_ = 0;
-    bool keepFile_ = false;  // the file could not be read: it is not ours to replace
+    bool keepFile_ = false;               // the file could not be read: it is not ours to replace
+    std::optional<std::string> damaged_;  // what a damaged file held, until it is copied aside
 };

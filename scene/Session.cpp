@@ -1,16 +1,30 @@
 #include "scene/Session.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 
 #include "scene/GameScene.h"
 #include "scene/SoundBank.h"
+#include "scene/Themes.h"
 
 namespace {
 // What the shipped settings file says, for a run that has none or a damaged one.
 void SettingsDefaults(AppSettings& settings) {
     settings.Set("storePageLink", "https://play.google.com/store/apps/details?id=");
     settings.Set("leaderboardId", "tessaline_best_score");
+}
+// The values the game itself writes; any other value in the file counts as absent.
+std::vector<Preferences::Rule> PreferenceRules() {
+    const int lastTheme = int(Themes::Count()) - 1;
+    return {
+        {"Tutorial", 0, 1, "not 0 or 1"},
+        {"HighScore", 0, INT_MAX, "not a whole number of 0 or more"},
+        {"Music", 0, 1, "not 0 or 1"},
+        {"Sound", 0, 1, "not 0 or 1"},
+        {"Vaibrate", 0, 1, "not 0 or 1"},
+        {"CurentTheme", 0, lastTheme, "not a theme from 0 to " + std::to_string(lastTheme)},
+    };
 }
 }  // namespace
 
@@ -54,7 +68,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
             e.log.Error("No log file: " + why);
         }
     }
-    e.prefs.Open(e.paths.config + "/prefs.json", &e.log);
+    e.prefs.Open(e.paths.config + "/prefs.json", &e.log, PreferenceRules());
     for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);
     SettingsDefaults(e.appSettings);
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
@@ -63,7 +77,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     if (options.waitForSounds) SoundBank::Get();
     GameScene::Build(e, options.assetDir);
     e.StartScene();
-    // A launched game is in front: it has the focus from its first frame, as a phone gives it,
+    // A launched game is in front: it has the focus from the start, as a phone gives it,
     // and whatever an earlier run left pending for its absence (the reminder) goes.
-    e.PushEvent({InputEvent::Type::FocusGained, {}, 0, Key::Back});
+    e.Dispatch({InputEvent::Type::FocusGained, {}, 0, Key::Back});
 }

@@ -130,3 +130,5 @@ Themes::Catalogue Themes::Build(Engine& e, float cubeScale) {
     }
     return out;
 }
+
+size_t Themes::Count() { return Designs().size(); }

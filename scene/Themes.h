@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/Material.h"
@@ -18,5 +19,8 @@ struct Catalogue {
 
 // cubeScale: the size of a piece's cube.
 Catalogue Build(Engine& engine, float cubeScale);
+
+// How many themes Build makes: the stored theme number must be below it.
+size_t Count();
 
 }  // namespace Themes

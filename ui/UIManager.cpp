@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "core/BlockMoveMent.h"
@@ -51,6 +53,11 @@ void UIManager::Score(int value) {
     // The tutorial's points are shown but are no game's score: they never become the best.
     if (GamePlay::_instance && GamePlay::_instance->gameType == GameType::Tutorial) return;
     if (score > HighScore()) HighScore(score);
+}
+
+void UIManager::AddScore(int points) {
+    const long long sum = (long long)score + points;
+    Score(int(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 int UIManager::HighScore() const { return engine().prefs.GetInt("HighScore", 0); }

@@ -77,6 +77,9 @@ public:
     // The score of the game in progress; every write relabels and raises the best score.
     int Score() const { return score; }
     void Score(int value);
+    // Writes `Score` = score + points, stopping at the largest score there is instead of
+    // wrapping round to a negative one.
+    void AddScore(int points);
     // The best score, kept in the preferences.
     int HighScore() const;
     void HighScore(int value);

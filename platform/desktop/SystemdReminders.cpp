@@ -229,8 +229,8 @@ void SystemdReminders::SendNotification(const Notification& n, const std::string
         if (!toldNoScheduler_) {
             toldNoScheduler_ = true;
             engine_.log.Error(
-                "Reminder: no systemd user manager, so no scheduler is available; the reminder is kept "
-                "in reminder.json and will not be shown");
+                "Reminder: no systemd user manager to reach, so no scheduler is available; the reminder "
+                "is kept in reminder.json and will not be shown");
         }
         return;
     }

@@ -2,12 +2,14 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Texture.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
@@ -43,6 +45,8 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Open(const Options& options, std::string& error) {
     options_ = options;
     input_->userInput = options.userInput;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = asked && *asked;
     if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
@@ -51,6 +55,16 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); with no display, run with --headless or --offscreen";
         return false;
+    }
+    // With no display SDL falls back to a driver that shows nothing: a window nobody sees, and
+    // a game that never ends. Unless the user asked for that driver, say how to run instead.
+    if (!options.offscreen && !driverChosen) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy") {
+            error = "no display to open a window on (SDL found only its " + driver +
+                    " driver); with no display, run with --headless or --offscreen";
+            return false;
+        }
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -292,13 +306,20 @@ bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
         return false;
     }
     // GL rows run bottom up; the file's top down. The frame is opaque whatever the blending left.
-    std::vector<unsigned char> flipped(pixels.size());
+    Texture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rgba.resize(pixels.size());
     for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4, &flipped[size_t(y) * size_t(w) * 4]);
-    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), w * 4)) {
-        error = "cannot write " + file;
+        std::copy_n(&pixels[size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4,
+                    &picture.rgba[size_t(y) * size_t(w) * 4]);
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    // Encoded whole in memory, then written as every file is: a full disk leaves the old
+    // picture, or none, never a cut one reported as written.
+    const std::string png = picture.EncodeToPNG();
+    if (png.empty()) {
+        error = "cannot encode the frame as PNG";
         return false;
     }
-    return true;
+    return Files::WriteAtomic(file, png, &error);
 }

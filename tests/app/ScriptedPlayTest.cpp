@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -144,6 +145,7 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         const char* error;
     } cases[] = {
         {"frames 1\njump\n", "line 2: unknown command: jump"},
+        {"frames 1\r\n\r\r\njump\n", "line 3: unknown command: jump"},
         {"# comment\n\nframes many\n", "line 3: not a frame count: many"},
         {"down piece 9\n", "line 1: no queued piece named 9"},
         {"move 1\n", "line 1: usage: move X Z"},
@@ -151,6 +153,10 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"inspect Nowhere/At/All\n", "line 1: no scene object at Nowhere/At/All"},
         {"pref HighScore lots\n", "line 1: not an integer: lots"},
         {"text gameBoard\n", "line 1: no label at gameBoard"},
+        {"pref \xff\xfeKey 1\n", "line 1: not a UTF-8 key"},
+        {"pref Tutorial\xc3 1\n", "line 1: not a UTF-8 key"},
+        {"wait 86401\n", "line 1: not a duration: 86401 seconds is more than a day"},
+        {"\v\f\nwait 1e30\n", "line 2: not a duration: 1e30 seconds is more than a day"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -172,6 +178,78 @@ TEST(ScriptedPlay, QuitEndsTheRunNormally) {
     driver::Run r = Play("state\nquit\nstate\n", "--data-dir " + dir.path);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.lines.size(), 1u);
+}
+
+// A line of nothing but white space of any kind is blank, as an empty one is.
+TEST(ScriptedPlay, ALineOfAnyWhiteSpaceIsBlank) {
+    const char* blanks[] = {"\r\r\r", "\v", "\f\f", " \t\v\f\r", "\r\n\r"};
+    for (const char* blank : blanks) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(blank)));
+        TempDir dir;
+        driver::Run r = Play(std::string("state\n") + blank + "\n\v state \f\r\n", "--data-dir " + dir.path);
+        EXPECT_EQ(r.code, 0) << r.Report();
+        EXPECT_EQ(r.lines.size(), 2u) << r.Report();
+    }
+}
+
+// Paths and labels may carry bytes that are not UTF-8 (a data directory's name): every answer is
+// still valid JSON, with U+FFFD in their place.
+TEST(ScriptedPlay, AnswersReplaceBytesThatAreNotUtf8) {
+    TempDir base;
+    const std::string dir = base.path + "/bad\xff\xfename";
+    std::filesystem::create_directories(dir + "/config");
+    std::ofstream(dir + "/config/prefs.json") << "{\"Tutorial\": 1}";
+    driver::Run r = Play(std::string(kStartGame) + "pause\nlog\nstate\n", "--data-dir '" + dir + "'");
+    ASSERT_EQ(r.code, 0) << r.Report();
+    ASSERT_EQ(r.lines.size(), 2u);
+    auto log = nlohmann::json::parse(r.lines[0], nullptr, false);
+    ASSERT_FALSE(log.is_discarded()) << r.lines[0];
+    const std::string saved = "info: " + base.path + "/bad\xef\xbf\xbd\xef\xbf\xbdname/GameData.txt";
+    EXPECT_NE(std::find(log.begin(), log.end(), saved), log.end()) << r.lines[0];
+    EXPECT_FALSE(nlohmann::json::parse(r.lines[1], nullptr, false).is_discarded());
+}
+
+// The game's own quit (the back key on the home screen) ends the run after the frame it
+// happened in, with exit code 0; going home from a game is no quit.
+TEST(ScriptedPlay, TheAppsQuitEndsTheRun) {
+    struct Case {
+        std::string script;
+        size_t printed;
+    } cases[] = {
+        {"key back\nstate\nframes 1\nstate\n", 1},  // the key acts in the next frame
+        {"frames 2\nkey back\nframes 600\nstate\njump\n", 0},
+        {"key back\nwait 100\nstate\n", 0},
+        {"key back\ntap HomePanel/Play\nstate\n", 0},
+        {std::string(kStartGame) + "key back\nframes 5\nstate\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        driver::Run r = Play(c.script, RealGameDir(dir));
+        EXPECT_EQ(r.code, 0) << r.Report();
+        EXPECT_EQ(r.lines.size(), c.printed) << r.Report();
+    }
+}
+
+// What the command line cannot use is an error, not a quiet run of something else.
+TEST(ScriptedPlay, TheRunnerRefusesAnEmptyDataDirectoryAndAScriptThatIsADirectory) {
+    TempDir dir;
+    struct Case {
+        std::string args;
+        std::string error;
+        int code;
+    } cases[] = {
+        {"--data-dir ''", "--data-dir needs a directory, not an empty name", 2},
+        {"--data-dir " + dir.path + " --script " + dir.path,
+         "line 0: cannot open script " + dir.path + ": it is a directory", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        driver::Run r = Play("state\n", c.args);
+        EXPECT_EQ(r.code, c.code) << r.Report();
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.Report();
+        EXPECT_EQ(r.lines.size(), 0u);
+    }
 }
 
 }  // namespace

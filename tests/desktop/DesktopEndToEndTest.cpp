@@ -333,6 +333,76 @@ TEST(DesktopErrors, NoDisplayAsksForHeadlessOrOffscreen) {
     EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.Report();
 }
 
+// With no display and no driver asked for, SDL picks one that shows nothing: the game must not
+// run on in a window nobody sees. A driver the user asked for is theirs to use.
+TEST(DesktopErrors, NoDisplayAndNoDriverAskedForStopsWithExitCodeOne) {
+    struct Case {
+        const char* what;
+        std::string env;
+        int code;
+    } cases[] = {
+        {"no driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1},
+        {"an empty driver", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=", 1},
+        {"the offscreen driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        // A script file, so that even the window runner plays it and stops; a hard limit in case
+        // it does not.
+        std::ofstream(dir.path + "/script.txt") << "state\nquit\n";
+        GameRun run = RunGame("--data-dir '" + dir.path + "/data' --script '" + dir.path + "/script.txt'", "",
+                              "timeout -s KILL 60 " + c.env);
+        if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
+        if (c.code == 0 && run.code != 0 && run.err.find("no OpenGL ES") != std::string::npos)
+            GTEST_SKIP() << "the offscreen driver cannot start here: " << run.Report();
+        EXPECT_EQ(run.code, c.code) << run.Report();
+        if (c.code == 1) {
+            EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.Report();
+            EXPECT_EQ(run.lines.size(), 0u) << "the script ran: " << run.out;
+        } else {
+            EXPECT_EQ(run.lines.size(), 1u) << run.Report();
+        }
+    }
+}
+
+// A screenshot that cannot be written whole (here a limit on file sizes, as a full disk would)
+// is reported as failed, and the picture already there stays as it was.
+TEST_F(DesktopEndToEnd, AScreenshotThatFailsToWriteIsReportedAndKeepsTheOldPicture) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    struct Case {
+        const char* what;
+        std::string limit;  // shell commands run before the game
+        int code;
+    } cases[] = {
+        {"room for the picture", "", 0},
+        // The size limit stops writes with an error instead of a signal once that is ignored.
+        {"no room for the picture", "trap '' XFSZ; ulimit -f 40;", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir run;
+        const std::string shot = run.path + "/shot.png";
+        std::ofstream(shot) << "the old picture";
+        GameRun r = RunGame("--offscreen --data-dir '" + DataDir(c.what) + "'",
+                            "frames 2\nscreenshot " + shot + "\nstate\n", c.limit);
+        EXPECT_EQ(r.code, c.code) << r.Report();
+        Png png;
+        if (c.code == 0) {
+            EXPECT_TRUE(png.Load(shot)) << "not a PNG";
+            EXPECT_EQ(png.w, 1080);
+            EXPECT_EQ(r.lines.size(), 1u);
+        } else {
+            EXPECT_NE(r.err.find("line 2: screenshot failed: "), std::string::npos) << r.Report();
+            const std::string kept = driver::ReadAll(shot);
+            EXPECT_TRUE(kept == "the old picture") << kept.size() << " bytes of something else";
+            EXPECT_EQ(r.lines.size(), 0u) << "the run went on after the failure";
+        }
+        for (auto& e : std::filesystem::directory_iterator(run.path))
+            EXPECT_EQ(e.path().filename().string().find("shot.png."), std::string::npos) << e.path();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -160,7 +160,11 @@ TEST_F(RemoteSettingsDesktopTest, AFailedFetchLogsOneErrorAndKeepsTheLastGoodSet
         EXPECT_EQ(Setting(), "1.0.5");
         EXPECT_FALSE(PromptShown());
         EXPECT_EQ(FileText(CacheFile(), ""), good);
-        EXPECT_GT(frames, 1) << "the frames went on while the fetch was under way";
+        // A fetch that fails at once may be over before the second frame; one that waits out its
+        // time limit shows that the frames never wait for it.
+        if (std::string(c.what) == "a server that never answers") {
+            EXPECT_GT(frames, 1) << "the frames went on while the fetch was under way";
+        }
         if (std::string(c.what) == "a redirect loop") {
             EXPECT_EQ(server->requests, 4) << "the first request and three redirects";
         }

@@ -16,11 +16,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Play(const std::string& dataDir, const std::string& script, const std::string& args) {
+Outcome Play(const std::string& dataDir, const std::string& script, const std::string& args,
+             const std::string& env = "") {
     TempDir io;
     std::string in = io.path + "/in.txt", out = io.path + "/out.txt", err = io.path + "/err.txt";
     std::ofstream(in) << script;
-    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 4 --data-dir " + dataDir + " " + args +
+    std::string cmd = env + std::string(TESSALINE_BINARY) + " --headless --seed 4 --data-dir " + dataDir + " " + args +
                       " < " + in + " > " + out + " 2> " + err;
     int status = std::system(cmd.c_str());
     Outcome r;
@@ -83,6 +84,25 @@ TEST(ServicesScriptedPlay, TheLeaderboardOfAFirstRunAndTheClipboardAfterAShare) 
     EXPECT_TRUE(copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=")) << copied;
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/cache/sharedImage.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/leaderboard.db"));
+}
+
+TEST(ServicesScriptedPlay, ARunUnderItsOwnDirectoryLeavesTheUsersSessionAlone) {
+    // A session with a user manager and a systemctl that writes down any call made to it.
+    TempDir session;
+    std::filesystem::create_directories(session.path + "/runtime/systemd");
+    std::filesystem::create_directories(session.path + "/bin");
+    std::ofstream(session.path + "/runtime/systemd/private") << "";
+    std::string calls = session.path + "/calls";
+    std::ofstream(session.path + "/bin/systemctl") << "#!/bin/sh\necho \"$*\" >> '" << calls << "'\n";
+    std::filesystem::permissions(session.path + "/bin/systemctl", std::filesystem::perms::owner_all);
+    std::string env = "XDG_RUNTIME_DIR=" + session.path + "/runtime XDG_CONFIG_HOME=" + session.path +
+                      "/config PATH=" + session.path + "/bin:$PATH ";
+    TempDir dir;
+    Outcome r = Play(RealGameDir(dir), "focus lost\nframes 2\nquit\n", "", env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/reminder.json")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(calls)) << "systemctl was called";
+    EXPECT_FALSE(std::filesystem::exists(session.path + "/config/systemd"));
 }
 
 }  // namespace

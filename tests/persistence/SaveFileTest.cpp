@@ -1,7 +1,9 @@
 // The saved game's file: its exact bytes, a game's way through it and back, and damaged files.
+#include <climits>
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/Ui.h"
 #include "tests/persistence/SaveTest.h"
 
 using Json = nlohmann::ordered_json;
@@ -219,6 +221,8 @@ TEST_F(SaveTest, DamagedFileCountsAsNoSavedGame) {
         {"score a string", edited([](Json& j) { j["score"] = "7"; })},
         {"score a fraction", edited([](Json& j) { j["score"] = 7.5; })},
         {"score beyond an int", edited([](Json& j) { j["score"] = 4294967296LL; })},
+        {"score below zero", edited([](Json& j) { j["score"] = -1; })},
+        {"score the lowest int", edited([](Json& j) { j["score"] = INT_MIN; })},
         {"63 cells", edited([](Json& j) { j["blockData"].erase(63); })},
         {"65 cells", edited([](Json& j) {
              j["blockData"].push_back({{"blockStatus", 0}, {"materialID", 0}});
@@ -289,5 +293,47 @@ TEST_F(SaveTest, EmptyOrMissingFileIsNoSavedGame) {
         EXPECT_FALSE(save().gameDataRe.has_value());
         EXPECT_EQ(ui().Score(), 4);
         EXPECT_TRUE(Errors().empty());
+    }
+}
+
+// A score near the largest one there is stops there: it never wraps round to a negative one,
+// in the game or in the saved file. The largest score itself loads as a saved game.
+TEST_F(SaveTest, AScoreStopsAtTheLargestOne) {
+    struct Case {
+        int saved;
+        bool clearsARow;
+    } cases[] = {{INT_MAX, false}, {INT_MAX - 1, false}, {INT_MAX - 5, true}, {INT_MAX, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved score " + std::to_string(c.saved) + (c.clearsARow ? ", with a row cleared" : ""));
+        Boot({{"Tutorial", 1}}, 4);
+        Json record = ValidRecord();
+        record["blockData"][0] = {{"blockStatus", 0}, {"materialID", 0}};
+        // Row 7 full but for column 0, where the one-cube piece goes.
+        if (c.clearsARow)
+            for (int col = 1; col < 8; ++col)
+                record["blockData"][size_t(8 * col + 7)] = {{"blockStatus", 1}, {"materialID", 0}};
+        record["qBlockData"] = Json::array(
+            {{{"blockType", 0}, {"blockIndex", 0}, {"blockArray", {1}}, {"materialId", 0}, {"sizeX", 1}, {"sizeY", 1}},
+             {{"blockType", 0},
+              {"blockIndex", 0},
+              {"blockArray", {1}},
+              {"materialId", 0},
+              {"sizeX", 1},
+              {"sizeY", 1}}});
+        record["score"] = c.saved;
+        WriteFile(record.dump() + "\n");
+        StartGame();
+        Seconds(0.6f);
+        ASSERT_EQ(ui().Score(), c.saved);
+        ASSERT_EQ(gp().blockQList.size(), 2u);
+        DropPiece(gp().blockQList[0], 7, 0);
+        Seconds(0.2f);
+        ASSERT_EQ(gp().blockQList.size(), 1u) << "the drag did not place the piece";
+        EXPECT_EQ(gp().gamePlayBoard[7][0], c.clearsARow ? 0 : 1) << "the row was cleared, or the cube stands";
+        EXPECT_EQ(ui().Score(), INT_MAX);
+        EXPECT_EQ(ui().HighScore(), INT_MAX);
+        EXPECT_EQ(ui().gamePlayScoreText->text, std::to_string(INT_MAX));
+        Pause(true);
+        EXPECT_TRUE(FileText()->ends_with(",\"score\":" + std::to_string(INT_MAX) + "}\n")) << *FileText();
     }
 }

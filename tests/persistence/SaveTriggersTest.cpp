@@ -203,3 +203,25 @@ TEST_F(SaveTest, APlantedLinkIsNotFollowed) {
     kept << std::ifstream(target).rdbuf();
     EXPECT_EQ(kept.str(), "precious");
 }
+
+// The data directory removed while the game runs: the next write makes it again, for the saved
+// game and the preferences alike.
+TEST_F(SaveTest, ARemovedDataDirectoryIsMadeAgainAtTheNextWrite) {
+    Boot();
+    StartGame();
+    ui().Score(5);
+    std::filesystem::remove_all(dir.path);
+    engine().log.Clear();
+    Pause(true);
+    EXPECT_TRUE(HasScore(FileText(), 5));
+    std::filesystem::remove_all(dir.path);
+    save().DeleteData();
+    EXPECT_EQ(FileText(), std::string());
+    std::filesystem::remove_all(dir.path);
+    ui().Score(6);           // a new best score
+    engine().prefs.Flush();  // reaches the disk coalesced, at once on pause or game end
+    std::stringstream prefs;
+    prefs << std::ifstream(dir.path + "/config/prefs.json").rdbuf();
+    EXPECT_NE(prefs.str().find("\"HighScore\": 6"), std::string::npos) << prefs.str();
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}

@@ -31,7 +31,8 @@ TEST(ThemeScript, StateReportsTheAppliedTheme) {
         EXPECT_EQ(state["theme"], r.applied);
         // The shipped settings file reads without complaint.
         EXPECT_EQ(run.err.find("settings.json"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("error: ThemeManager: stored theme") != std::string::npos, r.error) << run.err;
+        EXPECT_EQ(run.err.find("error: Preferences: CurentTheme is 99, not a theme") != std::string::npos, r.error)
+            << run.err;
     }
 }
 

@@ -226,7 +226,9 @@ TEST_F(ThemeTest, AStoredThemeOutsideTheTableAppliesThemeZero) {
         ExpectApplied(0);
         int errors = 0;
         for (auto& l : engine().log.entries())
-            if (l.level == Log::Level::Error && l.text.find("stored theme") != std::string::npos) ++errors;
+            if (l.level == Log::Level::Error &&
+                l.text.find("CurentTheme is " + std::to_string(stored)) != std::string::npos)
+                ++errors;
         EXPECT_EQ(errors, 1);
         OpenThemePanel();
         ExpectLabels(0);
