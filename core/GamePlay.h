@@ -74,6 +74,10 @@ public:
     void GameOver();
     Routine GameOverEffect();
     void TestCheckGmaeOver();
+    // The player leaves the game on screen (home, or a new game): the end-of-game check of its
+    // last drop and its game-over sequence stop here, so that nothing of them follows the player
+    // onto the next screen.
+    void EndPendingGameOver();
 
     // The tutorial.
     void TutorialGame();
@@ -83,6 +87,9 @@ public:
     void ThardChelange();
 
 private:
+    // Counts the game-over sequences ended by leaving; a fade's step of an ended one does nothing.
+    unsigned endedGameOvers_ = 0;
+
     SceneObject* MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name, Vec3 localPos,
                            Vec3 touchSize);
 };

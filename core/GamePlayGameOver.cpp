@@ -7,22 +7,6 @@
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
-namespace {
-// The curtain has cleared over the game-over panel.
-void GameOverRevealed() {
-    UIManager::I()->animationPanel->gameObject().SetActive(false);
-    if (AudioManager* audio = AudioManager::I()) audio->GoodJobPanelSound();
-}
-
-// The curtain covers the screen: the game-over panel takes the game-play panel's place.
-void GameOverCovered() {
-    UIManager* ui = UIManager::I();
-    ui->PenalOn(DisplayPanel::GameOverPanel);
-    ui->FadeOut(GameOverRevealed);
-    ui->ScoreEffect();
-}
-}  // namespace
-
 void GamePlay::GameOver() {
     isGameOver = true;
     engine().prefs.Flush();  // the game's best is final: it goes to disk now
@@ -34,6 +18,28 @@ Routine GamePlay::GameOverEffect() {
     if (SaveData* save = SaveData::I()) save->DeleteData();
     co_await WaitForSeconds(2);
     if (AudioManager* audio = AudioManager::I()) audio->PlaySound(SoundType2::GameOverSound);
-    UIManager::I()->FadeIn(GameOverCovered);
+    // The fades run on the curtain, which the next screen's fade takes over once the player
+    // leaves: then their steps must not switch panels or the curtain, nor sound.
+    const unsigned sequence = endedGameOvers_;
+    auto current = [sequence] { return _instance && _instance->endedGameOvers_ == sequence; };
+    UIManager::I()->FadeIn([current] {
+        if (!current()) return;
+        // The curtain covers the screen: the game-over panel takes the game-play panel's place.
+        UIManager* ui = UIManager::I();
+        ui->PenalOn(DisplayPanel::GameOverPanel);
+        ui->FadeOut([current] {
+            if (!current()) return;
+            // The curtain has cleared over the game-over panel.
+            UIManager::I()->animationPanel->gameObject().SetActive(false);
+            if (AudioManager* audio = AudioManager::I()) audio->GoodJobPanelSound();
+        });
+        ui->ScoreEffect();
+    });
     LeaderBoard::AddScoreToLeaderboard();
+}
+
+void GamePlay::EndPendingGameOver() {
+    // The controller's only routines are the end-of-game check and the game-over routine.
+    StopAllCoroutines();
+    ++endedGameOvers_;
 }

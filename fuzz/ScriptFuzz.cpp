@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int frames = 0;
     play.frame = [&](float dt) {
         if (++frames > 300) play.Stop();
-        session.engine().Frame(dt);
+        session.engine().Frame(dt);  // `step` asks for any time step; the engine caps it
     };
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     play.Run(script);

@@ -20,7 +20,9 @@ struct AnimationClip {
 
 using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
 
-// Plays one clip at a time on its object.
+// Plays one clip at a time on its object. A clip's time starts when it is played: played at
+// any step of a frame, a clip of one second ends one second of frames later. It advances only
+// while its object is active.
 class Animation : public ComponentOf<Animation> {
 public:
     std::vector<AnimationClipPtr> clips;
@@ -38,6 +40,8 @@ private:
     const AnimationClip* Find(const std::string& name) const;
     const AnimationClip* current_ = nullptr;
     float time_ = 0;
+    double playedAt_ = 0;  // the game clock when the clip was played
+    bool fresh_ = false;   // not advanced since it was played
     size_t nextEvent_ = 0;
     std::map<std::string, int> played_;
 };

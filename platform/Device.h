@@ -22,7 +22,7 @@ public:
         if (onQuit) onQuit();
     }
 
-    std::string version = "1.0.0";
+    std::string version;  // the game's version: the session sets it from the build
     std::string packageId = "com.tessaline.game";
 
     std::vector<std::string> openedUrls;

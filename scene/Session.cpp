@@ -31,6 +31,7 @@ std::vector<Preferences::Rule> PreferenceRules() {
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
     SoundBank::Prepare();  // meanwhile, on a thread of its own
     Engine& e = *engine_;
+    e.device.version = TESSALINE_VERSION;  // the project's version, from the build
     const bool toStderr = options.logToStderr;
     if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {

@@ -137,6 +137,7 @@ void UIManager::HomeButton(int num) {
     // A piece still held goes back to its slot: let go later, over a board that is hidden or
     // gone, it must not be placed.
     BlockMoveMent::ReturnHeldPiece();
+    gp->EndPendingGameOver();
     ClickFeedback();
     gp->isGameOver = false;
     // A tutorial step still pending from the last drop must not run behind the home screen:
@@ -152,6 +153,10 @@ void UIManager::HomeButton(int num) {
 void UIManager::RestartGame() {
     GamePlay* gp = GamePlay::I();
     if (gp->isGameOver && GetPanel(DisplayPanel::GamePlayPanel)->ActiveInHierarchy()) return;
+    // As on going home: let go under the curtain, a held piece must not land on the board that
+    // the new game is about to reset.
+    BlockMoveMent::ReturnHeldPiece();
+    gp->EndPendingGameOver();
     if (SaveData* save = SaveData::I()) save->DeleteData();
     StartCoroutine(ControlBoardStatus());
     PlayButton();

@@ -109,6 +109,25 @@ TEST_F(ClearTest, APlacementThatCompletesARowClearsItAndScoresEight) {
     EXPECT_EQ(burst->material, gp().CubeOf(3, 0)->GetComponent<MeshRenderer>()->material);
 }
 
+// The clear's clip lasts its 0.3 s from the release that made it: the cleared cubes show for 18
+// frames at 60 frames a second, the release's frame included, and are whole when they go.
+TEST_F(ClearTest, ClearedCubesGoEighteenFramesAfterTheRelease) {
+    SceneObject* p = Setup(Row(3, 0, 3), BlockType::B4, 1);
+    Pointer ptr{engine()};
+    ptr.Place(*p, 3, 0);
+    long released = engine().frameCount;
+    std::vector<long> gone(8, -1);
+    for (int i = 0; i < 40; ++i) {
+        for (int c = 0; c < 8; ++c)
+            if (gone[size_t(c)] < 0 && !gp().CubeOf(3, c)->activeSelf())
+                gone[size_t(c)] = engine().frameCount - released;
+        Frames(1);
+    }
+    EXPECT_EQ(gone, std::vector<long>(8, 18)) << "frames from the release until each cube of row 3 is hidden";
+    for (int c = 0; c < 8; ++c)
+        EXPECT_FLOAT_EQ(gp().CubeOf(3, c)->localScale.x, gp().blockBoardPrefab->GetChild(0)->localScale.x) << c;
+}
+
 TEST_F(ClearTest, ARowAndAColumnTogetherScoreSixteenAndTheCrossingPlaysTwice) {
     auto filled = Row(3, 5, 5);
     for (auto rc : Column(5, 3, 3)) filled.push_back(rc);

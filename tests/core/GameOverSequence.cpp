@@ -6,6 +6,7 @@
 namespace {
 const Names kGamePlay{"GamePlayPanel"};
 const Names kGameOver{"GameOverPanel"};
+const Names kHome{"HomePanel"};
 }  // namespace
 
 TEST_F(ScreensTest, GameOverSequenceInOrderAndOnTime) {
@@ -130,4 +131,84 @@ TEST_F(ScreensTest, TheFadesTakeSixtyFramesEach) {
     } rows[] = {
         {"curtain starts up", curtain, 120}, {"game-over panel", panel, 180}, {"curtain cleared", revealed, 240}};
     for (auto& r : rows) EXPECT_EQ(r.frame - ended, r.expected) << r.what << ": frames after the game ended";
+}
+
+// Leaving an ended game before its sequence has run out, for home or for a new game: nothing of
+// the game-over (its sounds, its curtain, its panel) follows the player onto the next screen,
+// and the next screen's own fade runs whole.
+TEST_F(ScreensTest, LeavingAnEndedGameEndsItsGameOverSequence) {
+    // The last drop's check finds no piece that fits at the end of the next frame.
+    auto endingFrame = [this] {
+        for (auto& row : gp().gamePlayBoard) row.fill(1);
+        gp().TestCheckGmaeOver();
+    };
+    auto pixelOf = [this](const std::string& path) {
+        SceneObject* o = At(path);
+        UiRect r;
+        EXPECT_TRUE(o && UiRectOf(*o, engine().ScreenSize(), r)) << path;
+        return CanvasToPixel(*o->GetComponentInParent<Canvas>(), r.Center(), engine().ScreenSize());
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> leave;  // ends the game and leaves it; the last frame is the press's
+        Names to;
+        bool newGame;
+        bool saved;  // a saved game to resume afterwards
+    };
+    const Case cases[] = {
+        {"back key in the frame the game ends",
+         [&] {
+             endingFrame();
+             BackKey();
+         },
+         // The home key saved the game in progress before its end was found: resumed, it ends.
+         kHome, false, true},
+        {"restart let go in the frame the game ends",
+         [&] {
+             Vec2 at = pixelOf("GamePlayPanel/Restart");
+             driver::Push(engine(), InputEvent::Type::PointerDown, at);
+             endingFrame();
+             driver::Push(engine(), InputEvent::Type::PointerUp, at);
+         },
+         kGamePlay, true, false},
+        // The curtain takes presses while it is up, but not the back key.
+        {"back key on the game-over panel before its curtain clears",
+         [&] {
+             EndGame();
+             Seconds(3.5f);
+             BackKey();
+         },
+         kHome, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Fresh();
+        StartGame();
+        c.leave();
+        size_t sounds = played.size();
+        double left = engine().time;
+        std::string firstFault;
+        auto fault = [&](const std::string& what) {
+            if (firstFault.empty())
+                firstFault = what + " at " + std::to_string(engine().time - left) + " s after the press";
+        };
+        while (engine().time - left < 5) {
+            Frames(1);
+            double t = engine().time - left;
+            if (t < 0.95 && !CurtainUp()) fault("the curtain gone before it covered the screen");
+            if (t > 1.05 && Panels() != c.to) fault("the panels " + ::testing::PrintToString(Panels()));
+        }
+        EXPECT_EQ(firstFault, "");
+        for (size_t i = sounds; i < played.size(); ++i)
+            for (const char* clip : {"GameOverSound", "GoodJobSound", "HitHighScoreSound"})
+                EXPECT_NE(played[i].clip, clip) << "a sound of the game-over after it was left";
+        EXPECT_FALSE(CurtainUp());
+        EXPECT_FALSE(gp().isGameOver);
+        EXPECT_EQ(gp().BoardStatus(), c.newGame);
+        if (c.newGame) {
+            EXPECT_EQ(gp().gamePlayBoard, decltype(gp().gamePlayBoard){}) << "the new game starts empty";
+        }
+        std::string file = engine().paths.data + "/GameData.txt";
+        EXPECT_EQ(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0, c.saved) << file;
+    }
 }

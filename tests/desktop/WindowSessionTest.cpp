@@ -215,5 +215,26 @@ TEST_F(WindowSession, AMinimizedWindowStopsTheGamesClock) {
     EXPECT_TRUE(engine().paused);
 }
 
+TEST(WindowStart, FullscreenStartsInDesktopFullscreenAndKeepsTheWindowsSize) {
+    SdlBackend backend;
+    SdlBackend::Options bo;
+    bo.audio = false;
+    bo.vsync = false;
+    bo.fullscreen = true;
+    bo.width = 480;
+    bo.height = 800;
+    bo.assetDir = TESSALINE_ASSET_DIR;
+    std::string error;
+    if (!backend.Open(bo, error)) GTEST_SKIP() << "no window here: " << error;
+    EXPECT_TRUE(backend.fullscreen());
+    // What the next run opens at is the size asked for, not the screen's.
+    EXPECT_EQ(backend.WindowedSize().x, 480);
+    EXPECT_EQ(backend.WindowedSize().y, 800);
+    backend.ToggleFullscreen();
+    EXPECT_FALSE(backend.fullscreen());
+    EXPECT_EQ(backend.WindowSize().x, 480);
+    EXPECT_EQ(backend.WindowSize().y, 800);
+}
+
 }  // namespace
 #endif

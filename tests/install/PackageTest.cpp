@@ -39,7 +39,7 @@ const char* const kInstalled[] = {
     "share/tessaline/assets/fonts/MaterialIcons-Regular.ttf",
     "share/applications/com.tessaline.game.desktop",
     "share/metainfo/com.tessaline.game.metainfo.xml",
-    "share/man/man6/tessaline.6",
+    "share/man/man6/tessaline.6.gz",
     "share/icons/hicolor/48x48/apps/com.tessaline.game.png",
     "share/icons/hicolor/128x128/apps/com.tessaline.game.png",
     "share/icons/hicolor/256x256/apps/com.tessaline.game.png",
@@ -104,7 +104,7 @@ TEST_F(Installed, DesktopEntryMetadataAndManualValidate) {
     std::getline(std::ifstream(prefix + "/share/metainfo/com.tessaline.game.metainfo.xml"), xml, '\0');
     EXPECT_NE(xml.find(std::string("<release version=\"") + TESSALINE_VERSION + "\""), std::string::npos)
         << "the metadata's release is not the project's version " << TESSALINE_VERSION;
-    Ran man = Sh("lexgrog " + Q(prefix + "/share/man/man6/tessaline.6"));
+    Ran man = Sh("lexgrog " + Q(prefix + "/share/man/man6/tessaline.6.gz"));
     EXPECT_EQ(man.code, 0) << man.out;
     EXPECT_NE(man.out.find("tessaline - a 3D block puzzle"), std::string::npos) << man.out;
 }
