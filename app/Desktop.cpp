@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
@@ -17,6 +16,9 @@
 namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
+// 4x multisampling costs some 10-15 % of a drawn frame even on a software renderer (measured
+// against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
+constexpr int kWindowSamples = 4;
 
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
@@ -39,7 +41,7 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
     while (!backend.closeRequested() && !engine.device.quitRequested) {
         engine.Frame(dt);
         backend.Present();
-        if (backend.minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend.WaitForNextFrame(engine);
         auto now = Clock::now();
         // A minimized window stops the game's clocks: nothing moves while the player is away.
         dt = backend.minimized() ? 0.f : std::chrono::duration<float>(now - last).count();
@@ -80,6 +82,13 @@ int RunDesktop(AppOptions& o) {
         }
     }
     bo.userInput = !scripted;  // a script plays alone
+    bo.drawOnlyChanges = !scripted;
+    bo.samples = kWindowSamples;
+    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
+    if (const char* samples = std::getenv("TESSALINE_SAMPLES"); samples && !offscreen) {
+        int n = -1;
+        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
+    }
     bo.assetDir = options.assetDir;
 
     SdlBackend backend;
@@ -89,6 +98,7 @@ int RunDesktop(AppOptions& o) {
         return 1;
     }
     options.logToStderr = true;
+    options.waitForSounds = false;  // the window's first frame comes first; the music follows
     Session session(&backend, options);
     if (!session.error().empty()) {
         std::cerr << "tessaline: " << session.error() << std::endl;

@@ -1,6 +1,7 @@
 // One frame of the game at 1080 x 1920 on the real renderer (SDL's offscreen driver): the
 // board with placed cubes, the queue, a piece held over the board with its preview, the score.
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -91,11 +92,47 @@ void GameFrame(benchmark::State& state) {
     }
     size_t allocs = AllocationCount() - allocBefore;
     state.counters["draw_calls"] = backend.drawCalls();
+    state.counters["vertices"] = double(backend.verticesDrawn());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
 
+// The floor of a frame on the same surface: a 1080 x 1920 offscreen window with a depth
+// buffer, cleared, presented and finished.
+void FloorFrame(benchmark::State& state) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, 1080, 1920, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!gl) {
+        state.SkipWithError(SDL_GetError());
+        SDL_Quit();
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    for (auto _ : state) {
+        glClearColor(0.11f, 0.14f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+    }
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 }  // namespace
 
-BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

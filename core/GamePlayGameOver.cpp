@@ -9,6 +9,7 @@
 
 void GamePlay::GameOver() {
     isGameOver = true;
+    engine().prefs.Flush();  // the game's best is final: it goes to disk now
     StartCoroutine(GameOverEffect());
 }
 

@@ -29,6 +29,7 @@ Engine::~Engine() {
     for (auto& root : roots_) Destroy(root.get());
     FlushDestroyed();
     roots_.clear();
+    prefs.Flush();
     // A short-lived engine hands the role back to the newest one still alive.
     std::erase(live_, this);
     current_ = live_.empty() ? nullptr : live_.back();
@@ -39,6 +40,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
     obj->parent_ = parent;
     obj->inScene_ = parent ? parent->inScene_ : true;
     (parent ? parent->children_ : roots_).push_back(obj);
+    redrawRequested_ = true;
     return obj.get();
 }
 
@@ -84,6 +86,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     for (auto* o : made)
         for (auto& c : o->components_) c->RemapReferences(map);
     (parent ? parent->children_ : roots_).push_back(root);
+    redrawRequested_ = true;
     bool inScene = parent ? parent->inScene_ : true;
     for (auto* o : made) o->inScene_ = inScene;
     if (!inScene) return root.get();
@@ -103,6 +106,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
 void Engine::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyed_) return;
     obj->MarkDestroyed();
+    redrawRequested_ = true;
     toDestroy_.push_back(obj->Ref());
 }
 
@@ -116,6 +120,7 @@ SceneObject* Engine::Find(const std::string& name) const {
 
 void Engine::RegisterComponent(Component* c) {
     c->id_ = nextComponentId_++;
+    redrawRequested_ = true;
     components_.push_back(c);
 }
 
@@ -186,8 +191,9 @@ void Engine::Frame(float realDt) {
     input.BeginFrame();
     if (backend) backend->PollEvents(pending_);
     if (inputTap) inputTap->Frame(unscaledDeltaTime, pending_);
+    bool changed = !pending_.empty();
     HandleInput();
-    mainThread.Run();
+    if (mainThread.Run()) changed = true;
 
     // 3. Start: components that are active and have not started yet.
     size_t n = components_.size();
@@ -195,6 +201,7 @@ void Engine::Frame(float realDt) {
         Component* c = components_[i];
         if (Live(c) && c->stage_ == Component::Stage::Awoken) {
             c->stage_ = Component::Stage::Started;
+            changed = true;
             c->Start();
         }
     }
@@ -207,33 +214,51 @@ void Engine::Frame(float realDt) {
     }
 
     // 5. Timed routines and delayed calls whose time has come.
+    auto runs = scheduler.runs();
     scheduler.RunTimed(time, realtime);
 
     // 6. Tweens, animation clips and effects advance; their completions and events run.
+    changed = changed || tweens.Count() > 0;
     tweens.Advance();
-    AdvanceAnimations(deltaTime);
+    animating_ = AdvanceAnimations(deltaTime);
+    changed = changed || animating_ || scheduler.runs() != runs;
 
     // 7. Render.
+    frameChanged_ = changed || redrawRequested_;
+    redrawRequested_ = false;
     if (backend) backend->Render(*this);
 
-    // 8. End of frame: routines waiting for it resume.
+    // 8. End of frame: routines waiting for it resume. What they change shows next frame.
+    runs = scheduler.runs();
     scheduler.RunEndOfFrame();
+    if (scheduler.runs() != runs) redrawRequested_ = true;
 
     // 9. Destruction: marked objects go, with their children, routines and tweens.
     FlushDestroyed();
+    prefs.Tick(realtime);
     inFrame_ = false;
 }
 
-void Engine::AdvanceAnimations(float dt) {
+bool Engine::AtRest() const {
+    return !frameChanged_ && !redrawRequested_ && !animating_ && pending_.empty() && tweens.Count() == 0 &&
+           scheduler.PendingCount() == 0;
+}
+
+bool Engine::AdvanceAnimations(float dt) {
+    bool moving = false;
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (!Live(c)) continue;
-        if (auto* a = dynamic_cast<Animation*>(c))
+        if (auto* a = dynamic_cast<Animation*>(c)) {
+            moving = moving || a->isPlaying();
             a->Advance(dt);
-        else if (auto* p = dynamic_cast<ParticleEffect*>(c))
+        } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
+            moving = moving || p->isPlaying();
             p->Advance(dt);
+        }
     }
+    return moving;
 }
 
 void Engine::FlushDestroyed() {
@@ -263,46 +288,52 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Dispatch(const InputEvent& e) {
+    redrawRequested_ = true;
     if (inputTap) inputTap->Immediate(e);
-    auto saved = std::move(pending_);
-    pending_ = {e};
-    HandleInput();
-    pending_ = std::move(saved);
+    HandleEvent(e);
 }
 
 void Engine::HandleInput() {
-    auto events = std::move(pending_);
-    pending_.clear();
-    for (auto& e : events) {
-        switch (e.type) {
-            case InputEvent::Type::PointerDown:
-            case InputEvent::Type::PointerMove:
-            case InputEvent::Type::PointerUp:
-                HandlePointer(e);
-                break;
-            case InputEvent::Type::KeyDown:
-                input.SetDown(e.key);
-                break;
-            case InputEvent::Type::Pause:
-            case InputEvent::Type::Resume: {
-                paused = e.type == InputEvent::Type::Pause;
-                ForEachComponent([&](Component& c) {
-                    if (Live(&c)) c.OnApplicationPause(paused);
-                });
-                break;
-            }
-            case InputEvent::Type::FocusGained:
-            case InputEvent::Type::FocusLost: {
-                focused = e.type == InputEvent::Type::FocusGained;
-                ForEachComponent([&](Component& c) {
-                    if (Live(&c)) c.OnApplicationFocus(focused);
-                });
-                break;
-            }
-            case InputEvent::Type::Quit:
-                device.Quit();
-                break;
+    // Events that handlers push meanwhile wait in pending_ for the next frame.
+    handling_.clear();
+    std::swap(handling_, pending_);
+    for (size_t i = 0; i < handling_.size(); ++i) HandleEvent(handling_[i]);
+    handling_.clear();
+}
+
+void Engine::HandleEvent(const InputEvent& e) {
+    switch (e.type) {
+        case InputEvent::Type::PointerDown:
+        case InputEvent::Type::PointerMove:
+        case InputEvent::Type::PointerUp:
+            HandlePointer(e);
+            break;
+        case InputEvent::Type::KeyDown:
+            input.SetDown(e.key);
+            break;
+        case InputEvent::Type::Pause:
+        case InputEvent::Type::Resume: {
+            paused = e.type == InputEvent::Type::Pause;
+            ForEachComponent([&](Component& c) {
+                if (Live(&c)) c.OnApplicationPause(paused);
+            });
+            // The app may not come back from the background: its preferences go to disk.
+            if (paused) prefs.Flush();
+            break;
         }
+        case InputEvent::Type::FocusGained:
+        case InputEvent::Type::FocusLost: {
+            focused = e.type == InputEvent::Type::FocusGained;
+            ForEachComponent([&](Component& c) {
+                if (Live(&c)) c.OnApplicationFocus(focused);
+            });
+            if (!focused) prefs.Flush();
+            break;
+        }
+        case InputEvent::Type::Quit:
+            device.Quit();
+            prefs.Flush();
+            break;
     }
 }
 
@@ -391,10 +422,11 @@ void Engine::HandlePointer(const InputEvent& e) {
         SceneObject* target = RaycastTouchBoxes(e.position);
         if (!target) return;
         pointerTarget_ = target->Ref();
-        std::vector<Component*> list;
-        for (auto& c : target->components_) list.push_back(c.get());
-        for (auto* c : list)
-            if (c->enabled) c->OnPointerDown(pe);
+        // A handler may add components: the ones there now are told.
+        pointerReceivers_.clear();
+        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
+        for (size_t i = 0; i < pointerReceivers_.size(); ++i)
+            if (pointerReceivers_[i]->enabled) pointerReceivers_[i]->OnPointerDown(pe);
         return;
     }
 
@@ -416,9 +448,10 @@ void Engine::HandlePointer(const InputEvent& e) {
     }
     auto target = pointerTarget_.lock();
     if (target && !target->IsDestroyed()) {
-        std::vector<Component*> list;
-        for (auto& c : target->components_) list.push_back(c.get());
-        for (auto* c : list) {
+        pointerReceivers_.clear();
+        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
+        for (size_t i = 0; i < pointerReceivers_.size(); ++i) {
+            Component* c = pointerReceivers_[i];
             if (!c->enabled) continue;
             if (e.type == T::PointerMove)
                 c->OnDrag(pe);

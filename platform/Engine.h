@@ -64,6 +64,17 @@ public:
     // Handles a pause, focus or key event at once, outside the frame.
     void Dispatch(const InputEvent& e);
 
+    // Whether this frame may show something the last one did not: input came, a component
+    // started, a routine or a delayed call ran, a tween, a clip or a particle moved, an object
+    // came, went or was shown or hidden, or a redraw was asked for. A window skips drawing
+    // the frames that change nothing.
+    bool frameChanged() const { return frameChanged_; }
+    // The screen must be drawn again although the scene did not change (the window was
+    // resized or uncovered, or code outside the frame changed the scene).
+    void RequestRedraw() { redrawRequested_ = true; }
+    // Nothing moves and nothing waits on a clock: until an event comes, frames change nothing.
+    bool AtRest() const;
+
     // Time.
     double time = 0;      // game time since the start, scaled
     double realtime = 0;  // real time since the start
@@ -120,8 +131,9 @@ public:
 private:
     friend class SceneObject;
     void HandleInput();
+    void HandleEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
-    void AdvanceAnimations(float dt);
+    bool AdvanceAnimations(float dt);
     void FlushDestroyed();
     Vec3 HitPoint(Vec2 pixel) const;
     SceneObject* RaycastTouchBoxes(Vec2 pixel) const;
@@ -133,8 +145,18 @@ private:
     size_t nextComponentId_ = 0;
     std::vector<std::weak_ptr<SceneObject>> toDestroy_;
     std::vector<InputEvent> pending_;
+    // Reused from frame to frame, so that handling input takes no heap memory once warm: the
+    // events being handled, the components a pointer event goes to, and the children an
+    // activation walks, one list for each depth of the walk.
+    std::vector<InputEvent> handling_;
+    std::vector<Component*> pointerReceivers_;
+    std::vector<std::vector<std::shared_ptr<SceneObject>>> activationScratch_;
+    size_t activationDepth_ = 0;
     bool sceneStarted_ = false;
     bool inFrame_ = false;
+    bool frameChanged_ = true;
+    bool redrawRequested_ = true;
+    bool animating_ = false;
 
     // The one pointer followed (multi-touch off): id and what took its press.
     int activePointer_ = -1;

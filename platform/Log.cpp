@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void Log::Write(Level level, const std::string& text) {
-    entries_.push_back({level, text});
+void Log::Write(Level level, std::string text) {
+    entries_.push_back({level, std::move(text)});
     if (sink) sink(entries_.back());
     while (entries_.size() > keep) {
         entries_.pop_front();

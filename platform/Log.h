@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The engine's log: plain lines at information or error level. Tests read the lines back.
@@ -14,9 +15,10 @@ public:
         std::string text;
     };
 
-    void Info(const std::string& text) { Write(Level::Info, text); }
-    void Error(const std::string& text) { Write(Level::Error, text); }
-    void Write(Level level, const std::string& text);
+    // By value: a line built for the call is moved in, not copied.
+    void Info(std::string text) { Write(Level::Info, std::move(text)); }
+    void Error(std::string text) { Write(Level::Error, std::move(text)); }
+    void Write(Level level, std::string text);
 
     const std::deque<Entry>& entries() const { return entries_; }
     // Lines written since the last call.

@@ -14,13 +14,15 @@ public:
         queue_.push_back(std::move(work));
     }
     // Runs what has been posted so far; work posted while it runs waits for the next call.
-    void Run() {
+    // True when there was any.
+    bool Run() {
         std::vector<std::function<void()>> batch;
         {
             std::lock_guard lock(mutex_);
             batch.swap(queue_);
         }
         for (auto& work : batch) work();
+        return !batch.empty();
     }
 
 private:

@@ -28,9 +28,12 @@ bool AsInt(const nlohmann::json& value, int& out) {
 }  // namespace
 
 void Preferences::Open(const std::string& filePath, Log* log, std::vector<Rule> rules) {
+    Flush();  // what the store held goes to its own file first
     path_ = filePath;
     log_ = log;
     values_.clear();
+    diskWrites_ = 0;
+    dirty_ = false;
     keepFile_ = false;
     damaged_.reset();
     auto error = [&](const std::string& text) {
@@ -98,11 +101,30 @@ void Preferences::Set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[key] = std::move(value);
-    Write();
+    Changed();
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) Write();
+    if (values_.erase(key)) Changed();
+}
+
+Preferences::~Preferences() { Flush(); }
+
+void Preferences::Changed() {
+    if (dirty_) return;
+    dirty_ = true;
+    dirtySince_ = now_;
+}
+
+void Preferences::Tick(double now) {
+    now_ = now;
+    if (dirty_ && now_ - dirtySince_ >= kWriteDelay) Flush();
+}
+
+void Preferences::Flush() {
+    if (!dirty_) return;
+    dirty_ = false;
+    Write();
 }
 
 void Preferences::Write() {
@@ -125,6 +147,7 @@ void Preferences::Write() {
         else
             doc[key] = std::get<std::string>(value);
     }
+    ++diskWrites_;
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (!Files::WriteAtomic(path_, text, &error, Files::Parent::Make) && log_) log_->Error("Preferences: " + error);
 }

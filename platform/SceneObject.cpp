@@ -22,6 +22,7 @@ bool SceneObject::ActiveInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    engine_->RequestRedraw();
     bool was = ActiveInHierarchy();
     activeSelf_ = active;
     bool now = ActiveInHierarchy();
@@ -30,18 +31,27 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::PropagateActivation(bool nowActive) {
     if (!engine_->sceneStarted() || !inScene_) return;
-    // Work on a copy of the list: a handler may add components or children.
-    std::vector<Component*> list;
-    for (auto& c : components_) list.push_back(c.get());
+    // A handler may add components or children: those there now are told. Components are
+    // never taken off an object, so the first n stay in place; the children may move, so they
+    // are walked from a copy, kept by the engine per depth so that it is made only once.
+    const size_t n = components_.size();
     if (nowActive) {
-        for (auto* c : list) engine_->SendAwake(c);
-        for (auto* c : list) engine_->SendEnable(c);
+        for (size_t i = 0; i < n; ++i) engine_->SendAwake(components_[i].get());
+        for (size_t i = 0; i < n; ++i) engine_->SendEnable(components_[i].get());
     } else {
-        for (auto* c : list) engine_->SendDisable(c);
+        for (size_t i = 0; i < n; ++i) engine_->SendDisable(components_[i].get());
     }
-    auto kids = children_;
-    for (auto& ch : kids)
+    if (children_.empty()) return;
+    auto& scratch = engine_->activationScratch_;
+    size_t depth = engine_->activationDepth_++;
+    if (scratch.size() <= depth) scratch.resize(depth + 1);
+    scratch[depth].assign(children_.begin(), children_.end());
+    for (size_t i = 0; i < scratch[depth].size(); ++i) {
+        SceneObject* ch = scratch[depth][i].get();
         if (ch->activeSelf_ && ch->parent_ == this) ch->PropagateActivation(nowActive);
+    }
+    scratch[depth].clear();
+    --engine_->activationDepth_;
 }
 
 SceneObject* SceneObject::GetChild(size_t index) const {
@@ -102,10 +112,10 @@ void SceneObject::SetWorldPosition(Vec3 world) {
 }
 
 bool SceneObject::SendMessage(std::string_view method) {
+    // The components there now are asked; they are never taken off, so the first n stay.
     bool any = false;
-    std::vector<Component*> list;
-    for (auto& c : components_) list.push_back(c.get());
-    for (auto* c : list) any = c->Call(method) || any;
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) any = components_[i]->Call(method) || any;
     return any;
 }
 

@@ -36,6 +36,7 @@ void Scheduler::Start(Component& owner, Routine routine) {
 }
 
 void Scheduler::Resume(Routine::Handle h) {
+    ++runs_;
     h.resume();
     if (h.done()) h.destroy();
 }
@@ -104,6 +105,7 @@ void Scheduler::RunTimed(double gameTime, double realTime) {
             auto& call = dueCalls[d.index];
             auto obj = call.ownerObject.lock();
             if (!obj || obj->IsDestroyed()) continue;
+            ++runs_;
             if (!call.owner->Call(call.method)) engine_.log.Error("Invoke: no operation named " + call.method);
         } else {
             auto h = dueRoutines[d.index].handle;

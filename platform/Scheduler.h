@@ -32,8 +32,11 @@ public:
 
     void Suspend(Routine::Handle h, WaitKind kind, float seconds);
     size_t PendingCount() const { return entries_.size() + invokes_.size(); }
+    // Routines resumed and delayed calls made so far: the engine redraws after any of them.
+    unsigned long long runs() const { return runs_; }
 
 private:
+    unsigned long long runs_ = 0;
     struct Entry {
         Routine::Handle handle;
         WaitKind kind;

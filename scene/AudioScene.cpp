@@ -30,15 +30,44 @@ AudioPlayer* Player(Engine& e, SceneObject* parent, const char* name) {
     return e.CreateObject(name, parent)->AddComponent<AudioPlayer>();
 }
 
+// Until the clips are made the players hold silent stand-ins of the same names; this swaps the
+// real ones in as soon as they are ready, and starts the music if it should be playing.
+class SoundArrival : public ComponentOf<SoundArrival> {
+public:
+    AudioManager* manager = nullptr;
+    void Update() override {
+        const SoundBank* bank = SoundBank::Ready();
+        if (!bank) return;
+        enabled = false;
+        if (!manager) return;
+        for (size_t i = 0; i < manager->sounds.size() && i < bank->effects.size(); ++i)
+            manager->sounds[i].sound = bank->effects[i];
+        AudioPlayer* music = manager->backgroundMusic;
+        if (!music) return;
+        bool waiting = music->enabled && music->gameObject().ActiveInHierarchy() && music->playOnAwake &&
+                       !music->isPlaying() && music->clip && music->clip->samples.empty();
+        music->clip = bank->music;
+        if (waiting) engine().audio.Start(music, {music->clip, music->volume, music->pitch, music->loop});
+    }
+    void RemapReferences(const CloneMap& map) override { manager = map.Map(manager); }
+};
+
+AudioClipPtr StandIn(const char* name) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    return clip;
+}
+
 }  // namespace
 
 AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
-    const SoundBank& bank = SoundBank::Get();
+    const SoundBank* bank = SoundBank::Ready();
     SceneObject* audioObj = e.CreateObject("AudioManager");
     auto* am = audioObj->AddComponent<AudioManager>();
+    if (!bank) audioObj->AddComponent<SoundArrival>()->manager = am;
 
     am->backgroundMusic = Player(e, audioObj, "MusicPlayer");
-    am->backgroundMusic->clip = bank.music;
+    am->backgroundMusic->clip = bank ? bank->music : StandIn(SoundBank::kMusicName);
     am->backgroundMusic->loop = true;
     am->backgroundMusic->playOnAwake = true;
     am->backgroundMusic->volume = 0.6f;  // under the effects
@@ -50,7 +79,7 @@ AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
 
     for (int i = 0; i < 8; ++i) {
         Sound entry;
-        entry.sound = bank.Effect(SoundType2(i));
+        entry.sound = bank ? bank->Effect(SoundType2(i)) : StandIn(SoundBank::EffectName(SoundType2(i)));
         am->sounds.push_back(entry);
     }
     // The click is heard most often; keep it light.

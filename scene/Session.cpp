@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "scene/GameScene.h"
+#include "scene/SoundBank.h"
 #include "scene/Themes.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::vector<Preferences::Rule> PreferenceRules() {
 }  // namespace
 
 Session::Session(Backend* backend, const SessionOptions& options) : engine_(std::make_unique<Engine>(backend)) {
+    SoundBank::Prepare();  // meanwhile, on a thread of its own
     Engine& e = *engine_;
     e.device.version = TESSALINE_VERSION;  // the project's version, from the build
     const bool toStderr = options.logToStderr;
@@ -73,6 +75,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     if (!options.assetDir.empty()) e.appSettings.Load(options.assetDir + "/settings.json", &e.log);
     e.random.Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (options.services) options.services(e);
+    if (options.waitForSounds) SoundBank::Get();
     GameScene::Build(e, options.assetDir);
     e.StartScene();
     // A launched game is in front: it has the focus from the start, as a phone gives it,

@@ -20,6 +20,9 @@ struct SessionOptions {
     bool logToStderr = false;
     bool logFile = false;  // keep this run's log in the state directory, beside the last few runs'
     std::string assetDir;  // the shipped files (settings.json); empty: built-in settings
+    // Wait for the sounds before the scene is built (every sound heard from the first frame);
+    // otherwise they arrive while the game runs, and the first frame does not wait.
+    bool waitForSounds = true;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene starts (a replay's start)
     // Puts the online and device services in place once the directories and settings are
     // known, before the scene is built; empty: the engine's stand-ins.

@@ -1,6 +1,10 @@
 #include "scene/SoundBank.h"
 
+#include <condition_variable>
 #include <initializer_list>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/Synth.h"
 
@@ -295,9 +299,58 @@ AudioClipPtr Music() {
 
 }  // namespace
 
+namespace {
+// Shared by the thread that makes the clips and the game's thread. The thread is not waited
+// for: a run that ends before the clips are made simply leaves, and the thread touches
+// nothing but this state, which is never freed for that reason.
+struct Making {
+    std::mutex mutex;
+    std::condition_variable done;
+    const SoundBank* bank = nullptr;
+};
+Making& State() {
+    static Making* making = new Making;
+    return *making;
+}
+std::once_flag started;
+}  // namespace
+
+void SoundBank::Prepare() {
+    std::call_once(started, [] {
+        auto make = [] {
+            const SoundBank* bank = new SoundBank;  // kept for the whole process
+            Making& m = State();
+            std::lock_guard lock(m.mutex);
+            m.bank = bank;
+            m.done.notify_all();
+        };
+        try {
+            std::thread(make).detach();
+        } catch (const std::system_error&) {
+            make();  // no threads here (a browser build without them): made now, at once
+        }
+    });
+}
+
+const SoundBank* SoundBank::Ready() {
+    Prepare();
+    Making& m = State();
+    std::lock_guard lock(m.mutex);
+    return m.bank;
+}
+
 const SoundBank& SoundBank::Get() {
-    static const SoundBank bank;
-    return bank;
+    Prepare();
+    Making& m = State();
+    std::unique_lock lock(m.mutex);
+    m.done.wait(lock, [&] { return m.bank != nullptr; });
+    return *m.bank;
+}
+
+const char* SoundBank::EffectName(SoundType2 type) {
+    static constexpr const char* kNames[] = {"ButtonClickSound", "DestroySound",  "SelectSound",  "SetSound",
+                                             "DeselectSound",    "GameOverSound", "GoodJobSound", "HitHighScoreSound"};
+    return kNames[size_t(type)];
 }
 
 SoundBank::SoundBank() {

@@ -14,12 +14,13 @@ packages=(
   libgtest-dev         # tests
   libbenchmark-dev     # benchmarks
   emscripten           # the browser build (WebAssembly, WebGL 2, IndexedDB)
-  python3              # the browser build's icons and its local static server
+  python3              # the browser build's icons and its local static server; the bench table
   chromium nodejs      # the browser test: headless Chromium driven by puppeteer-core
   clang libc++-14-dev libc++abi-14-dev  # the engine's tests with the older coroutine header
   libclang-rt-14-dev   # fuzz harnesses: clang's libFuzzer and sanitizer runtimes
   desktop-file-utils appstream man-db  # the install tests: desktop entry, metadata, manual page
   dpkg-dev             # cpack -G DEB reads the package's dependencies with dpkg-shlibdeps
+  xvfb                 # scripts/bench.sh: a display for the window figures
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 std::vector<MeshVertex> MeshBuilder::Build(Mesh mesh) {
     switch (mesh) {
@@ -83,4 +85,23 @@ std::vector<MeshVertex> MeshBuilder::Quad() {
     MeshVertex a{-0.5f, 0, -0.5f, 0, 1, 0}, b{-0.5f, 0, 0.5f, 0, 1, 0}, c{0.5f, 0, 0.5f, 0, 1, 0},
         d{0.5f, 0, -0.5f, 0, 1, 0};
     return {a, b, c, a, c, d};
+}
+
+IndexedMesh MeshBuilder::BuildIndexed(Mesh mesh) { return Index(Build(mesh)); }
+
+IndexedMesh MeshBuilder::Index(const std::vector<MeshVertex>& triangles) {
+    // Vertices equal to a hair in position and normal are one: neighbouring faces and bevel
+    // bands compute the same points from the same coordinates.
+    auto q = [](float v) { return long(std::lround(double(v) * 1e5)); };
+    using Key = std::tuple<long, long, long, long, long, long>;
+    std::map<Key, uint16_t> seen;
+    IndexedMesh out;
+    out.indices.reserve(triangles.size());
+    for (const MeshVertex& v : triangles) {
+        Key k{q(v.px), q(v.py), q(v.pz), q(v.nx), q(v.ny), q(v.nz)};
+        auto [it, added] = seen.try_emplace(k, uint16_t(out.vertices.size()));
+        if (added) out.vertices.push_back(v);
+        out.indices.push_back(it->second);
+    }
+    return out;
 }

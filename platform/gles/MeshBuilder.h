@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/MeshRenderer.h"
@@ -11,9 +12,19 @@ struct MeshVertex {
     float nx, ny, nz;
 };
 
+// A shape as the renderer draws it: each distinct vertex once, and triangles of indices.
+struct IndexedMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
 class MeshBuilder {
 public:
     static std::vector<MeshVertex> Build(Mesh mesh);
+    // The shape with the vertices that faces and their neighbours share merged, so that each
+    // is shaded once per drawing.
+    static IndexedMesh BuildIndexed(Mesh mesh);
+    static IndexedMesh Index(const std::vector<MeshVertex>& triangles);
     // A unit box whose edges are rounded with the given radius (0 gives a plain box); `steps`
     // segments per rounded edge.
     static std::vector<MeshVertex> RoundedBox(float radius, int steps);

@@ -1,6 +1,7 @@
 #include "platform/gles/SceneRenderer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/Camera.h"
@@ -17,14 +18,17 @@ layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     gl_Position = uViewProj * (model * vec4(aPos, 1.0));
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vColor = iColor;
 }
 )";
@@ -61,6 +65,25 @@ void Compose(Vec3 p, Quat q, Vec3 s, float* m) {
     Vec3 x = q.Rotate({1, 0, 0}) * s.x, y = q.Rotate({0, 1, 0}) * s.y, z = q.Rotate({0, 0, 1}) * s.z;
     const float v[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1};
     std::memcpy(m, v, sizeof v);
+}
+
+// Normals of a model's surface map by the inverse transpose of its 3 x 3 part. The cofactor
+// matrix is that times the determinant; the shader normalises, so only the sign of the
+// determinant is kept (a mirrored object's normals still point out). Once per instance, not
+// once per vertex.
+void NormalMatrix(const float* m, float* n) {
+    auto a = [&](int row, int col) { return m[col * 4 + row]; };
+    float c[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+            c[r][k] = a(r1, k1) * a(r2, k2) - a(r1, k2) * a(r2, k1);
+        }
+    float det = a(0, 0) * c[0][0] + a(0, 1) * c[0][1] + a(0, 2) * c[0][2];
+    float sign = det < 0 ? -1.f : 1.f;
+    // Column major: column k holds row entries c[.][k].
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 3; ++r) n[k * 3 + r] = sign * c[r][k];
 }
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -103,24 +126,33 @@ bool SceneRenderer::Init(std::string& error) {
     diffuse_ = program_.Uniform("uDiffuse");
     for (int m = 0; m < 4; ++m) {
         Batch& b = batches_[size_t(m)];
-        std::vector<MeshVertex> verts = MeshBuilder::Build(Mesh(m));
-        b.vertexCount = GLsizei(verts.size());
+        IndexedMesh mesh = MeshBuilder::BuildIndexed(Mesh(m));
+        b.vertexCount = GLsizei(mesh.vertices.size());
+        b.indexCount = GLsizei(mesh.indices.size());
         glGenVertexArrays(1, &b.vao);
         glBindVertexArray(b.vao);
         glGenBuffers(1, &b.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &b.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)(3 * sizeof(float)));
         glGenBuffers(1, &b.instances);
         glBindBuffer(GL_ARRAY_BUFFER, b.instances);
-        for (GLuint i = 0; i < 5; ++i) {
-            glEnableVertexAttribArray(2 + i);
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(i * 4 * sizeof(float)));
-            glVertexAttribDivisor(2 + i, 1);
-        }
+        auto perInstance = [](GLuint location, GLint size, size_t offset) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offset);
+            glVertexAttribDivisor(location, 1);
+        };
+        for (GLuint i = 0; i < 4; ++i) perInstance(2 + i, 4, offsetof(Instance, model) + i * 4 * sizeof(float));
+        for (GLuint i = 0; i < 3; ++i) perInstance(6 + i, 3, offsetof(Instance, normal) + i * 3 * sizeof(float));
+        perInstance(9, 4, offsetof(Instance, color));
         b.opaque.reserve(512);
         b.transparent.reserve(128);
     }
@@ -134,6 +166,7 @@ void SceneRenderer::Add(Mesh mesh, bool transparent, const float* model, Color c
     Batch& b = batches_[size_t(mesh)];
     Instance inst;
     std::memcpy(inst.model, model, sizeof inst.model);
+    NormalMatrix(model, inst.normal);
     inst.color[0] = color.r;
     inst.color[1] = color.g;
     inst.color[2] = color.b;
@@ -181,7 +214,8 @@ int SceneRenderer::Flush(Batch& b, std::vector<Instance>& list) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
-    glDrawArraysInstanced(GL_TRIANGLES, 0, b.vertexCount, GLsizei(list.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(list.size()));
+    verticesDrawn_ += long(b.vertexCount) * long(list.size());
     list.clear();
     return 1;
 }
@@ -194,6 +228,7 @@ int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    verticesDrawn_ = 0;
     if (!cam || !cam->gameObject().ActiveInHierarchy()) return 0;
 
     for (auto& root : engine.roots()) Collect(*root, kIdentity);

@@ -30,15 +30,18 @@ public:
     int Draw(Engine& engine, Vec2 screen);
     // The camera's view and projection, column major, as the renderer uses it.
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
+    // Vertices the last frame sent through the vertex shader (every instance counted).
+    long verticesDrawn() const { return verticesDrawn_; }
 
 private:
     struct Instance {
         float model[16];
+        float normal[9];  // the inverse transpose of the model's 3 x 3 part, up to its scale
         float color[4];
     };
     struct Batch {
-        GLuint vao = 0, vertices = 0, instances = 0;
-        GLsizei vertexCount = 0;
+        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+        GLsizei vertexCount = 0, indexCount = 0;
         size_t capacity = 0;
         std::vector<Instance> opaque, transparent;
     };
@@ -53,6 +56,7 @@ private:
     GlProgram program_;
     GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
     std::array<Batch, 4> batches_;
+    long verticesDrawn_ = 0;
     std::vector<Translucent> translucent_;  // drawn after the opaque ones, farthest first
     std::vector<DepthKey> depthKeys_;
 };

@@ -22,6 +22,8 @@ public:
     // Loads the text font and the icon font; false with the file named in `error`.
     bool Init(const std::string& textFont, const std::string& iconFont, std::string& error);
     int Draw(Engine& engine, Vec2 screen);
+    // Vertices of the last frame's quads.
+    long verticesDrawn() const { return long(vertices_.size()); }
 
 private:
     struct Vertex {

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 
 bool SdlBackend::closeRequested() const { return input_->quitRequested; }
 bool SdlBackend::minimized() const { return input_->minimized; }
+long SdlBackend::verticesDrawn() const { return scene_->verticesDrawn() + ui_->verticesDrawn(); }
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.
@@ -72,10 +74,10 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
     if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Smooth cube edges in a window; offscreen frames stay single-sampled, cheap and exact.
-    if (!options.offscreen) {
+    // Offscreen frames stay single-sampled, cheap and exact.
+    if (!options.offscreen && options.samples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples);
     }
     window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
@@ -197,6 +199,11 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
         if (input_->sizeChanged) {
             input_->sizeChanged = false;
             UpdateScreenSize();
+            if (engine_) engine_->RequestRedraw();
+        }
+        if (input_->exposed) {
+            input_->exposed = false;
+            if (engine_) engine_->RequestRedraw();
         }
     }
 }
@@ -208,7 +215,8 @@ int SdlBackend::DrawFrame(Engine& engine) {
 }
 
 void SdlBackend::Render(Engine& engine) {
-    drawCalls_ = DrawFrame(engine);
+    drew_ = !options_.drawOnlyChanges || engine.frameChanged();
+    if (drew_) drawCalls_ = DrawFrame(engine);
     if (!audioDevice_) {
         // No device: mix into nothing at the game's pace so that players still finish on time.
         audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
@@ -218,7 +226,48 @@ void SdlBackend::Render(Engine& engine) {
     }
 }
 
-void SdlBackend::Present() { SDL_GL_SwapWindow(window_); }
+void SdlBackend::Present() {
+    if (!drew_) return;
+    SDL_GL_SwapWindow(window_);
+    // An offscreen surface's swap hands nothing to a display, so nothing ever waits for the
+    // frame: without a flush the software renderer queues frame after frame in memory.
+    if (options_.offscreen) glFlush();
+}
+
+void SdlBackend::WaitForNextFrame(const Engine& engine) {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    auto now = [&] { return double(SDL_GetPerformanceCounter()) / frequency; };
+    // Leaving: the loop ends at once (the close has been read already, so no event would come).
+    if (closeRequested() || engine.device.quitRequested) return;
+    bool background = minimized() || !engine.focused;
+    if (background && engine.AtRest()) {
+        // Nothing moves and nothing waits on a clock: only an event can change the screen.
+        // The audio thread keeps the music playing meanwhile.
+        SDL_WaitEvent(nullptr);
+        frameStart_ = now();
+        return;
+    }
+    int refresh = 60;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 24) refresh = mode.refresh_rate;
+    const double period = 1.0 / refresh;
+    double t = now();
+    double next = frameStart_ + period;
+    if (next < t - period) next = t;  // far behind (a stall): the pace starts again from now
+    while (t < next - 0.0005) {
+        int ms = std::max(1, int((next - t) * 1000));
+        if (drew_) {
+            // A frame was drawn and the swap did not wait for the display: hold the pace.
+            SDL_Delay(Uint32(ms));
+        } else if (SDL_WaitEventTimeout(nullptr, ms)) {
+            // Nothing had changed, and now the player did something: answer at once.
+            next = now();
+            break;
+        }
+        t = now();
+    }
+    frameStart_ = next;
+}
 
 bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
     if (!engine_) {

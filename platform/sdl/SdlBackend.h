@@ -23,6 +23,10 @@ public:
         bool vsync = true;
         bool audio = true;      // open the audio device (otherwise sound is mixed into nothing)
         bool userInput = true;  // false: pointer and keys are ignored (a script plays)
+        // Draw and present only the frames that change the screen (a window in real play);
+        // scripted runs draw every frame.
+        bool drawOnlyChanges = false;
+        int samples = 0;  // multisampling of the window's surface; offscreen is single-sampled
         std::string assetDir;
     };
 
@@ -42,7 +46,12 @@ public:
     Vec2 WindowSize() const { return windowSize_; }  // in window units, which mouse events use
     void PollEvents(std::vector<InputEvent>& out) override;
     void Render(Engine& engine) override;
+    // Shows the frame drawn last; nothing when the frame drew nothing new.
     void Present();
+    // Waits for the next frame of real play: to the display's refresh when a frame was drawn
+    // and the swap came back early, until an event or the next refresh when nothing changed,
+    // and for events alone while minimized or in the background with nothing moving.
+    void WaitForNextFrame(const Engine& engine);
     // Draws the current state again and writes it to a PNG file.
     bool Screenshot(const std::string& file, std::string& error);
 
@@ -55,6 +64,7 @@ public:
     bool closeRequested() const;
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
+    long verticesDrawn() const;
 
 private:
     void UpdateScreenSize();
@@ -75,4 +85,6 @@ private:
     std::unique_ptr<SdlInput> input_;
     double audioDebt_ = 0;
     int drawCalls_ = 0;
+    bool drew_ = false;
+    double frameStart_ = 0;  // seconds on SDL's performance counter
 };

@@ -44,6 +44,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     minimized = false;
                     sizeChanged = true;
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     send(T::FocusGained);
                     break;

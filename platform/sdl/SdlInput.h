@@ -24,6 +24,7 @@ public:
     bool minimized = false;
     bool sizeChanged = false;      // set when the window's size may have changed; the owner clears it
     bool fullscreenAsked = false;  // F11 went down; the owner toggles fullscreen and clears it
+    bool exposed = false;          // set when the window must be drawn again; the owner clears it
 
 private:
     Vec2 ToPixels(float x, float y) const { return {x * drawable_.x / window_.x, y * drawable_.y / window_.y}; }

@@ -70,6 +70,7 @@ protected:
         save().Save();
         AudioManager::I()->SetMusic();
         Frames(1);
+        engine().prefs.Flush();  // preferences reach the disk coalesced: now, as at a pause
         ASSERT_TRUE(FileText().has_value());
         ASSERT_FALSE(Read(PrefsPath()).empty());
     }
@@ -78,6 +79,7 @@ protected:
         ui().Score(3);  // under the best score, which stays as it is
         save().Save();
         AudioManager::I()->SetMusic();
+        engine().prefs.Flush();  // the switch reaches the disk now, as at a pause
     }
     // The game goes on: a piece dropped on the empty corner lands and the frames run.
     void PlayOn() {

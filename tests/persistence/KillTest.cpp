@@ -39,7 +39,8 @@ long FromEnv(const char* name, long fallback) {
     };
     for (long n = first; n < first + 100000; ++n) {
         tell('B', n);
-        UIManager::I()->Score(int(n));  // a new best score: the preferences are written
+        UIManager::I()->Score(int(n));     // a new best score
+        Engine::Current()->prefs.Flush();  // written at once, as at the end of a game
         if (Ends(n))
             SaveData::I()->DeleteData();
         else
@@ -65,6 +66,7 @@ TEST_F(SaveTest, AGameKilledWhileSavingLeavesFilesTheNextRunReads) {
     UIManager::I()->Score(0);
     save().Save();
     engine().prefs.SetInt("HighScore", 0);
+    engine().prefs.Flush();
     long next = 1, saves = 0;
     std::set<long> maybe = {0};
     for (long k = 0; k < kills; ++k) {

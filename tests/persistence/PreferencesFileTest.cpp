@@ -123,8 +123,9 @@ TEST_F(PrefsFileTest, AStartUpWithNothingChangedWritesNothing) {
     EXPECT_EQ(Slurp(File()), text);
     EXPECT_EQ(engine().prefs.GetInt("CurentTheme", 0), 2);
     EXPECT_EQ(UIManager::I()->homeHighScoreText->text, "40");
-    // A real change is written at once.
+    // A real change is written (coalesced: when flushed, as at a pause or a game's end).
     UIManager::I()->Score(41);
+    engine().prefs.Flush();
     EXPECT_EQ(nlohmann::json::parse(Slurp(File()))["HighScore"], 41);
 }
 
@@ -175,6 +176,7 @@ TEST_F(PrefsFileTest, ABadValueCountsAsAbsentForItsKeyAlone) {
 
         // The first write over the file keeps its text aside first; a second does not copy it again.
         UIManager::I()->HighScore(31);
+        engine().prefs.Flush();  // the file follows the store coalesced
         EXPECT_EQ(Slurp(File() + ".damaged"), c.text);
         auto now = nlohmann::json::parse(Slurp(File()));
         EXPECT_EQ(now["HighScore"], 31);

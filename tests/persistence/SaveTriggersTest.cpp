@@ -218,7 +218,8 @@ TEST_F(SaveTest, ARemovedDataDirectoryIsMadeAgainAtTheNextWrite) {
     save().DeleteData();
     EXPECT_EQ(FileText(), std::string());
     std::filesystem::remove_all(dir.path);
-    ui().Score(6);  // a new best score
+    ui().Score(6);           // a new best score
+    engine().prefs.Flush();  // reaches the disk coalesced, at once on pause or game end
     std::stringstream prefs;
     prefs << std::ifstream(dir.path + "/config/prefs.json").rdbuf();
     EXPECT_NE(prefs.str().find("\"HighScore\": 6"), std::string::npos) << prefs.str();

@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(Preferences, ValuesAreWrittenAtOnceAndReadBackByTheNextRun) {
+TEST(Preferences, ValuesAreWrittenWhenFlushedAndReadBackByTheNextRun) {
     TempDir dir;
     std::string path = dir.path + "/prefs.json";
     {
@@ -33,7 +33,9 @@ TEST(Preferences, ValuesAreWrittenAtOnceAndReadBackByTheNextRun) {
         EXPECT_EQ(p.GetInt("Music", 1), 1);
         p.SetInt("HighScore", 42);
         p.SetString("Name", "a \"quoted\" name");
-        ASSERT_TRUE(fs::exists(path));  // no flush needed: written at the moment of the change
+        EXPECT_EQ(p.GetInt("HighScore", 0), 42);  // in the store at once
+        p.Flush();
+        ASSERT_TRUE(fs::exists(path));
         EXPECT_FALSE(fs::exists(path + ".tmp"));
     }
     Preferences again;

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of the game beside its floor program, in the same run, and prints one
+table: figure, value, floor, ratio, goal. Called by scripts/bench.sh with the build directory;
+the window figures need a display (bench.sh starts Xvfb for them)."""
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1]
+game = os.path.join(build, "tessaline")
+floor = os.path.join(build, "bench", "minimal_gl")
+bench = os.path.join(build, "bench", "tessaline_bench")
+# The multisampling the game's window asks for unless told otherwise; the window floor is
+# given the same surface.
+samples = os.environ.get("TESSALINE_SAMPLES", "4")  # kWindowSamples in app/Desktop.cpp
+scratch = tempfile.mkdtemp(prefix="tessaline-bench-")
+env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"), TESSALINE_SAMPLES=samples)
+
+
+def data_dir(name):
+    d = os.path.join(scratch, name)
+    os.makedirs(os.path.join(d, "config"), exist_ok=True)
+    with open(os.path.join(d, "config", "prefs.json"), "w") as f:
+        f.write('{"Tutorial": 1}\n')  # the home screen, as every start after the first
+    return d
+
+
+def script(text):
+    fd, path = tempfile.mkstemp(dir=scratch, suffix=".txt")
+    with os.fdopen(fd, "w") as f:
+        f.write(text)
+    return path
+
+
+def run(args, extra_env=None):
+    """Wall seconds and peak resident MiB of a process that ends by itself."""
+    start = time.perf_counter()
+    p = subprocess.Popen(args, env=dict(env, **(extra_env or {})), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError(f"{args} failed with {status}")
+    return wall, usage.ru_maxrss / 1024
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def at_rest(args, settle=3.0, span=5.0):
+    """Percent of one core over `span` seconds after `settle`, and peak MiB, of a window that
+    runs until it is asked to close."""
+    p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(settle)
+    c0, t0 = cpu_seconds(p.pid), time.perf_counter()
+    time.sleep(span)
+    c1, t1 = cpu_seconds(p.pid), time.perf_counter()
+    p.send_signal(signal.SIGTERM)  # SDL turns it into a close of the window
+    try:
+        _, _, usage = os.wait4(p.pid, 0)
+    except ChildProcessError:
+        usage = None
+    return 100 * (c1 - c0) / (t1 - t0), (usage.ru_maxrss / 1024 if usage else float("nan"))
+
+
+def startup(game_args, floor_args, runs=10, extra_env=None):
+    """Median start to first frame of the game and of its floor, interleaved."""
+    run(game_args, extra_env)  # a warm cache, as at every start after the first
+    run(floor_args)
+    g, f = [], []
+    for _ in range(runs):
+        g.append(run(game_args, extra_env)[0])
+        f.append(run(floor_args)[0])
+    return statistics.median(g) * 1000, statistics.median(f) * 1000
+
+
+rows = []
+
+
+def row(figure, value, floor_value, goal, ratio=True, fmt="{:.1f}"):
+    r = value / floor_value if ratio and floor_value else None
+    rows.append((figure, fmt.format(value), "" if floor_value is None else fmt.format(floor_value),
+                 "" if r is None else f"{r:.2f} x", goal))
+
+
+have_display = bool(os.environ.get("DISPLAY"))
+first = script("frames 1\nquit\n")
+
+# Start-up.
+d = data_dir("start-offscreen")
+g, f = startup([game, "--offscreen", "--seed", "1", "--data-dir", d, "--script", first], [floor, "--offscreen"])
+row("start to first frame, offscreen (ms)", g, f, "<= 1.3 x")
+if have_display:
+    d = data_dir("start-window")
+    g, f = startup([game, "--seed", "1", "--data-dir", d, "--script", first], [floor, "--samples", samples])
+    row(f"start to first frame, window, {samples} samples (ms)", g, f, "<= 1.2 x")
+
+# Memory of offscreen runs, short and long.
+mem = {}
+for frames in (60, 3000):
+    d = data_dir(f"mem-{frames}")
+    _, gm = run([game, "--offscreen", "--seed", "1", "--data-dir", d, "--script", script(f"frames {frames}\nquit\n")])
+    _, fm = run([floor, "--offscreen", "--frames", str(frames)])
+    mem[frames] = gm
+    row(f"peak memory, offscreen, {frames} frames (MiB)", gm, fm,
+        "<= floor + 40" if frames == 60 else f"<= {mem[60] + 10:.0f} (60 frames + 10), floor + 40", ratio=True)
+
+# A window at rest on the home screen.
+if have_display:
+    d = data_dir("rest")
+    cpu, gm = at_rest([game, "--seed", "1", "--data-dir", d])
+    fcpu, fm = at_rest([floor, "--idle", "--samples", samples])
+    rows.append(("CPU of a window at rest on the home screen (% of a core)", f"{cpu:.1f}", f"{fcpu:.1f}", "",
+                 "<= 5 %"))
+    row("peak memory, window (MiB)", gm, fm, "<= floor + 40")
+
+# Frames: the game's benchmarks in one process.
+out = os.path.join(scratch, "bench.json")
+subprocess.run([bench, "--benchmark_filter=^(GameFrame|FloorFrame|Headless)", "--benchmark_format=json",
+                f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env, check=True,
+               stdout=subprocess.DEVNULL)
+with open(out) as fh:
+    results = {b["name"].split("/")[0]: b for b in json.load(fh)["benchmarks"]}
+
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[b["time_unit"]]
+    return b["real_time"] * scale
+
+
+gf, ff = results.get("GameFrame"), results.get("FloorFrame")
+if gf and ff:
+    row("drag frame, 1080 x 1920 offscreen, finished (ms)", ms(gf), ms(ff), "<= 2 x", fmt="{:.2f}")
+    row("vertices drawn in that frame", gf["vertices"], None, "<= 20000", ratio=False, fmt="{:.0f}")
+    row("heap allocations in that frame", gf["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
+hd, hi = results.get("HeadlessDragFrame"), results.get("HeadlessIdleGameFrame")
+if hd and hi:
+    row("headless drag frame (us)", ms(hd) * 1000, ms(hi) * 1000, "<= 25 us (floor: an idle game frame)")
+    row("heap allocations per drag frame", hd["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
+    row("heap allocations per idle game frame", hi["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
+lc = results.get("HeadlessLineClear")
+if lc:
+    row("heap allocations per frame of a line clear", lc["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
+rg = results.get("HeadlessRecordGame")
+if rg:
+    row(f"preference writes to disk, record-setting game of {rg['placements']:.0f} placements", rg["pref_writes"],
+        None, "<= 10", ratio=False, fmt="{:.0f}")
+
+widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "floor", "ratio", "goal")]) for i in range(5)]
+line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
+print(line(("figure", "value", "floor", "ratio", "goal")))
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print(line(r))

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the game and its benchmarks (optimised) and runs them all beside their floor programs,
+# then prints one table: figure, value, floor, ratio, goal. The window figures run under a
+# private Xvfb display (or the current display with BENCH_DISPLAY=current).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+# Warnings are errors in the test build; optimised, GCC 12 warns falsely (-Wrestrict) in code
+# that is not ours to measure, so here they stay warnings.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSALINE_WERROR=OFF -DTESSALINE_BENCH=ON -DTESSALINE_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$jobs" >/dev/null
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+if [ "${BENCH_DISPLAY:-}" = "current" ] && [ -n "${DISPLAY:-}" ]; then
+  exec python3 bench/table.py build-bench
+elif command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/table.py build-bench
+else
+  echo "bench.sh: no xvfb-run; the window figures are left out" >&2
+  unset DISPLAY
+  exec python3 bench/table.py build-bench
+fi

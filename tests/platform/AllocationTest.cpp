@@ -1,0 +1,91 @@
+// Frames of the game take no heap memory once warm: a game at rest, a drag with the pointer
+// moving (but for the log line each preview cell must write), and a line clear.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "bench/AllocationCounter.h"
+#include "core/BlockMoveMent.h"
+#include "tests/Pointer.h"
+#include "tests/TestSession.h"
+
+namespace {
+
+class AllocationTest : public GameTest {
+protected:
+    struct Count {
+        size_t allocations = 0;
+        size_t logLines = 0;  // lines the log must keep: their text, and now and then a block of the list
+    };
+    Count Measure(int frames, const std::function<void(int)>& frame) {
+        Log& log = engine().log;
+        log.TakeNew();
+        size_t before = AllocationCount();
+        for (int i = 0; i < frames; ++i) frame(i);
+        Count c;
+        c.allocations = AllocationCount() - before;
+        c.logLines = log.TakeNew().size();
+        return c;
+    }
+};
+
+TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<void(int)> frame;
+    };
+    std::unique_ptr<Pointer> held;
+    Vec2 a, b;
+    auto fresh = [&] {
+        Boot();
+        StartGame();
+        Frames(40);
+        held = std::make_unique<Pointer>(Pointer{engine()});
+        return std::ref(*held);
+    };
+    const Case cases[] = {
+        {"an idle game frame",
+         [&] {
+             fresh();
+             Seconds(2);
+         },
+         [&](int) { Frames(1); }},
+        {"a drag frame with the pointer moving",
+         [&] {
+             Pointer& ptr = fresh();
+             ptr.DownOn(*gp().blockQList.front());
+             ptr.Move(4, 3);
+             a = ptr.Pixel(4, 3);
+             b = ptr.Pixel(6, 5);
+             for (int i = 0; i < 60; ++i) ptr.Send(InputEvent::Type::PointerMove, (i & 1) ? a : b);
+         },
+         [&](int i) { held->Send(InputEvent::Type::PointerMove, (i & 1) ? a : b); }},
+        {"a frame of a line clear",
+         [&] {
+             Pointer& ptr = fresh();
+             gp().ResetQBlock();
+             Frames(1);
+             for (int c = 4; c < 8; ++c) {
+                 gp().gamePlayBoard[3][size_t(c)] = gp().gamePlayBoard2[3][size_t(c)] = 1;
+                 gp().CubeOf(3, c)->SetActive(true);
+             }
+             SceneObject* bar = gp().CreateBlockQ(int(BlockType::B4), 1);
+             Seconds(0.6f);
+             ptr.Place(*bar, 3, 0);
+             ASSERT_EQ(gp().gamePlayBoard[3][7], 0) << "the row did not clear";
+             Frames(10);  // the piece goes and a new queue is made: not part of the clear
+         },
+         [&](int) { Frames(1); }},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        Count n = Measure(40, c.frame);
+        size_t allowed = 2 * n.logLines;
+        EXPECT_LE(n.allocations, allowed) << c.what << ": heap allocations in 40 frames expected at most " << allowed
+                                          << " (the log's own lines), actual " << n.allocations;
+    }
+}
+
+}  // namespace
