@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
@@ -19,12 +20,6 @@ struct Ran {
     std::string err;
 };
 
-std::string Slurp(const std::string& path) {
-    std::stringstream ss;
-    ss << std::ifstream(path).rdbuf();
-    return ss.str();
-}
-
 // Runs the real binary on a script file; `env` goes in front of the command.
 Ran Tessaline(const std::string& args, const std::string& env = "") {
     TempDir io;
@@ -33,9 +28,9 @@ Ran Tessaline(const std::string& args, const std::string& env = "") {
     int status = std::system(cmd.c_str());
     Ran r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(Slurp(out));
+    std::istringstream lines(driver::ReadAll(out));
     for (std::string l; std::getline(lines, l);) r.out.push_back(l);
-    r.err = Slurp(err);
+    r.err = driver::ReadAll(err);
     return r;
 }
 
@@ -75,7 +70,7 @@ TEST(RecordReplay, ARecordedScriptedSessionReplaysToTheSameState) {
         ASSERT_EQ(played.code, 0) << s.name << ": " << played.err;
         ASSERT_EQ(played.out.size(), 1u) << s.name;
         // The recording alone, on a machine that never saw these preferences.
-        std::string recording = Slurp(rec);
+        std::string recording = driver::ReadAll(rec);
         std::ofstream(replay) << recording << "state\n";
         Ran replayed = Tessaline("--headless --script '" + replay + "'");
         ASSERT_EQ(replayed.code, 0) << s.name << ": " << replayed.err << "\nrecording:\n" << recording.substr(0, 400);

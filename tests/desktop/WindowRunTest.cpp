@@ -12,15 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::stringstream ss;
-    ss << std::ifstream(path).rdbuf();
-    return ss.str();
-}
 
 // Starts a window run, waits for its log to name the window, then closes it as a session
 // manager does (SIGTERM, which SDL turns into a quit). Returns the log, or why it failed.
@@ -34,14 +29,14 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
         _exit(127);
     }
     const std::string log = dataDir + "/state/tessaline.log";
-    const std::string before = Slurp(log);  // an earlier run's, until this one moves it along
+    const std::string before = driver::ReadAll(log);  // an earlier run's, until this one moves it along
     std::string text;
     for (int i = 0; i < 600 && (text == before || text.find("info: Window ") == std::string::npos); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        text = Slurp(log);
+        text = driver::ReadAll(log);
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            failure = "the game ended by itself: " + Slurp(dataDir + ".err");
+            failure = "the game ended by itself: " + driver::ReadAll(dataDir + ".err");
             return "";
         }
     }
@@ -49,9 +44,9 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        failure =
-            "the game did not end well on SIGTERM (status " + std::to_string(status) + "): " + Slurp(dataDir + ".err");
-    return Slurp(log);
+        failure = "the game did not end well on SIGTERM (status " + std::to_string(status) +
+                  "): " + driver::ReadAll(dataDir + ".err");
+    return driver::ReadAll(log);
 }
 
 TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
@@ -61,11 +56,11 @@ TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
     if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
     ASSERT_EQ(failure, "");
     EXPECT_NE(first.find("info: Window 240x320\n"), std::string::npos) << first;
-    EXPECT_EQ(Slurp(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n");
+    EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n");
     std::string second = WindowRun(data, "", failure);
     ASSERT_EQ(failure, "");
     EXPECT_NE(second.find("info: Window 240x320\n"), std::string::npos) << "remembered size not used:\n" << second;
-    EXPECT_EQ(Slurp(data + "/state/tessaline.log.1"), first) << "the first run's log moves along";
+    EXPECT_EQ(driver::ReadAll(data + "/state/tessaline.log.1"), first) << "the first run's log moves along";
 }
 
 }  // namespace

@@ -20,15 +20,10 @@
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::stringstream ss;
-    ss << std::ifstream(path).rdbuf();
-    return ss.str();
-}
 
 struct Ran {
     int code = -1;
@@ -39,7 +34,8 @@ Ran Tessaline(const std::string& args) {
     std::string cmd =
         "'" + std::string(TESSALINE_BINARY) + "' " + args + " < /dev/null > " + io.path + "/out 2> " + io.path + "/err";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(io.path + "/out"), Slurp(io.path + "/err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, driver::ReadAll(io.path + "/out"),
+            driver::ReadAll(io.path + "/err")};
 }
 
 class WindowSession : public ::testing::Test {
@@ -161,7 +157,7 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
     }
     auto state = nlohmann::json::parse(played);
     ASSERT_GT(state["score"].get<int>(), 0) << "the drags should have placed pieces: " << played;
-    std::string recording = Slurp(rec);
+    std::string recording = driver::ReadAll(rec);
     ASSERT_NE(recording.find("event pause"), std::string::npos) << "the minimized window pauses the game";
     std::ofstream(replay) << recording << "state\n";
     for (const char* how : {"--headless", "--offscreen"}) {

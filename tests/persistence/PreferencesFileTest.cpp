@@ -10,19 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class PrefsFileTest : public GameTest {
 protected:
@@ -85,7 +79,7 @@ TEST_F(PrefsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
                          },
                          [&](const std::string& p) {
                              chmod(p.c_str(), 0600);
-                             std::string text = Slurp(p);
+                             std::string text = driver::ReadAll(p);
                              chmod(p.c_str(), 0);
                              return mode(p) + text;
                          }});
@@ -120,13 +114,13 @@ TEST_F(PrefsFileTest, AStartUpWithNothingChangedWritesNothing) {
     Frames(30);
     ASSERT_EQ(stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, inode) << "the file was replaced";
-    EXPECT_EQ(Slurp(File()), text);
+    EXPECT_EQ(driver::ReadAll(File()), text);
     EXPECT_EQ(engine().prefs.GetInt("CurentTheme", 0), 2);
     EXPECT_EQ(UIManager::I()->homeHighScoreText->text, "40");
     // A real change is written (coalesced: when flushed, as at a pause or a game's end).
     UIManager::I()->Score(41);
     engine().prefs.Flush();
-    EXPECT_EQ(nlohmann::json::parse(Slurp(File()))["HighScore"], 41);
+    EXPECT_EQ(nlohmann::json::parse(driver::ReadAll(File()))["HighScore"], 41);
 }
 
 // One bad value spoils only its own key, with one line; the file's text is kept aside, once,
@@ -172,13 +166,14 @@ TEST_F(PrefsFileTest, ABadValueCountsAsAbsentForItsKeyAlone) {
         StartGame();
         EXPECT_EQ(gp().gameType, c.tutorial ? GameType::Tutorial : GameType::RealGame);
         EXPECT_FALSE(gp().blockQList.empty()) << "a game with no piece never ends";
-        EXPECT_FALSE(fs::exists(File() + ".damaged") && Slurp(File()) == c.text) << "copied aside, yet not written";
+        EXPECT_FALSE(fs::exists(File() + ".damaged") && driver::ReadAll(File()) == c.text)
+            << "copied aside, yet not written";
 
         // The first write over the file keeps its text aside first; a second does not copy it again.
         UIManager::I()->HighScore(31);
         engine().prefs.Flush();  // the file follows the store coalesced
-        EXPECT_EQ(Slurp(File() + ".damaged"), c.text);
-        auto now = nlohmann::json::parse(Slurp(File()));
+        EXPECT_EQ(driver::ReadAll(File() + ".damaged"), c.text);
+        auto now = nlohmann::json::parse(driver::ReadAll(File()));
         EXPECT_EQ(now["HighScore"], 31);
         // The bad value is gone from the file; its key holds the default if anything.
         if (!c.badKey.empty() && c.badKey != "HighScore") {

@@ -16,18 +16,12 @@
 #include "persistence/SaveData.h"
 #include "platform/AppSettings.h"
 #include "platform/Preferences.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Runs `body` in a child process, so that a hang is a failure after `seconds` instead of a
 // test that never ends; what the child prints comes back.
@@ -49,7 +43,7 @@ Guarded RunGuarded(unsigned seconds, const std::function<std::string()>& body) {
     waitpid(child, &status, 0);
     Guarded g;
     g.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    g.out = Slurp(file);
+    g.out = driver::ReadAll(file);
     return g;
 }
 

@@ -7,15 +7,10 @@
 #include <sstream>
 
 #include "platform/LogFile.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::stringstream ss;
-    ss << std::ifstream(path).rdbuf();
-    return ss.str();
-}
 
 TEST(LogFile, KeepsTheLastRunsNewestFirst) {
     TempDir dir;
@@ -29,7 +24,7 @@ TEST(LogFile, KeepsTheLastRunsNewestFirst) {
     std::string base = dir.path + "/" + LogFile::kName;
     for (int i = 0; i < LogFile::kRunsKept; ++i) {
         std::string path = i == 0 ? base : base + "." + std::to_string(i);
-        std::string text = Slurp(path);
+        std::string text = driver::ReadAll(path);
         int run = runs - i;
         EXPECT_EQ(text.rfind("Run " + std::to_string(run) + ", started ", 0), 0u) << path << " holds:\n" << text;
         EXPECT_NE(text.find("info: line of run " + std::to_string(run) + "\n"), std::string::npos)
@@ -46,7 +41,7 @@ TEST(LogFile, AnErrorLineIsOnTheDiskAtOnce) {
     ASSERT_TRUE(file.Open(dir.path, "Run", nullptr));
     file.Add({Log::Level::Info, "quiet"});
     file.Add({Log::Level::Error, "something broke"});
-    std::string text = Slurp(file.path());
+    std::string text = driver::ReadAll(file.path());
     EXPECT_NE(text.find("info: quiet\n"), std::string::npos) << text;
     EXPECT_NE(text.find("error: something broke\n"), std::string::npos) << text;
 }
@@ -59,7 +54,7 @@ TEST(LogFile, AChattyRunKeepsItsStartAndStaysSmall) {
         for (int i = 0; i < 20000; ++i)
             file.Add({Log::Level::Info, "line " + std::to_string(i) + std::string(40, '.')});
     }
-    std::string text = Slurp(dir.path + "/" + LogFile::kName);
+    std::string text = driver::ReadAll(dir.path + "/" + LogFile::kName);
     EXPECT_LE(text.size(), LogFile::kMaxBytes + 200);
     EXPECT_NE(text.find("info: line 0."), std::string::npos);
     EXPECT_EQ(text.find("info: line 19999."), std::string::npos);

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace fs = std::filesystem;
@@ -91,13 +92,6 @@ private:
     size_t next_ = 0;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Whatever stands in the directory besides `keep`.
 std::vector<std::string> Others(const std::string& dir, std::initializer_list<std::string> keep) {
     std::vector<std::string> out;
@@ -113,7 +107,7 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNothingBehind) {
     std::string path = dir.path + "/file.txt";
     ASSERT_TRUE(Files::WriteAtomic(path, "old"));
     ASSERT_TRUE(Files::WriteAtomic(path, "new content"));
-    EXPECT_EQ(Slurp(path), "new content");
+    EXPECT_EQ(driver::ReadAll(path), "new content");
     EXPECT_EQ(Others(dir.path, {"file.txt"}), std::vector<std::string>{});
     // The file cannot be replaced: a directory stands at its path. The temporary file goes.
     fs::create_directory(dir.path + "/dir");
@@ -143,7 +137,7 @@ TEST(Files, TwoWritersNeverMixTheirContents) {
     std::string example;
     for (int i = 0; i < kWrites; ++i) {
         failedWrites += !Files::WriteAtomic(path, a);
-        std::string seen = Slurp(path);
+        std::string seen = driver::ReadAll(path);
         if (seen != a && seen != b) {
             ++mixedReads;
             example = std::to_string(seen.size()) + " bytes starting " + seen.substr(0, 8);
@@ -183,10 +177,10 @@ TEST(Files, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
             EXPECT_GE(names.drawn(), 1u);
         }
         EXPECT_EQ(written, c.written) << error;
-        EXPECT_EQ(Slurp(target), "precious");
+        EXPECT_EQ(driver::ReadAll(target), "precious");
         EXPECT_TRUE(fs::is_symlink(path + ".planted"));
         EXPECT_FALSE(fs::is_symlink(path));
-        EXPECT_EQ(Slurp(path), c.written ? "new" : "old");
+        EXPECT_EQ(driver::ReadAll(path), c.written ? "new" : "old");
         if (!c.written) {
             EXPECT_NE(error.find("taken"), std::string::npos) << error;
         }
