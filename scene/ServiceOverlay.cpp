@@ -7,20 +7,12 @@
 #include "platform/Ui.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
+#include "scene/UiBuild.h"
 
 namespace {
 
 constexpr size_t kRowsShown = 8;     // players on the board
 constexpr size_t kRecordsShown = 5;  // the local player's latest records
-
-SceneObject* Place(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    SceneObject* o = e.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();
@@ -31,7 +23,7 @@ Image* Paint(SceneObject* o, const Sprite& s, Color color) {
 
 Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, float width, float size,
              const std::string& text, Color color, TextAlign align = TextAlign::Left) {
-    SceneObject* o = Place(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
+    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
     auto* l = o->AddComponent<Label>();
     l->text = text;
     l->fontSize = size;
@@ -81,7 +73,7 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = root->Ref();
 
-    SceneObject* card = Place(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
+    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
     Paint(card, s.card, Palette::panel);
     Write(e, card, "Title", {0, 680}, 860, 96, "Leaderboard", Palette::accent, TextAlign::Center);
     const float nameX = -170, bestX = 130, dateX = 345;  // name, best and date side by side
@@ -95,7 +87,7 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
         const LeaderboardEntry& p = standings.players[i];
         bool local = p.player == standings.localPlayer;
         SceneObject* row =
-            Place(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f}, {0, y}, {860, 74});
+            AnchoredRect(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f}, {0, y}, {860, 74});
         if (local) Paint(row, s.titleStroke, Palette::accent.WithAlpha(0.22f));
         Color ink = local ? Palette::accent : Palette::text;
         std::string name = std::to_string(i + 1) + ". " + p.player + (local ? "  (you)" : "");
@@ -112,7 +104,7 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     size_t n = standings.history.size();
     for (size_t k = 0; k < std::min(kRecordsShown, n); ++k, hy -= 70) {
         const LeaderboardRecord& r = standings.history[n - 1 - k];
-        SceneObject* row = Place(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, {0, hy}, {860, 64});
+        SceneObject* row = AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, {0, hy}, {860, 64});
         Write(e, row, "Score", {-120, 0}, 300, 44, std::to_string(r.score), Palette::text, TextAlign::Right);
         Write(e, row, "Date", {170, 0}, 260, 36, Day(r.date), Palette::textMuted);
     }
@@ -128,7 +120,7 @@ void ServiceOverlay::ShowMessage(const std::string& text, float seconds) {
     if (auto old = message_.lock()) e.Destroy(old.get());
     const Panels::Sprites& s = Panels::DefaultSprites();
     // Below the row of round buttons, so that it hides none of them.
-    SceneObject* box = Place(e, canvas, "ServiceMessage", {0.5f, 0}, {0, 130}, {1000, 180});
+    SceneObject* box = AnchoredRect(e, canvas, "ServiceMessage", {0.5f, 0}, {0, 130}, {1000, 180});
     Image* back = Paint(box, s.card, Palette::panel);
     back->raycastTarget = false;  // a message never stands in the way of a press
     auto* label = Write(e, box, "Text", {0, 0}, 940, 32, text, Palette::text, TextAlign::Center);

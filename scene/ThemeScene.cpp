@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
+#include "scene/UiBuild.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
 
@@ -20,18 +21,9 @@ T* On(SceneObject* obj) {
     return obj ? obj->GetComponent<T>() : nullptr;
 }
 
-SceneObject* Rect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    SceneObject* o = e.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
 Label* Text(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, float size, const std::string& text,
             Color color) {
-    SceneObject* o = Rect(e, parent, name, {0.5f, 0.5f}, pos, {420, size * 1.4f});
+    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {420, size * 1.4f});
     auto* l = o->AddComponent<Label>();
     l->text = text;
     l->fontSize = size;
@@ -50,19 +42,19 @@ Color FirstCubeColor(const Theme& t) {
 // marks the chosen theme's card.
 ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, int num, Vec2 pos, Color statusColor) {
     const Vec2 size{440, 560};
-    SceneObject* obj = Rect(e, content, "Theme" + std::to_string(num), {0.5f, 0.5f}, pos, size);
+    SceneObject* obj = AnchoredRect(e, content, "Theme" + std::to_string(num), {0.5f, 0.5f}, pos, size);
     auto* face = obj->AddComponent<Image>();
     face->picture = Picture::RoundedRect;
     face->color = kCard;
     obj->AddComponent<Button>();
 
-    SceneObject* preview = Rect(e, obj, "Preview", {0.5f, 0.5f}, {0, 80}, {320, 320});
+    SceneObject* preview = AnchoredRect(e, obj, "Preview", {0.5f, 0.5f}, {0, 80}, {320, 320});
     const struct {
         const char* name;
         Vec2 pos;
     } corners[] = {{"LeftDown", {-80, -80}}, {"LeftTop", {-80, 80}}, {"RightTop", {80, 80}}, {"RightDown", {80, -80}}};
     for (auto& c : corners) {
-        auto* img = Rect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {160, 160})->AddComponent<Image>();
+        auto* img = AnchoredRect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {160, 160})->AddComponent<Image>();
         img->picture = Picture::Rect;
         img->raycastTarget = false;
     }
@@ -75,7 +67,7 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
 
     // A ring a little outside the card, shown while this theme is the chosen one.
     const float gap = 14;
-    SceneObject* frameObj = Rect(e, obj, "Frame", {0.5f, 0.5f}, {0, 0}, {size.x + 2 * gap, size.y + 2 * gap});
+    SceneObject* frameObj = AnchoredRect(e, obj, "Frame", {0.5f, 0.5f}, {0, 0}, {size.x + 2 * gap, size.y + 2 * gap});
     auto* frame = frameObj->AddComponent<Image>();
     frame->picture = Picture::RoundedRect;
     frame->cornerRadius = face->cornerRadius + gap;
