@@ -91,11 +91,9 @@ void ScorePopups::Show(const PlacedPiece& placed) {
     if (placed.piecePoints > 0 && piece.x > -1e5f) Pop(piece, placed.piecePoints, kPieceSize);
     if (placed.linePoints <= 0) return;
     Vec2 lines = over([&](auto&& cell) {
-        for (int i = 0; i < 8; ++i)
-            for (int k = 0; k < 8; ++k) {
-                if (placed.rows & (1u << i)) cell(i, k);
-                if (placed.columns & (1u << i)) cell(k, i);
-            }
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if ((placed.rows & (1u << r)) || (placed.columns & (1u << c))) cell(r, c);
     });
     if (lines.x < -1e5f) return;
     // The lines' points stand clear of the piece's when the two would overlap.

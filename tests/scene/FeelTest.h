@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "platform/Animation.h"
 #include "tests/Pointer.h"
