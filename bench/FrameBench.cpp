@@ -77,6 +77,9 @@ void GameFrame(benchmark::State& state) {
         backend.Present();
     }
     glFinish();
+    // The placement's new best reaches the disk some seconds later (the preferences coalesce
+    // their writes); that write belongs to the placement, not to the frames of the drag.
+    e.prefs.Flush();
     if (!GamePlay::I()->gamePlayBoard[1][0] || !BlockMoveMent::curentBlockMoveMent) {
         state.SkipWithError("the scripted moves did not leave a placed piece and a held one");
         return;
