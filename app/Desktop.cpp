@@ -1,6 +1,8 @@
 // The desktop runner: the game in a window, or scripted play on the real renderer.
 #include "app/Desktop.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,25 @@ constexpr float kScriptFrame = 1.f / 60.f;
 // 4x multisampling costs some 10-15 % of a drawn frame even on a software renderer (measured
 // against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
 constexpr int kWindowSamples = 4;
+
+// SDL turns SIGTERM (a player's kill) into a quit, which saves the game as a closed window
+// does. A hangup (the terminal closing; logind sends it right after SIGTERM when the session
+// ends) would kill the game on the spot instead: it asks for the same quit.
+void (*quitOnTerm)(int) = nullptr;
+void Hangup(int) { quitOnTerm(SIGTERM); }
+void QuitOnHangup() {
+    struct sigaction term = {};
+    struct sigaction hangup = {};
+    if (sigaction(SIGTERM, nullptr, &term) != 0 || sigaction(SIGHUP, nullptr, &hangup) != 0) return;
+    // Only where SIGTERM has a plain handler and no one chose what a hangup does (nohup).
+    if ((term.sa_flags & SA_SIGINFO) || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+    if ((hangup.sa_flags & SA_SIGINFO) || hangup.sa_handler != SIG_DFL) return;
+    quitOnTerm = term.sa_handler;
+    struct sigaction act = {};
+    act.sa_handler = Hangup;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGHUP, &act, nullptr);
+}
 
 int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
     ScriptedPlay play(engine, std::cout, std::cerr);
@@ -97,6 +118,7 @@ int RunDesktop(AppOptions& o) {
         std::cerr << "tessaline: " << error << std::endl;
         return 1;
     }
+    QuitOnHangup();  // after SDL has taken SIGTERM
     options.logToStderr = true;
     options.waitForSounds = false;  // the window's first frame comes first; the music follows
     Session session(&backend, options);
