@@ -371,6 +371,11 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(1, "frames N");
         long long n;
         if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a frame count: " + w[1]};
+        // A day of frames, as for `wait`: more is a typing error that would keep a script for hours.
+        constexpr long long kMostFrames = 24 * 60 * 60 * 60;
+        if (n > kMostFrames)
+            throw BadInput{"not a frame count: " + w[1] + " frames is more than a day (" + std::to_string(kMostFrames) +
+                           ")"};
         for (long long i = 0; i < n && !quit_; ++i) Frame();
     } else if (cmd == "wait") {
         need(1, "wait S");
