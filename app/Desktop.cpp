@@ -41,8 +41,9 @@ void QuitOnHangup() {
     sigaction(SIGHUP, &act, nullptr);
 }
 
-int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
+int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, Recorder* recorder) {
     ScriptedPlay play(engine, std::cout, std::cerr);
+    if (recorder) play.record = [recorder](const std::string& line) { recorder->Command(line); };
     play.frame = [&](float dt) {
         engine.Frame(dt);
         backend.Present();
@@ -136,7 +137,7 @@ int RunDesktop(AppOptions& o) {
     backend.Attach(engine);
     std::unique_ptr<Recorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(engine, o.record, *options.seed);
-    int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    int code = scripted ? RunScripted(backend, engine, script, recorder.get()) : RunWindow(backend, engine);
     recorder.reset();  // written while the scene still stands
     if (!scripted) {
         Vec2 size = backend.WindowedSize();

@@ -452,6 +452,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         long long v;
         if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
         engine_.prefs.SetInt(w[1], int(v));
+        if (record) record("pref " + w[1] + " " + std::to_string(v));
     } else if (cmd == "leaderboard") {
         need(0, "leaderboard");
         out_ << Leaderboard() << "\n";
