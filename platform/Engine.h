@@ -120,16 +120,20 @@ public:
     Button* pressedButton() const { return pressedButton_; }
     SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }
 
-    // Internal: component bookkeeping used by SceneObject.
-    void RegisterComponent(Component* c);
-    void UnregisterComponent(Component* c);
-    void SendAwake(Component* c);
-    void SendEnable(Component* c);
-    void SendDisable(Component* c);
-    void ForEachComponent(const std::function<void(Component&)>& f);
-
 private:
     friend class SceneObject;
+    friend class Component;
+    // Component bookkeeping. Transition is the one place a component's stage changes (see
+    // Component::Stage); the three below it decide which change, if any, a moment asks for.
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void Transition(Component& c, Component::Stage to);
+    void Wake(Component& c);       // its object became active
+    void SwitchOn(Component& c);   // after Wake: on, if its switch is on
+    void SwitchOff(Component& c);  // its object or its switch went off
+    template <class F>
+    void ForEachComponent(F&& f);
+
     void HandleInput();
     void HandleEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
