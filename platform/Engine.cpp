@@ -145,12 +145,31 @@ void Engine::RegisterComponent(Component* c) {
     c->id_ = nextComponentId_++;
     redrawRequested_ = true;
     components_.push_back(c);
+    if (auto* plane = dynamic_cast<HitPlane*>(c)) hitPlanes_.Add(c->id_, plane);
 }
 
 void Engine::UnregisterComponent(Component* c) {
     // Leave a hole: the lists may be walked right now. Holes are removed at the end of frame.
     for (auto& slot : components_)
         if (slot == c) slot = nullptr;
+    Serve(*c, false);
+    hitPlanes_.Remove(c->id_);
+}
+
+void Engine::Serve(Component& c, bool on) {
+    if (auto* box = dynamic_cast<TouchBox*>(&c)) {
+        if (on)
+            touchBoxes_.Add(c.id_, box);
+        else
+            touchBoxes_.Remove(c.id_);
+        return;
+    }
+    const bool clip = dynamic_cast<Animation*>(&c) != nullptr;
+    if (!clip && !dynamic_cast<ParticleEffect*>(&c)) return;
+    if (on)
+        moving_.Add(c.id_, &c, clip ? kClip : kBurst);
+    else
+        moving_.Remove(c.id_);
 }
 
 void Engine::Transition(Component& c, Component::Stage to) {
@@ -182,6 +201,8 @@ void Engine::Transition(Component& c, Component::Stage to) {
                                          StageName(to) + " (" + typeid(c).name() + " of \"" +
                                          (c.owner_ ? c.owner_->name : std::string()) + "\")");
     c.stage_ = to;
+    const bool on = to == S::Enabled || to == S::Started, wasOn = from == S::Enabled || from == S::Started;
+    if (on != wasOn) Serve(c, on);
     switch (hook) {
         case Hook::Awake:
             c.Awake();
@@ -322,19 +343,20 @@ bool Engine::AtRest() const {
 }
 
 bool Engine::AdvanceAnimations(float dt) {
+    // Clips and effects in creation order, those made during this walk from the next frame.
     bool moving = false;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!Live(c)) continue;
-        if (auto* a = dynamic_cast<Animation*>(c)) {
+    moving_.Walk(nextComponentId_, [&](const ServedList<Component>::Item& item) {
+        if (!Live(item.what)) return;
+        if (item.kind == kClip) {
+            auto* a = static_cast<Animation*>(item.what);
             moving = moving || a->isPlaying();
             a->Advance(dt);
-        } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
+        } else {
+            auto* p = static_cast<ParticleEffect*>(item.what);
             moving = moving || p->isPlaying();
             p->Advance(dt);
         }
-    }
+    });
     return moving;
 }
 
@@ -418,9 +440,9 @@ Vec3 Engine::HitPoint(Vec2 pixel) const {
     if (!mainCamera) return {};
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     float planeY = 0;
-    for (auto* c : components_)
-        if (c && dynamic_cast<HitPlane*>(c) && c->gameObject().ActiveInHierarchy()) {
-            planeY = c->gameObject().WorldPosition().y;
+    for (auto& plane : hitPlanes_.items())
+        if (plane.what->gameObject().ActiveInHierarchy()) {
+            planeY = plane.what->gameObject().WorldPosition().y;
             break;
         }
     if (std::fabs(ray.direction.y) < 1e-6f) return ray.origin;
@@ -433,9 +455,9 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     SceneObject* best = nullptr;
     float bestT = std::numeric_limits<float>::max();
-    for (auto* c : components_) {
-        auto* box = dynamic_cast<TouchBox*>(c);
-        if (!box || !Live(box)) continue;
+    for (auto& item : touchBoxes_.items()) {
+        TouchBox* box = item.what;
+        if (!Live(box)) continue;
         SceneObject& o = box->gameObject();
         // A box shrunk to nothing along an axis (a piece at the first moment of its grow) has
         // no inside to press; its inverse transform would put every ray in it.

@@ -16,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/Scheduler.h"
+#include "platform/ServedList.h"
 #include "platform/Tween.h"
 
 class Camera;
@@ -26,6 +27,8 @@ class Notifications;
 class ShareSheet;
 class Clipboard;
 class ServiceScreens;
+class TouchBox;
+class HitPlane;
 
 // Owns the scene and the frame. Everything runs on the thread that calls Frame.
 class Engine {
@@ -131,6 +134,7 @@ private:
     void Wake(Component& c);       // its object became active
     void SwitchOn(Component& c);   // after Wake: on, if its switch is on
     void SwitchOff(Component& c);  // its object or its switch went off
+    void Serve(Component& c, bool on);
     template <class F>
     void ForEachComponent(F&& f);
 
@@ -146,6 +150,12 @@ private:
     static inline std::vector<Engine*> live_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where one was removed
+    // What the frame and the pointer serve, registered while switched on (clips and effects,
+    // touch boxes) or while in the scene (hit planes), instead of being looked for by type.
+    enum : unsigned char { kClip, kBurst };
+    ServedList<Component> moving_;
+    ServedList<TouchBox> touchBoxes_;
+    ServedList<HitPlane> hitPlanes_;
     size_t nextComponentId_ = 0;
     std::vector<std::weak_ptr<SceneObject>> toDestroy_;
     std::vector<InputEvent> pending_;

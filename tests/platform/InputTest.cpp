@@ -106,6 +106,54 @@ TEST_F(InputTest, TheNearestBoxAlongTheRayWins) {
     EXPECT_EQ(hits.events[0], "near:down");
 }
 
+// Two boxes in the same place: the one made first takes the press, whenever either was last
+// switched on; one switched off or hidden leaves it to the other.
+TEST_F(InputTest, OfTwoBoxesInOnePlaceTheFirstMadeTakesThePress) {
+    const struct {
+        const char* what;
+        void (*change)(SceneObject& first, SceneObject& second);
+        const char* takes;
+    } rows[] = {
+        {"both on", [](SceneObject&, SceneObject&) {}, "first:down"},
+        {"the first switched off and on again",
+         [](SceneObject& f, SceneObject&) {
+             f.GetComponent<TouchBox>()->SetEnabled(false);
+             f.GetComponent<TouchBox>()->SetEnabled(true);
+         },
+         "first:down"},
+        {"the first hidden and shown again",
+         [](SceneObject& f, SceneObject&) {
+             f.SetActive(false);
+             f.SetActive(true);
+         },
+         "first:down"},
+        {"the first switched off", [](SceneObject& f, SceneObject&) { f.GetComponent<TouchBox>()->SetEnabled(false); },
+         "second:down"},
+        {"the first hidden", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, "second:down"},
+        {"the second switched off and on again, then the first hidden",
+         [](SceneObject& f, SceneObject& s) {
+             s.GetComponent<TouchBox>()->SetEnabled(false);
+             s.GetComponent<TouchBox>()->SetEnabled(true);
+             f.SetActive(false);
+         },
+         "second:down"},
+    };
+    e.StartScene();
+    for (auto& r : rows) {
+        hits = {};
+        SceneObject* first = Box("first", {0, 0, 0});
+        SceneObject* second = Box("second", {0, 0, 0});
+        r.change(*first, *second);
+        Send(InputEvent::Type::PointerDown, {0, 0, 0});
+        Send(InputEvent::Type::PointerUp, {0, 0, 0});
+        ASSERT_FALSE(hits.events.empty()) << r.what << ": no box took the press";
+        EXPECT_EQ(hits.events[0], r.takes) << r.what;
+        e.Destroy(first);
+        e.Destroy(second);
+        e.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(InputTest, MissesAndInactiveBoxesTakeNothing) {
     SceneObject* off = Box("off", {0, 0, 0});
     off->SetActive(false);
