@@ -49,7 +49,7 @@ protected:
     }
     Vec2 Pixel(Vec3 w) { return e.mainCamera->WorldToScreenPoint(w, e.ScreenSize()); }
     void Send(InputEvent::Type t, Vec3 w, int id = 0) {
-        e.PushEvent({t, Pixel(w), id, Key::Back});
+        e.PushEvent(InputEvent::Pointer(t, Pixel(w), id));
         e.Frame(1.f / 60.f);
     }
     Engine e;
@@ -188,29 +188,35 @@ TEST_F(InputTest, TheInterfaceCatchesPressesFirst) {
     btnObj->AddComponent<Button>()->AddListener([&] { ++clicks; });
     e.StartScene();
     Vec2 centre = e.ScreenSize() * 0.5f;
-    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerDown(centre));
     e.Frame(1.f / 60.f);
     EXPECT_TRUE(btnObj->GetComponent<Button>()->pressed);
-    e.PushEvent({InputEvent::Type::PointerUp, centre, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerUp(centre));
     e.Frame(1.f / 60.f);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(hits.events.empty());
     // Pressed on the button but released elsewhere: no click.
-    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
-    e.PushEvent({InputEvent::Type::PointerMove, {5, 5}, 0, Key::Back});
-    e.PushEvent({InputEvent::Type::PointerUp, {5, 5}, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerDown(centre));
+    e.PushEvent(InputEvent::PointerMove({5, 5}));
+    e.PushEvent(InputEvent::PointerUp({5, 5}));
     e.Frame(1.f / 60.f);
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(InputTest, KeysCountOnTheFrameTheyGoDown) {
     e.StartScene();
-    e.PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::S});
+    e.PushEvent(InputEvent::KeyDown(Key::S));
     e.Frame(1.f / 60.f);
     EXPECT_TRUE(e.input.GetKeyDown(Key::S));
     EXPECT_FALSE(e.input.GetKeyDown(Key::L));
     e.Frame(1.f / 60.f);
     EXPECT_FALSE(e.input.GetKeyDown(Key::S));
+}
+
+// A pointer event of a kind that is no pointer's is a programmer error, caught where it is made.
+TEST(InputEventDeathTest, APointerEventIsAPressAMoveOrARelease) {
+    for (auto type : {InputEvent::Type::KeyDown, InputEvent::Type::Pause, InputEvent::Type::Quit})
+        EXPECT_DEATH(InputEvent::Pointer(type, {1, 2}), "not a pointer event") << "type " << int(type);
 }
 
 }  // namespace
