@@ -9,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Check.h"
+#include "platform/EngineDetail.h"
 #include "platform/ParticleEffect.h"
 #include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"
@@ -41,7 +42,8 @@ Engine::Engine(Backend* backend_)
       remoteSettings(std::make_unique<FakeRemoteSettings>()),
       notifications(std::make_unique<FakeNotifications>()),
       shareSheet(std::make_unique<FakeShareSheet>()),
-      clipboard(std::make_unique<MemoryClipboard>()) {
+      clipboard(std::make_unique<MemoryClipboard>()),
+      served_(std::make_unique<Served>()) {
     live_.push_back(this);
     current_ = this;
 }
@@ -145,7 +147,7 @@ void Engine::RegisterComponent(Component* c) {
     c->id_ = nextComponentId_++;
     redrawRequested_ = true;
     components_.push_back(c);
-    if (auto* plane = dynamic_cast<HitPlane*>(c)) hitPlanes_.Add(c->id_, plane);
+    if (auto* plane = dynamic_cast<HitPlane*>(c)) served_->hitPlanes.Add(c->id_, plane);
 }
 
 void Engine::UnregisterComponent(Component* c) {
@@ -153,23 +155,23 @@ void Engine::UnregisterComponent(Component* c) {
     for (auto& slot : components_)
         if (slot == c) slot = nullptr;
     Serve(*c, false);
-    hitPlanes_.Remove(c->id_);
+    served_->hitPlanes.Remove(c->id_);
 }
 
 void Engine::Serve(Component& c, bool on) {
     if (auto* box = dynamic_cast<TouchBox*>(&c)) {
         if (on)
-            touchBoxes_.Add(c.id_, box);
+            served_->touchBoxes.Add(c.id_, box);
         else
-            touchBoxes_.Remove(c.id_);
+            served_->touchBoxes.Remove(c.id_);
         return;
     }
     const bool clip = dynamic_cast<Animation*>(&c) != nullptr;
     if (!clip && !dynamic_cast<ParticleEffect*>(&c)) return;
     if (on)
-        moving_.Add(c.id_, &c, clip ? kClip : kBurst);
+        served_->moving.Add(c.id_, &c, clip ? Served::kClip : Served::kBurst);
     else
-        moving_.Remove(c.id_);
+        served_->moving.Remove(c.id_);
 }
 
 void Engine::Transition(Component& c, Component::Stage to) {
@@ -345,9 +347,9 @@ bool Engine::AtRest() const {
 bool Engine::AdvanceAnimations(float dt) {
     // Clips and effects in creation order, those made during this walk from the next frame.
     bool moving = false;
-    moving_.Walk(nextComponentId_, [&](const ServedList<Component>::Item& item) {
+    served_->moving.Walk(nextComponentId_, [&](const ServedList<Component>::Item& item) {
         if (!Live(item.what)) return;
-        if (item.kind == kClip) {
+        if (item.kind == Served::kClip) {
             auto* a = static_cast<Animation*>(item.what);
             moving = moving || a->isPlaying();
             a->Advance(dt);
@@ -440,7 +442,7 @@ Vec3 Engine::HitPoint(Vec2 pixel) const {
     if (!mainCamera) return {};
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     float planeY = 0;
-    for (auto& plane : hitPlanes_.items())
+    for (auto& plane : served_->hitPlanes.items())
         if (plane.what->gameObject().ActiveInHierarchy()) {
             planeY = plane.what->gameObject().WorldPosition().y;
             break;
@@ -455,7 +457,7 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     SceneObject* best = nullptr;
     float bestT = std::numeric_limits<float>::max();
-    for (auto& item : touchBoxes_.items()) {
+    for (auto& item : served_->touchBoxes.items()) {
         TouchBox* box = item.what;
         if (!Live(box)) continue;
         SceneObject& o = box->gameObject();

@@ -16,7 +16,6 @@
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/Scheduler.h"
-#include "platform/ServedList.h"
 #include "platform/Tween.h"
 
 class Camera;
@@ -27,8 +26,6 @@ class Notifications;
 class ShareSheet;
 class Clipboard;
 class ServiceScreens;
-class TouchBox;
-class HitPlane;
 
 // Owns the scene and the frame. Everything runs on the thread that calls Frame.
 class Engine {
@@ -150,12 +147,8 @@ private:
     static inline std::vector<Engine*> live_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where one was removed
-    // What the frame and the pointer serve, registered while switched on (clips and effects,
-    // touch boxes) or while in the scene (hit planes), instead of being looked for by type.
-    enum : unsigned char { kClip, kBurst };
-    ServedList<Component> moving_;
-    ServedList<TouchBox> touchBoxes_;
-    ServedList<HitPlane> hitPlanes_;
+    struct Served;                        // platform/EngineDetail.h
+    std::unique_ptr<Served> served_;
     size_t nextComponentId_ = 0;
     std::vector<std::weak_ptr<SceneObject>> toDestroy_;
     std::vector<InputEvent> pending_;

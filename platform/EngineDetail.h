@@ -1,8 +1,13 @@
 #pragma once
 
+// The engine's own bookkeeping, private to platform/ (a "...Detail.h" header is included only
+// by its own folder; the layering test holds that): the game and the backends see Engine.h.
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#include "platform/Engine.h"
 
 // The components of a kind the engine serves each frame or event (clips and effects, touch
 // boxes, hit planes), kept in creation order so that they are served in the order they were
@@ -53,4 +58,16 @@ private:
     static bool After(size_t id, const Item& a) { return id < a.id; }
     std::vector<Item> items_;
     unsigned long changes_ = 0;
+};
+
+class TouchBox;
+class HitPlane;
+
+// What the frame and the pointer serve, registered while switched on (clips and effects, touch
+// boxes) or while in the scene (hit planes), instead of being looked for by type.
+struct Engine::Served {
+    enum : unsigned char { kClip, kBurst };
+    ServedList<Component> moving;  // clips and effects, in one walk
+    ServedList<TouchBox> touchBoxes;
+    ServedList<HitPlane> hitPlanes;
 };
