@@ -71,8 +71,8 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
     }
     // Leaving by the game's own quit is a trip to the background too: the game loses its focus
     // (so the reminder for the player's absence is scheduled) and gets its pause.
-    if (engine.focused) engine.Dispatch({InputEvent::Type::FocusLost, {}, 0, Key::Back});
-    if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
+    if (engine.focused) engine.Dispatch(InputEvent::Focused(false));
+    if (!engine.paused) engine.Dispatch(InputEvent::Paused(true));
     return 0;
 }
 

@@ -89,5 +89,5 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     e.StartScene();
     // A launched game is in front: it has the focus from the start, as a phone gives it,
     // and whatever an earlier run left pending for its absence (the reminder) goes.
-    e.Dispatch({InputEvent::Type::FocusGained, {}, 0, Key::Back});
+    e.Dispatch(InputEvent::Focused(true));
 }
