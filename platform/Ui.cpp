@@ -114,13 +114,26 @@ bool NamedColor(const std::string& name, Color& out) {
 
 std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, float baseSize) {
     std::vector<TextRun> runs;
+    ParseRichText(text, baseColor, baseSize, runs);
+    return runs;
+}
+
+void ParseRichText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out) {
+    size_t used = 0;
     std::vector<Color> colors{baseColor};
     std::vector<float> sizes{baseSize};
     std::string current;
     bool breakPending = false;
     auto flush = [&] {
         if (current.empty() && !breakPending) return;
-        runs.push_back({current, colors.back(), sizes.back(), breakPending});
+        if (used == out.size()) out.emplace_back();
+        // Written over the run already there, so that its string keeps its memory.
+        TextRun& run = out[used++];
+        run.text.assign(current);
+        run.color = colors.back();
+        run.size = sizes.back();
+        run.lineBreak = breakPending;
+        run.tagColor = colors.size() > 1;
         current.clear();
         breakPending = false;
     };
@@ -180,7 +193,7 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, flo
         ++i;
     }
     flush();
-    return runs;
+    out.resize(used);
 }
 
 std::string PlainText(const std::string& richText) {
