@@ -119,6 +119,19 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, flo
 }
 
 void ParseRichText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out) {
+    if (text.find_first_of("<\n") == std::string::npos) {
+        // No tag and no break: one run, with no stacks to build. Most labels (scores, counters
+        // that change every frame) are such, and take no heap memory here once warm.
+        out.resize(text.empty() ? 0 : 1);
+        if (!text.empty()) {
+            out[0].text.assign(text);
+            out[0].color = baseColor;
+            out[0].size = baseSize;
+            out[0].lineBreak = false;
+            out[0].tagColor = false;
+        }
+        return;
+    }
     size_t used = 0;
     std::vector<Color> colors{baseColor};
     std::vector<float> sizes{baseSize};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "bench/AllocationCounter.h"
 #include "platform/UiLayout.h"
 #include "tests/TestSession.h"
 
@@ -32,19 +33,24 @@ bool Same(const TextLayout* a, const TextLayout* b) {
     return a->ink.x == b->ink.x && a->ink.y == b->ink.y && a->ink.w == b->ink.w && a->ink.h == b->ink.h;
 }
 
-class TextRelayoutTest : public GameTest {};
+class TextRelayoutTest : public GameTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        const std::string dir = TESSALINE_ASSET_DIR;
+        ASSERT_TRUE(text.Load(dir + "/" + UiFonts::kTextFile, error) &&
+                    icon.Load(dir + "/" + UiFonts::kIconFile, error))
+            << error;
+        fonts = {&text, &icon};
+        Boot();
+        StartGame();
+        Frames(2);
+    }
+    Typeface text, icon;
+    UiFonts fonts;
+};
 
 TEST_F(TextRelayoutTest, AKeptLayoutDrawsWhatAFreshOneDrawsAfterEveryChangeOfItsLabel) {
-    UiFonts fonts;
-    Typeface text, icon;
-    std::string error;
-    const std::string dir = TESSALINE_ASSET_DIR;
-    ASSERT_TRUE(text.Load(dir + "/" + UiFonts::kTextFile, error) && icon.Load(dir + "/" + UiFonts::kIconFile, error))
-        << error;
-    fonts = {&text, &icon};
-    Boot();
-    StartGame();
-    Frames(2);
     Label& label = *UIManager::I()->gamePlayScoreText;
     RectTransform& place = *label.gameObject().GetComponent<RectTransform>();
     const Color red{1, 0, 0, 1}, green{0.2f, 0.9f, 0.4f, 1};
@@ -102,6 +108,55 @@ TEST_F(TextRelayoutTest, AKeptLayoutDrawsWhatAFreshOneDrawsAfterEveryChangeOfIts
         EXPECT_TRUE(g.color == (tagged ? red : green))
             << "U+" << std::hex << g.codepoint << std::dec << ": colour " << g.color.r << " " << g.color.g << " "
             << g.color.b << " " << g.color.a;
+    }
+}
+
+// What a frame of the interface changes most often, a label's text, place or colour, is laid
+// out again in the memory the label's layout already has: once every value has been seen, no
+// heap allocation.
+TEST_F(TextRelayoutTest, ALabelChangedEveryFrameIsLaidOutWithoutHeapMemoryOnceWarm) {
+    Label& label = *UIManager::I()->gamePlayScoreText;
+    RectTransform& place = *label.gameObject().GetComponent<RectTransform>();
+    const Vec2 start = place.anchoredPosition;
+    const Color base = label.color;
+    struct Case {
+        const char* what;
+        std::function<void(int)> frame;  // sets the label as frame i of 40 shows it
+    };
+    const char* counts[] = {"0", "1", "2", "4", "8", "16", "32", "64", "128", "256", "311"};
+    const Case cases[] = {
+        {"a score counting up", [&](int i) { label.text = counts[i % 11]; }},
+        {"points rising and fading",
+         [&](int i) {
+             label.text = "+8";
+             place.anchoredPosition = {start.x, start.y + 4.f * float(i)};
+             label.color = base.WithAlpha(1 - float(i) / 40);
+         }},
+        {"a text with a word of its own colour, fading",
+         [&](int i) {
+             label.text = "<color=red>+8</color> lines";
+             label.color = base.WithAlpha(1 - float(i) / 40);
+         }},
+    };
+    for (const Case& c : cases) {
+        UiLayout layout;
+        // The first round sees every value: the label's lists grow to their size, the glyphs are measured.
+        for (int i = 0; i < 40; ++i) {
+            c.frame(i);
+            layout.Build(engine(), {1080, 1920}, fonts);
+        }
+        size_t before = AllocationCount();
+        size_t drawn = 0;
+        for (int i = 0; i < 40; ++i) {
+            c.frame(i);
+            for (const UiItem& item : layout.Build(engine(), {1080, 1920}, fonts))
+                if (item.label == &label && item.text && !item.text->glyphs.empty()) ++drawn;
+        }
+        size_t allocations = AllocationCount() - before;
+        EXPECT_EQ(drawn, 40u) << c.what << ": the label was not laid out every frame";
+        EXPECT_EQ(allocations, 0u) << c.what << ": heap allocations in 40 layouts";
+        place.anchoredPosition = start;
+        label.color = base;
     }
 }
 
