@@ -200,8 +200,11 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     share->gameLink = e.appSettings.Get("storePageLink");
     if (!assetDir.empty()) {
         std::string why;
-        share->image = Texture::LoadPng(assetDir + "/share.png", &why);
-        if (!share->image) e.log.Error("Share picture: " + why);
+        // Checked now, decoded at the first share.
+        if (Texture::ProbePng(assetDir + "/share.png", &why))
+            share->imageFile = assetDir + "/share.png";
+        else
+            e.log.Error("Share picture: " + why);
     }
 
     // The interface comes first: the game controller uses its panels when it becomes active.

@@ -130,7 +130,7 @@ void SceneDrawList::Visit(const SceneObject& obj, const float* parent) {
     // A piece growing from nothing has no volume yet: nothing to draw, and no normals.
     bool flat = obj.localScale.x == 0 || obj.localScale.y == 0 || obj.localScale.z == 0;
     for (auto& c : obj.components()) {
-        if (!c->enabled) continue;
+        if (!c->enabled()) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
             if (!mr->material || flat) continue;
             Color color = mr->material->color;
