@@ -136,6 +136,7 @@ void BlockMoveMent::SetBlockBoard(int k, int l, int j, int i) {
     if (cube) cube->SetActive(true);
     gp->gamePlayBoard[size_t(j)][size_t(i)] = 1;
     gp->gamePlayBoard2[size_t(j)][size_t(i)] = 1;
+    placed_.cells[size_t(j)][size_t(i)] = true;
 }
 
 void BlockMoveMent::ResetPrevShadowData() {
@@ -191,12 +192,15 @@ void BlockMoveMent::Release() {
         placed = CheckObjSetOnBoard(xTag, zTag);
     }
     if (placed) {
+        placed_ = {};
         SetActiveBoardObj(xTag, zTag, BoardData::BoardBlock);
         StopBlockVibrateAnimation();
         CheckDestoryRowAndColOnBoard();
         StartCoroutine(RemoveAfterPlacement());
-        if (UIManager* ui = UIManager::I()) ui->AddScore(int(gameObject().childCount()));
+        placed_.piecePoints = int(gameObject().childCount());
+        if (UIManager* ui = UIManager::I()) ui->AddScore(placed_.piecePoints);
         PlaySoundIfAny(SoundType2::SetSound);
+        if (GamePlay* gp = GamePlay::I(); gp && gp->onPiecePlaced) gp->onPiecePlaced(placed_);
     } else {
         gameObject().localPosition = startPos;
         gameObject().localScale = Vec3::One() * (1.5f * 0.5f);
@@ -209,7 +213,7 @@ Routine BlockMoveMent::RemoveAfterPlacement() {
     GamePlay::I()->RemoveBlock_BlockQList(&gameObject());
     for (auto& cube : gameObject().children()) cube->SetActive(false);
     // Unseen until it goes, it must not be lifted and placed again by a quick second tap.
-    if (auto* box = gameObject().GetComponent<TouchBox>()) box->enabled = false;
+    if (auto* box = gameObject().GetComponent<TouchBox>()) box->SetEnabled(false);
     co_await WaitForSeconds(0.1f);
     engine().Destroy(&gameObject());
 }
@@ -236,6 +240,8 @@ FullLines FindFullLines(const Grid8<int>& g) {
 void BlockMoveMent::CheckDestoryRowAndColOnBoard() {
     GamePlay* gp = GamePlay::I();
     FullLines lines = FindFullLines(gp->gamePlayBoard);
+    for (int c : lines.columns) placed_.columns |= 1u << c;
+    for (int r : lines.rows) placed_.rows |= 1u << r;
     auto clear = [&](int r, int c) {
         if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("BlockDestory");
         gp->gamePlayBoard[size_t(r)][size_t(c)] = 0;
@@ -246,6 +252,7 @@ void BlockMoveMent::CheckDestoryRowAndColOnBoard() {
     for (int r : lines.rows)
         for (int c = 0; c < 8; ++c) clear(r, c);
     size_t found = lines.columns.size() + lines.rows.size();
+    placed_.linePoints = 8 * int(found);
     if (found > 0) {
         PlaySoundIfAny(SoundType2::DestroySound);
         StartCoroutine(Vibrate());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/BlockData.h"
+#include "core/GamePlay.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
@@ -51,6 +52,8 @@ public:
     std::pair<int, int> OriginCell(Vec3 world) const;  // (xTag, zTag)
 
 private:
+    // What the placement being released did, for GamePlay::onPiecePlaced.
+    PlacedPiece placed_;
     Vec3 Clamped(const PointerEvent& e) const;
     void Release();
     Routine RemoveAfterPlacement();

@@ -17,6 +17,15 @@ class Label;
 template <class T>
 using Grid8 = std::array<std::array<T, 8>, 8>;
 
+// What a placement did to the board, for the scene's effects (the settle of the new cubes,
+// the points rising over them): the cells the piece filled, the lines it cleared, a bit each,
+// and the points of each.
+struct PlacedPiece {
+    Grid8<bool> cells{};
+    unsigned rows = 0, columns = 0;
+    int piecePoints = 0, linePoints = 0;
+};
+
 // The game controller: owns the board and its scene objects, the piece queue, the tutorial's
 // steps and the game-over flag, and starts every game.
 class GamePlay : public ComponentOf<GamePlay> {
@@ -46,6 +55,9 @@ public:
     bool IsDataAvialbel = false;
     bool isGameOver = false;
     static inline int count = 0;
+    // Told of every placement once its points are added and its sound plays. The game does
+    // not use it: the scene's effects listen.
+    std::function<void(const PlacedPiece&)> onPiecePlaced;
 
     // The "Tutorial" preference: 0 until the tutorial is complete, then 1.
     int Tutorial() const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -275,11 +276,20 @@ void Synth::Normalize(float peak) {
     for (float& s : samples) s *= k;
 }
 
-AudioClipPtr Synth::Clip(const std::string& name) const {
+AudioClipPtr Synth::Clip(const std::string& name) const& {
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = sampleRate;
     clip->samples = samples;
+    return clip;
+}
+
+AudioClipPtr Synth::Clip(const std::string& name) && {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = sampleRate;
+    clip->samples = std::move(samples);
+    samples.clear();
     return clip;
 }
 

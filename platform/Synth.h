@@ -114,7 +114,9 @@ public:
     void Normalize(float peak);
     float Peak() const;
     float Seconds() const { return float(samples.size()) / float(sampleRate); }
-    AudioClipPtr Clip(const std::string& name) const;
+    AudioClipPtr Clip(const std::string& name) const&;
+    // The clip of a sound that is done with: its samples move into the clip, not copied.
+    AudioClipPtr Clip(const std::string& name) &&;
 
     int sampleRate;
     std::vector<float> samples;

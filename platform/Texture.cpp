@@ -12,13 +12,33 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+namespace {
+// A shipped picture; a few MiB at most, so anything far larger is not ours.
+constexpr size_t kMaxPngBytes = 16u << 20;
+
+bool ReadFile(const std::string& path, Files::Reading& read, std::string* error) {
+    read = Files::Read(path, kMaxPngBytes);
+    if (read.ok()) return true;
+    if (error) *error = read.error.empty() ? "cannot read " + path : read.error;
+    return false;
+}
+}  // namespace
+
+bool Texture::ProbePng(const std::string& path, std::string* error) {
+    Files::Reading read;
+    if (!ReadFile(path, read, error)) return false;
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(reinterpret_cast<const unsigned char*>(read.text.data()), int(read.text.size()), &w, &h,
+                              &channels) &&
+        w > 0 && h > 0)
+        return true;
+    if (error) *error = path + " is not a PNG picture";
+    return false;
+}
+
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string* error) {
-    // A shipped picture; a few MiB at most, so anything far larger is not ours.
-    Files::Reading read = Files::Read(path, 16u << 20);
-    if (!read.ok()) {
-        if (error) *error = read.error.empty() ? "cannot read " + path : read.error;
-        return nullptr;
-    }
+    Files::Reading read;
+    if (!ReadFile(path, read, error)) return nullptr;
     const std::string* bytes = &read.text;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),

@@ -55,12 +55,12 @@ void Walk(SceneObject& o, const UiRect& parentRect, Vec2 point, UiHit& hit) {
     if (auto* rt = o.GetComponent<RectTransform>()) r = rt->Compute(parentRect);
     auto* img = o.GetComponent<Image>();
     auto* label = o.GetComponent<Label>();
-    bool takes = (img && img->enabled && img->raycastTarget) || (label && label->enabled && label->raycastTarget);
+    bool takes = (img && img->enabled() && img->raycastTarget) || (label && label->enabled() && label->raycastTarget);
     if (takes && r.Contains(point)) {
         hit.element = &o;
         hit.button = nullptr;
         for (SceneObject* p = &o; p && !p->GetComponent<Canvas>(); p = p->parent()) {
-            if (auto* b = p->GetComponent<Button>(); b && b->enabled) {
+            if (auto* b = p->GetComponent<Button>(); b && b->enabled()) {
                 if (b->interactable) hit.button = b;
                 break;
             }

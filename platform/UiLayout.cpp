@@ -16,12 +16,12 @@ PixelRect ToPixels(const UiRect& r, float s, Vec2 screen) {
 // An image whose picture is its icon alone: the row measures it by its glyph.
 bool IsIcon(const SceneObject& o) {
     auto* img = o.GetComponent<Image>();
-    return img && img->enabled && img->icon != 0 && (img->picture == Picture::Icon || img->picture == Picture::None);
+    return img && img->enabled() && img->icon != 0 && (img->picture == Picture::Icon || img->picture == Picture::None);
 }
 
 const Label* TextOf(const SceneObject& o) {
     auto* l = o.GetComponent<Label>();
-    return l && l->enabled && !l->text.empty() ? l : nullptr;
+    return l && l->enabled() && !l->text.empty() ? l : nullptr;
 }
 
 }  // namespace
@@ -61,20 +61,20 @@ void UiLayout::Walk(const SceneObject& obj, const Frame& f, const UiRect& parent
     item.object = &obj;
     item.rect = px;
     item.scale = s;
-    if (auto* b = obj.GetComponent<Button>(); b && b->enabled) {
+    if (auto* b = obj.GetComponent<Button>(); b && b->enabled()) {
         if (b->pressed && b->interactable) item.tint = b->pressedTint;
         face.inButton = true;
         face.rect = px;
-        if (auto* img = obj.GetComponent<Image>(); img && img->enabled) face.color = Mul(img->color, item.tint);
+        if (auto* img = obj.GetComponent<Image>(); img && img->enabled()) face.color = Mul(img->color, item.tint);
     }
     item.inButton = face.inButton;
     item.buttonRect = face.rect;
     item.buttonFace = face.color;
-    if (auto* o = obj.GetComponent<Outline>(); o && o->enabled) {
+    if (auto* o = obj.GetComponent<Outline>(); o && o->enabled()) {
         item.outline = o;
         item.shadowOffset = {o->effectDistance.x * s, -o->effectDistance.y * s};
     }
-    if (auto* img = obj.GetComponent<Image>(); img && img->enabled) {
+    if (auto* img = obj.GetComponent<Image>(); img && img->enabled()) {
         item.image = img;
         if (img->icon != 0 && f.fonts->icon) {
             Color ic = img->picture == Picture::Icon
@@ -92,7 +92,7 @@ void UiLayout::Walk(const SceneObject& obj, const Frame& f, const UiRect& parent
     if (item.image || item.label) items_.push_back(item);
 
     auto* row = obj.GetComponent<ContentRow>();
-    if (!row || !row->enabled) {
+    if (!row || !row->enabled()) {
         for (auto& ch : obj.children()) Walk(*ch, f, rect, nullptr, face);
         return;
     }
@@ -169,7 +169,7 @@ const std::vector<UiItem>& UiLayout::Build(Engine& engine, Vec2 screen, const Ui
             std::swap(canvases_[k], canvases_[k - 1]);
     for (const SceneObject* root : canvases_) {
         const Canvas& canvas = *root->GetComponent<Canvas>();
-        if (!canvas.enabled) continue;
+        if (!canvas.enabled()) continue;
         Frame f{&canvas, screen, &fonts};
         UiRect r = canvas.Rect(screen);
         PixelRect whole = ToPixels(r, canvas.ScaleFactor(screen), screen);

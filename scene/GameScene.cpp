@@ -14,8 +14,11 @@
 #include "platform/Texture.h"
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
+#include "scene/HeldPieceDim.h"
+#include "scene/NewBestRibbon.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
+#include "scene/ScorePopups.h"
 #include "scene/ServiceOverlay.h"
 #include "scene/ThemeScene.h"
 #include "scene/Themes.h"
@@ -24,12 +27,23 @@
 #include "services/RemotConfig.h"
 #include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"
+#include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
 
 namespace {
 
 constexpr float kBoardCube = 1.3f;
 constexpr float kPieceCube = 1.2f;
+// Where a board cell's cube sits in its cell when nothing moves it.
+constexpr Vec3 kCubeRest{0, kBoardCube * 0.5f - 1, 0};
+
+// A cube at rest, or settling: `lift` above its place, squashed by `squash` of its height with
+// its bottom on the tile and its sides a little wider.
+void PoseCube(SceneObject& cube, float lift = 0, float squash = 0) {
+    float wide = kBoardCube * (1 + squash * 0.5f);
+    cube.localScale = {wide, kBoardCube * (1 - squash), wide};
+    cube.localPosition = kCubeRest + Vec3{0, lift - kBoardCube * squash * 0.5f, 0};
+}
 
 SceneObject* AddMesh(Engine& e, SceneObject* parent, const std::string& name, Mesh mesh, MaterialPtr m, Vec3 scale,
                      Vec3 pos = {}) {
@@ -51,6 +65,8 @@ AnimationClipPtr VibrateClip() {
     clip->sample = [](SceneObject& cell, float t) {
         float w = std::sin(t / 0.24f * 6.2831853f);
         cell.localRotation = Quat::Euler(w * 5.f, 0, -w * 5.f);
+        // A settle it took over ends here: the cube rocks from its place.
+        if (SceneObject* cube = cell.GetChild(0)) PoseCube(*cube);
     };
     return clip;
 }
@@ -64,6 +80,7 @@ AnimationClipPtr DestroyClip() {
     clip->sample = [](SceneObject& cell, float t) {
         SceneObject* cube = cell.GetChild(0);
         if (!cube) return;
+        cube->localPosition = kCubeRest;  // from its place, also when it took over a settle
         float k = std::min(1.f, t / 0.3f);
         if (k >= 1) {
             cube->localScale = Vec3::One() * kBoardCube;  // whole again for the next time it shows
@@ -77,6 +94,42 @@ AnimationClipPtr DestroyClip() {
     return clip;
 }
 
+// A placed cube settles: it comes down its last few hundredths of a unit, squashes a little on
+// the tile and springs back, 0.12 s in all. A clear or a shake played on the cell takes over.
+constexpr float kSettle = 0.12f;
+AnimationClipPtr SettleClip() {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "Settle";
+    clip->length = kSettle;
+    clip->sample = [](SceneObject& cell, float t) {
+        SceneObject* cube = cell.GetChild(0);
+        if (!cube) return;
+        constexpr float kDrop = 0.06f, kFall = 0.045f;
+        if (t >= kSettle) {
+            PoseCube(*cube);  // exactly at rest, whatever the last step's rounding
+        } else if (t < kFall) {
+            float k = t / kFall;
+            PoseCube(*cube, kDrop * (1 - k * k));  // falling, faster and faster
+        } else {
+            float k = (t - kFall) / (kSettle - kFall);
+            PoseCube(*cube, 0, 0.08f * std::sin(k * 3.1415927f));
+        }
+    };
+    return clip;
+}
+
+// The new cubes of a placement settle, each unless its cell already plays a clip: a cleared
+// cell's burst and a shaken line's rocking are what the player must see there.
+void Settle(const GamePlay& gp, const PlacedPiece& placed) {
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            if (!placed.cells[size_t(r)][size_t(c)]) continue;
+            SceneObject* cell = gp.blockBoard[size_t(r)][size_t(c)];
+            auto* anim = cell ? cell->GetComponent<Animation>() : nullptr;
+            if (anim && !anim->isPlaying()) anim->Play("Settle");
+        }
+}
+
 }  // namespace
 
 void GameScene::Build(Engine& e, const std::string& assetDir) {
@@ -88,6 +141,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // The cubes of every theme, each colour a material and a template of its own.
     Themes::Catalogue themes = Themes::Build(e, kPieceCube);
     const std::vector<MaterialPtr>& cubeMats = themes.cubeMaterials;
+    // Every cube, placed or held, stands on the board with a soft shadow.
+    for (const ThemePtr& theme : themes.themes)
+        for (const auto& cube : theme->blockPrefab) cube->GetComponent<MeshRenderer>()->castsShadow = true;
 
     // Camera: orthographic, looking down on the board and the queue at an angle.
     SceneObject* camObj = e.CreateObject("Main Camera");
@@ -95,7 +151,12 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     cam->backgroundColor = Palette::background;
     cam->orthographicSize = 12.f;
     cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
-    camObj->localRotation = Quat::Euler(52, 0, 0);
+    // 47 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
+    // board depth, and steeper than 45 so that the pointer's ray still enters the pieces' touch
+    // boxes (as tall as they are deep, or less) through their tops, where overlapping boxes of
+    // the queue take a press as they always have. The whole board and the queue fit every
+    // window shape.
+    camObj->localRotation = Quat::Euler(47, 0, 0);
     Vec3 lookAt{5.25f, 0, 4.4f};  // board and queue a little below the middle, under the score
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;
@@ -110,10 +171,11 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     AddMesh(e, tile.get(), "TileMesh", Mesh::Tile, tileLight, {1.42f, 0.24f, 1.57f});
 
     auto cell = e.CreateTemplate("Cell");
-    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube,
-            {0, kBoardCube * 0.5f - 1, 0});
+    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube, kCubeRest)
+        ->GetComponent<MeshRenderer>()
+        ->castsShadow = true;
     auto* anim = cell->AddComponent<Animation>();
-    anim->clips = {DestroyClip(), VibrateClip()};
+    anim->clips = {DestroyClip(), VibrateClip(), SettleClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();
     // Over the top of the cube at its largest in the clear (an eighth bigger), by a particle's
     // half diagonal: a particle that starts inside the cube pokes its darker sides through the
@@ -138,8 +200,11 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     share->gameLink = e.appSettings.Get("storePageLink");
     if (!assetDir.empty()) {
         std::string why;
-        share->image = Texture::LoadPng(assetDir + "/share.png", &why);
-        if (!share->image) e.log.Error("Share picture: " + why);
+        // Checked now, decoded at the first share.
+        if (Texture::ProbePng(assetDir + "/share.png", &why))
+            share->imageFile = assetDir + "/share.png";
+        else
+            e.log.Error("Share picture: " + why);
     }
 
     // The interface comes first: the game controller uses its panels when it becomes active.
@@ -159,12 +224,32 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     gp->gameBoard->SetActive(false);  // the home screen shows no board; a game shows it
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
+    e.CreateObject("HeldPieceDim")->AddComponent<HeldPieceDim>()->gamePlay = gp;
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.
-    AudioScene::Build(e, panels);
+    AudioManager* audio = AudioScene::Build(e, panels);
 
-    ThemeScene::Build(e, themes.themes, panels, *gp);
+    ThemeManager* themeManager = ThemeScene::Build(e, themes.themes, panels, *gp);
+
+    // The feel of a move and of a new best: the settle of placed cubes, their points rising
+    // over the board, and the ribbon of the game-over panel. Effects only: they follow the
+    // game and change nothing of it.
+    auto* canvas = panels.canvas->GetComponent<Canvas>();
+    auto* popups = ScorePopups::Build(e, panels.ui->GetPanel(DisplayPanel::GamePlayPanel), canvas);
+    popups->gamePlay = gp;
+    for (const ScorePopups::Slot& slot : popups->slots) themeManager->nameLightColorTexts.push_back(slot.label);
+    gp->onPiecePlaced = [gp, popups](const PlacedPiece& placed) {
+        Settle(*gp, placed);
+        popups->Show(placed);
+    };
+    auto* ribbon = NewBestRibbon::Build(e, panels.ui->GetPanel(DisplayPanel::GameOverPanel));
+    ribbon->themes = themeManager;
+    themeManager->nameLightColorImages.push_back(ribbon->band);
+    themeManager->backGroundColorTexts.push_back(ribbon->words);
+    audio->onPlaySound = [ribbon](SoundType2 played) {
+        if (played == SoundType2::HitHighScoreSound) ribbon->Show();
+    };
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/Synth.h"
 
@@ -59,7 +60,7 @@ void Bell(Synth& s, float start, float frequency, float ring, float gain) {
 AudioClipPtr Finish(Synth& s, const char* name, float peak, float fadeOut) {
     s.Fade(0.002f, fadeOut);
     s.Normalize(peak);
-    return s.Clip(name);
+    return std::move(s).Clip(name);
 }
 
 // A soft, short tick: a high sine that drops at once, with a breath of noise on its edge.
@@ -244,35 +245,43 @@ AudioClipPtr Music() {
         {F2, {C4, F4, A4, E5}, {A4, C5, E5, G5, A5, G5, E5, C5}},
         {G2, {D4, G4, B4, D5}, {G4, A4, D5, E5, G5}},
     };
+    // Each layer is a 16-second buffer of its own (2.8 MiB); the pads are mixed in and gone before
+    // the arpeggio is made, so that no more than two are ever held at once.
     Synth s(kLoop);
-    Synth pads(kLoop);  // softened together afterwards: one filter instead of one a note
+    {
+        Synth pads(kLoop);  // softened together afterwards: one filter instead of one a note
+        for (int k = 0; k < 4; ++k) {
+            const Chord& c = chords[k];
+            const float start = kChord * float(k);
+            const bool last = k == 3;
+            for (int note : c.pad) {
+                Note pad;
+                pad.wave = Wave::Triangle;
+                pad.start = start;
+                pad.frequency = Hz(note);
+                // Each chord rings on into the next. Round the loop point the last one fades quickly
+                // and the first swells quickly, so the breath between them is short.
+                pad.hold = last ? 3.3f : kChord;
+                pad.envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f};
+                pad.detune = 8;
+                pad.gain = 0.07f;
+                pads.Add(pad);
+            }
+            Note bass;
+            bass.start = start;
+            bass.frequency = Hz(c.bass);
+            bass.hold = last ? 3.2f : 3.3f;
+            bass.envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f};
+            bass.gain = 0.2f;
+            s.Add(bass);
+        }
+        pads.Apply(FilterMode::LowPass, 1100);
+        s.Mix(pads);
+    }
     Synth arp(kLoop);
     for (int k = 0; k < 4; ++k) {
-        const Chord& c = chords[k];
-        float start = kChord * float(k);
-        bool last = k == 3;
-        for (int note : c.pad) {
-            Note pad;
-            pad.wave = Wave::Triangle;
-            pad.start = start;
-            pad.frequency = Hz(note);
-            // Each chord rings on into the next. Round the loop point the last one fades quickly
-            // and the first swells quickly, so the breath between them is short.
-            pad.hold = last ? 3.3f : kChord;
-            pad.envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f};
-            pad.detune = 8;
-            pad.gain = 0.07f;
-            pads.Add(pad);
-        }
-        Note bass;
-        bass.start = start;
-        bass.frequency = Hz(c.bass);
-        bass.hold = last ? 3.2f : 3.3f;
-        bass.envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f};
-        bass.gain = 0.2f;
-        s.Add(bass);
-        float t = start;
-        for (int note : c.arp) {
+        float t = kChord * float(k);
+        for (int note : chords[k].arp) {
             Note tone;
             tone.start = t;
             tone.frequency = Hz(note);
@@ -288,13 +297,11 @@ AudioClipPtr Music() {
             t += kStep;
         }
     }
-    pads.Apply(FilterMode::LowPass, 1100);
-    s.Mix(pads);
     arp.Echo(0.75f, 0.3f);
     s.Mix(arp);
     s.Fade(0.02f, 0.05f);
     s.Normalize(0.5f);
-    return s.Clip("Music");
+    return std::move(s).Clip("Music");
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
     Engine& e = engine();
     std::string path = e.paths.cache + "/sharedImage.png";
     // A failed step ends the share there; the player sees nothing and nothing has changed.
+    if (!image && !imageFile.empty()) {
+        std::string why;
+        image = Texture::LoadPng(imageFile, &why);
+        if (!image) {
+            e.log.Error("Share: " + why);
+            co_return;
+        }
+    }
     std::string png = image ? image->EncodeToPNG() : "";
     if (png.empty()) {
         e.log.Error("Share: there is no picture to share");

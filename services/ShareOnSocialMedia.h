@@ -16,6 +16,9 @@ public:
     std::string shoreDiscription = "The goal  is simple to make horizonatal row or verticle row,";
     std::string messageText = "share with your friends,";
     std::string gameLink;  // the store page link, set by the scene from the app's settings
+    // Where `image` comes from when it is not set: decoded at the first share, since the picture
+    // is large in memory (8 MiB) and slow to decode, and most runs never share.
+    std::string imageFile;
 
     void ShareGame();
     // The text that goes with the picture.

@@ -56,6 +56,7 @@ void AudioManager::PlaySound(SoundType2 playSound) {
     bool firstBusy = sound->isPlaying();
     const ::Sound& entry = sounds.at(size_t(playSound));
     entry.Play(firstBusy ? *sound2 : *sound);
+    if (onPlaySound) onPlaySound(playSound);
 }
 
 void AudioManager::GoodJobPanelSound() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/Component.h"
@@ -29,6 +30,9 @@ public:
     Button* musicButton = nullptr;
     Button* soundButton = nullptr;
     Button* vaibrateButton = nullptr;
+    // Told of every effect asked for, once its player has it (heard or, with the sound off,
+    // not): the scene's effects that go with a sound listen here.
+    std::function<void(SoundType2)> onPlaySound;
 
     void Awake() override;
     void Start() override;

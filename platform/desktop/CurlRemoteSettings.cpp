@@ -1,12 +1,13 @@
 #include "platform/desktop/CurlRemoteSettings.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/desktop/RemoteSettingsAnswer.h"
 
 namespace {
 
@@ -33,22 +34,66 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
+// libcurl is opened when the first fetch needs it, on the fetch's own thread: linked to the
+// program it would bring some thirty libraries (TLS, Kerberos, LDAP...) into every start,
+// about a tenth of the time to the first frame and 6 MiB, for a fetch most runs never make.
+struct Curl {
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) easyInit;
+    decltype(&curl_easy_setopt) easySetopt;
+    decltype(&curl_easy_perform) easyPerform;
+    decltype(&curl_easy_strerror) easyStrerror;
+    decltype(&curl_easy_cleanup) easyCleanup;
+};
+
+// The library, or null (with the reason) when it cannot be opened. Opened once per process and
+// never closed; its global set-up runs once, before any transfer.
+const Curl* Library(std::string& error) {
+    static Curl curl;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            failure = std::string("the HTTP client cannot start (") + (why ? why : "libcurl.so.4 is missing") + ")";
+            return;
+        }
+        bool found = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            found = found && fn;
+        };
+        get(curl.globalInit, "curl_global_init");
+        get(curl.easyInit, "curl_easy_init");
+        get(curl.easySetopt, "curl_easy_setopt");
+        get(curl.easyPerform, "curl_easy_perform");
+        get(curl.easyStrerror, "curl_easy_strerror");
+        get(curl.easyCleanup, "curl_easy_cleanup");
+        if (!found || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            failure = "the HTTP client cannot start (libcurl.so.4 is not a usable libcurl)";
+            curl.easyInit = nullptr;
+        }
+    });
+    error = failure;
+    return failure.empty() ? &curl : nullptr;
+}
+
 }  // namespace
 
 CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::string cacheFile, Limits limits)
     : engine_(engine), url_(std::move(url)), cacheFile_(std::move(cacheFile)), limits_(std::move(limits)) {
-    // Once per process, before any thread uses the library.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     // The cache holds what a fetch accepted, so it is never larger than a fetch may be.
     Files::Reading cached = Files::Read(cacheFile_, limits_.maxBytes);
     if (cached.status == Files::Reading::Status::Failed) {
         engine_.log.Error("Remote settings: " + cached.error);
     } else if (cached.ok()) {
-        if (Parse(cached.text, values_))
+        if (auto values = RemoteSettingsAnswer::Parse(cached.text)) {
+            values_ = std::move(*values);
             cached_ = true;
-        else
+        } else {
             engine_.log.Error("Remote settings: the cached settings in " + cacheFile_ + " are damaged; ignored");
+        }
     }
 }
 
@@ -69,20 +114,13 @@ std::string CurlRemoteSettings::GetString(const std::string& key, const std::str
     return it == values_.end() ? defaultValue : it->second;
 }
 
-bool CurlRemoteSettings::Parse(const std::string& text, std::map<std::string, std::string>& out) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    std::map<std::string, std::string> values;
-    // Settings are strings; a member of another kind reads as its JSON text.
-    for (auto& [key, value] : doc.items()) values[key] = value.is_string() ? value.get<std::string>() : value.dump();
-    out = std::move(values);
-    return true;
-}
-
 CurlRemoteSettings::Outcome CurlRemoteSettings::Fetch(const std::string& url, const Limits& limits,
                                                       const std::atomic<bool>* cancel) {
     Outcome out;
-    CURL* curl = curl_easy_init();
+    const Curl* lib = Library(out.error);
+    if (!lib) return out;
+    auto curl_easy_setopt = lib->easySetopt;
+    CURL* curl = lib->easyInit();
     if (!curl) {
         out.error = "the HTTP client cannot start";
         return out;
@@ -109,16 +147,16 @@ CurlRemoteSettings::Outcome CurlRemoteSettings::Fetch(const std::string& url, co
     if (!limits.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, limits.caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tessaline");
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = lib->easyPerform(curl);
     if (rc == CURLE_OK) {
         out.ok = true;
         out.body = std::move(t.body);
     } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         out.error = "the answer is larger than " + std::to_string(limits.maxBytes) + " bytes";
     } else {
-        out.error = *errbuf ? errbuf : curl_easy_strerror(rc);
+        out.error = *errbuf ? errbuf : lib->easyStrerror(rc);
     }
-    curl_easy_cleanup(curl);
+    lib->easyCleanup(curl);
     return out;
 }
 
@@ -146,15 +184,15 @@ void CurlRemoteSettings::FetchConfigs(const UserAttributes&, const AppAttributes
 }
 
 void CurlRemoteSettings::Finish(const Outcome& outcome) {
-    std::map<std::string, std::string> fresh;
+    std::optional<RemoteSettingsAnswer::Settings> fresh;
+    std::string why;
     if (!outcome.ok) {
         engine_.log.Error("Remote settings: " + url_ + ": " + outcome.error);
-    } else if (!Parse(outcome.body, fresh)) {
-        engine_.log.Error("Remote settings: " + url_ + " answered with no JSON object");
+    } else if (!(fresh = RemoteSettingsAnswer::Parse(outcome.body, &why))) {
+        engine_.log.Error("Remote settings: " + url_ + " answered with " + why);
     } else {
-        values_ = std::move(fresh);
+        values_ = std::move(*fresh);
         cached_ = false;
-        std::string why;
         if (!Files::WriteAtomic(cacheFile_, outcome.body, &why))
             engine_.log.Error("Remote settings: cannot keep them for the next run: " + why);
         Answer(ConfigOrigin::Remote);

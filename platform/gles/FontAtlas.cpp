@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-FontAtlas::FontAtlas(int size) : pixels_(size_t(size) * size_t(size), 0), size_(size) { dirtyLast_ = size_; }
+FontAtlas::FontAtlas(int size, int rows)
+    : pixels_(size_t(size) * size_t(std::clamp(rows, 1, size)), 0), size_(size), rows_(std::clamp(rows, 1, size)) {
+    dirtyLast_ = rows_;
+}
 
 FontAtlas::~FontAtlas() = default;
 
@@ -44,7 +47,13 @@ const FontAtlas::Glyph* FontAtlas::Get(int font, int pixelSize, unsigned codepoi
         shelfY_ += shelfH_ + 1;
         shelfH_ = 0;
     }
-    if (shelfY_ + h + 1 > size_) return nullptr;
+    if (shelfY_ + h + 1 > rows_) {
+        if (shelfY_ + h + 1 > size_) return nullptr;
+        // Room below: the rows are whole lines of the picture, so the glyphs already placed
+        // keep their places and only new, clear rows are added.
+        while (shelfY_ + h + 1 > rows_) rows_ = std::min(size_, rows_ * 2);
+        pixels_.resize(size_t(size_) * size_t(rows_), 0);
+    }
     Glyph g;
     g.x = shelfX_;
     g.y = shelfY_;
@@ -75,6 +84,6 @@ void FontAtlas::Clear() {
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;
     dirtyFirst_ = 0;
-    dirtyLast_ = size_;
+    dirtyLast_ = rows_;
     ++generation_;
 }

@@ -10,6 +10,9 @@
 // Fonts loaded from TrueType files and their glyphs rasterised on demand, at the exact pixel
 // size they are drawn at, into one single-channel atlas. Text stays crisp at any window size;
 // when the atlas fills up it starts again empty (the caller redraws the frame).
+// The atlas is `size` pixels wide and starts a few rows high: a phone-sized screen uses a few
+// hundred rows, so the rest (3 MiB here and as much again in the texture) is added only when a
+// larger screen needs it, in steps that double its height up to a square.
 class FontAtlas {
 public:
     struct Glyph {
@@ -21,7 +24,7 @@ public:
         float ascent, descent, lineGap;  // pixels at the asked size; descent is negative
     };
 
-    explicit FontAtlas(int size = 2048);
+    explicit FontAtlas(int size = 2048, int rows = 512);
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -37,7 +40,8 @@ public:
     // An approximation of the width of a glyph's advance without rasterising it.
     float Advance(int font, float pixelSize, unsigned codepoint) const;
 
-    int size() const { return size_; }
+    int width() const { return size_; }
+    int height() const { return rows_; }  // grows as glyphs need room, never shrinks
     const uint8_t* pixels() const { return pixels_.data(); }
     // Rows changed since the last TakeDirty, as [first, last); first == last when none.
     void TakeDirty(int& first, int& last);
@@ -50,6 +54,7 @@ private:
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;
     int size_;
+    int rows_;
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
     int dirtyFirst_ = 0, dirtyLast_ = 0;
     int generation_ = 0;

@@ -97,7 +97,8 @@ bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, 
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.size(), atlas_.size(), 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels());
+    textureRows_ = atlas_.height();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), textureRows_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -163,10 +164,11 @@ bool UiRenderer::Glyph(int font, const PlacedGlyph& pg, Vec2 offset, Color c) {
     if (g->w == 0 || g->h == 0 || c.a <= 0) return true;
     // Whole pixels: a glyph rasterised at its size and placed on the pixel grid is sharp.
     float x0 = std::round(pg.penX + g->xoff) + offset.x, y0 = std::round(pg.baseline + g->yoff) + offset.y;
-    float inv = 1.f / float(atlas_.size());
+    // Powers of two both: the same texels are sampled whatever height the atlas has grown to.
+    const float invW = 1.f / float(atlas_.width()), invH = 1.f / float(atlas_.height());
     const float xs[2] = {x0, x0 + float(g->w)}, ys[2] = {y0, y0 + float(g->h)};
-    const float us[2] = {float(g->x) * inv, float(g->x + g->w) * inv},
-                vs[2] = {float(g->y) * inv, float(g->y + g->h) * inv};
+    const float us[2] = {float(g->x) * invW, float(g->x + g->w) * invW},
+                vs[2] = {float(g->y) * invH, float(g->y + g->h) * invH};
     for (int k = 0; k < 4; ++k) {
         int ix = (k == 1 || k == 2), iy = k >= 2;
         vertices_.push_back({xs[ix], ys[iy], 0, 0, 0, 0, 0, us[ix], vs[iy], {c.r, c.g, c.b, c.a}, 1, 0});
@@ -225,6 +227,7 @@ void UiRenderer::DrawText(const UiItem& item, Vec2 offset, const Color* override
 bool UiRenderer::Build(Engine& engine, Vec2 screen) {
     vertices_.clear();
     atlasFull_ = false;
+    const int rows = atlas_.height();
     UiFonts fonts{&atlas_.Face(textFont_), &atlas_.Face(iconFont_)};
     for (const UiItem& item : layout_.Build(engine, screen, fonts)) {
         const Color* shadow = item.outline ? &item.outline->effectColor : nullptr;
@@ -237,13 +240,15 @@ bool UiRenderer::Build(Engine& engine, Vec2 screen) {
             DrawText(item, {}, nullptr);
         }
     }
-    return !atlasFull_;
+    // A glyph that made the atlas taller leaves the earlier ones' coordinates scaled for the old
+    // height: the frame is laid out again, with every glyph already in place.
+    return !atlasFull_ && atlas_.height() == rows;
 }
 
 int UiRenderer::Draw(Engine& engine, Vec2 screen) {
     if (!Build(engine, screen)) {
         // The atlas is full of sizes no longer drawn: start it again and lay the frame out anew.
-        atlas_.Clear();
+        if (atlasFull_) atlas_.Clear();
         Build(engine, screen);
     }
     if (vertices_.empty()) return 0;
@@ -251,10 +256,14 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     int first, last;
     atlas_.TakeDirty(first, last);
-    if (last > first) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas_.size(), last - first, GL_RED, GL_UNSIGNED_BYTE,
-                        atlas_.pixels() + size_t(first) * size_t(atlas_.size()));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (atlas_.height() != textureRows_) {
+        textureRows_ = atlas_.height();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), textureRows_, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas_.pixels());
+    } else if (last > first) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas_.width(), last - first, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas_.pixels() + size_t(first) * size_t(atlas_.width()));
     }
 
     glBindVertexArray(vao_);

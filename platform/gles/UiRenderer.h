@@ -46,6 +46,7 @@ private:
     FontAtlas atlas_;
     int textFont_ = -1, iconFont_ = -1;
     bool atlasFull_ = false;
+    int textureRows_ = 0;  // the height of the atlas's texture as last uploaded
     GlProgram program_;
     GLint screenUniform_ = -1, atlasUniform_ = -1;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;

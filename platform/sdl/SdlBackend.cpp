@@ -34,6 +34,7 @@ SdlBackend::~SdlBackend() {
     if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
     if (controller_) SDL_GameControllerClose(controller_);
     if (gl_) {
+        if (lastFrameDone_) glDeleteSync(static_cast<GLsync>(lastFrameDone_));
         ui_.reset();
         scene_.reset();
         SDL_GL_DeleteContext(gl_);
@@ -230,8 +231,19 @@ void SdlBackend::Present() {
     if (!drew_) return;
     SDL_GL_SwapWindow(window_);
     // An offscreen surface's swap hands nothing to a display, so nothing ever waits for the
-    // frame: without a flush the software renderer queues frame after frame in memory.
-    if (options_.offscreen) glFlush();
+    // frame: the software renderer would queue some seventy frames in memory (a third of a MiB
+    // each) before it held the game back. As a display does, hold it one frame behind: the
+    // frame before this one is finished before the next is made.
+    if (options_.offscreen) {
+        GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (lastFrameDone_) {
+            GLsync previous = static_cast<GLsync>(lastFrameDone_);
+            glClientWaitSync(previous, 0, GL_TIMEOUT_IGNORED);
+            glDeleteSync(previous);
+        }
+        lastFrameDone_ = done;
+    }
 }
 
 void SdlBackend::WaitForNextFrame(const Engine& engine) {

@@ -86,5 +86,6 @@ private:
     double audioDebt_ = 0;
     int drawCalls_ = 0;
     bool drew_ = false;
-    double frameStart_ = 0;  // seconds on SDL's performance counter
+    double frameStart_ = 0;          // seconds on SDL's performance counter
+    void* lastFrameDone_ = nullptr;  // offscreen: the fence of the frame presented last
 };

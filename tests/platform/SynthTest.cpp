@@ -219,6 +219,12 @@ TEST(Synth, ShapingTheBuffer) {
     EXPECT_EQ(clip->sampleRate, kRate);
     EXPECT_EQ(clip->samples, tone.samples);
     EXPECT_NEAR(clip->Length(), 0.5f, 1e-4);
+    // A sound that is done with hands its samples over: the same clip, and no second buffer.
+    const float* buffer = tone.samples.data();
+    AudioClipPtr moved = std::move(tone).Clip("Tone");
+    EXPECT_EQ(moved->samples, clip->samples);
+    EXPECT_EQ(moved->sampleRate, kRate);
+    EXPECT_EQ(moved->samples.data(), buffer);
 }
 
 TEST(Synth, NoteFrequencies) {

@@ -106,4 +106,88 @@ TEST_F(ShareTest, AFailedStepEndsTheShareThereWithOneErrorLine) {
     }
 }
 
+// The shipped picture is named, not decoded, at start: its first share decodes it and keeps it.
+TEST_F(ShareTest, ANamedPictureFileIsDecodedAtTheFirstShareAndKept) {
+    const std::string picture = dir.path + "/picture.png";
+    ASSERT_TRUE(Files::WriteAtomic(picture, Picture(5, 2, 120)->EncodeToPNG()));
+    share().image = nullptr;
+    share().imageFile = picture;
+    share().ShareGame();
+    Frames(1);
+    ASSERT_EQ(shares().requests.size(), 1u);
+    ASSERT_TRUE(share().image);
+    EXPECT_EQ(share().image->width, 5);
+    auto written = Texture::LoadPng(file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->rgba, Picture(5, 2, 120)->rgba);
+    // Decoded once: a file changed afterwards is not read again.
+    ASSERT_TRUE(Files::WriteAtomic(picture, "no longer a picture"));
+    share().ShareGame();
+    Frames(1);
+    EXPECT_EQ(shares().requests.size(), 2u);
+    for (auto& line : engine().log.TakeNew()) EXPECT_NE(line.level, Log::Level::Error) << line.text;
+}
+
+TEST_F(ShareTest, ANamedPictureThatCannotBeDecodedEndsTheShareWithOneErrorLine) {
+    const std::string png = Picture(6, 6, 30)->EncodeToPNG();
+    struct Case {
+        const char* what;
+        std::string content;  // empty: no file
+    } cases[] = {{"a missing file", ""}, {"a text file", "hello"}, {"a PNG cut after its header", png.substr(0, 40)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = dir.path + "/picture.png";
+        std::filesystem::remove(picture);
+        if (!c.content.empty()) {
+            ASSERT_TRUE(Files::WriteAtomic(picture, c.content));
+        }
+        share().image = nullptr;
+        share().imageFile = picture;
+        share().ShareGame();
+        Frames(1);
+        EXPECT_TRUE(shares().requests.empty());
+        EXPECT_FALSE(share().image);
+        EXPECT_FALSE(Files::Exists(file()));
+        std::vector<std::string> errors;
+        for (auto& line : engine().log.TakeNew())
+            if (line.level == Log::Level::Error) errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+        EXPECT_NE(errors[0].find(picture), std::string::npos) << errors[0];
+    }
+}
+
+// The check at start reads the picture's header only; a damaged body is found at the share.
+TEST(TextureProbe, TellsAPngFromWhatIsNot) {
+    TempDir dir;
+    auto picture = std::make_shared<Texture>();
+    picture->width = 3;
+    picture->height = 4;
+    picture->rgba.assign(3 * 4 * 4, 9);
+    const std::string png = picture->EncodeToPNG();
+    struct Case {
+        const char* what;
+        std::string content;  // empty: no file
+        bool png;
+    } cases[] = {
+        {"a PNG", png, true},
+        {"a PNG cut after its header", png.substr(0, 40), true},
+        {"a missing file", "", false},
+        {"a text file", "not a picture at all", false},
+        {"the PNG signature alone", png.substr(0, 8), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.path + "/p.png";
+        std::filesystem::remove(path);
+        if (!c.content.empty()) {
+            ASSERT_TRUE(Files::WriteAtomic(path, c.content));
+        }
+        std::string why;
+        bool probed = Texture::ProbePng(path, &why);
+        EXPECT_EQ(probed, c.png) << c.what << ": expected " << c.png << ", got " << probed << " (" << why << ")";
+        if (!c.png) {
+            EXPECT_NE(why.find(path), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
 }  // namespace
