@@ -29,15 +29,24 @@ const Label* TextOf(const SceneObject& o) {
 const TextLayout& UiLayout::Text(const Label& label, const PixelRect& rect, float scale, TextAlign align,
                                  const Typeface& face, bool measure) {
     Cached& c = cache_[reinterpret_cast<uintptr_t>(&label) * 2 + (measure ? 1 : 0)];
-    bool same = c.text == label.text && c.color == label.color && c.size == label.fontSize &&
-                c.minScale == label.minScale && c.scale == scale && c.align == align && c.rect.x == rect.x &&
-                c.rect.y == rect.y && c.rect.w == rect.w && c.rect.h == rect.h && c.size > 0;
-    if (!same) {
-        if (c.text != label.text || !(c.color == label.color) || c.size != label.fontSize || c.size <= 0)
-            c.runs = ParseRichText(label.text, label.color, label.fontSize);
+    // The text is parsed again only when it or its size changed, and laid out again when where
+    // or how big it stands changed too; a colour alone (a fading label) only recolours it.
+    bool parse = c.size <= 0 || c.text != label.text || c.size != label.fontSize;
+    bool place = parse || c.minScale != label.minScale || c.scale != scale || c.align != align || c.rect.x != rect.x ||
+                 c.rect.y != rect.y || c.rect.w != rect.w || c.rect.h != rect.h;
+    if (parse) {
+        ParseRichText(label.text, label.color, label.fontSize, c.runs);
         c.text = label.text;
-        c.color = label.color;
         c.size = label.fontSize;
+        c.color = label.color;
+    }
+    if (!(c.color == label.color)) {
+        for (TextRun& run : c.runs)
+            if (!run.tagColor) run.color = label.color;
+        RecolorText(c.layout, label.color);
+        c.color = label.color;
+    }
+    if (place) {
         c.minScale = label.minScale;
         c.scale = scale;
         c.align = align;
