@@ -1,6 +1,8 @@
 // The desktop runner: the game in a window, or scripted play on the real renderer.
 #include "app/Desktop.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,28 @@ constexpr float kScriptFrame = 1.f / 60.f;
 // against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
 constexpr int kWindowSamples = 4;
 
-int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script) {
+// SDL turns SIGTERM (a player's kill) into a quit, which saves the game as a closed window
+// does. A hangup (the terminal closing; logind sends it right after SIGTERM when the session
+// ends) would kill the game on the spot instead: it asks for the same quit.
+void (*quitOnTerm)(int) = nullptr;
+void Hangup(int) { quitOnTerm(SIGTERM); }
+void QuitOnHangup() {
+    struct sigaction term = {};
+    struct sigaction hangup = {};
+    if (sigaction(SIGTERM, nullptr, &term) != 0 || sigaction(SIGHUP, nullptr, &hangup) != 0) return;
+    // Only where SIGTERM has a plain handler and no one chose what a hangup does (nohup).
+    if ((term.sa_flags & SA_SIGINFO) || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+    if ((hangup.sa_flags & SA_SIGINFO) || hangup.sa_handler != SIG_DFL) return;
+    quitOnTerm = term.sa_handler;
+    struct sigaction act = {};
+    act.sa_handler = Hangup;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGHUP, &act, nullptr);
+}
+
+int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, Recorder* recorder) {
     ScriptedPlay play(engine, std::cout, std::cerr);
+    if (recorder) play.record = [recorder](const std::string& line) { recorder->Command(line); };
     play.frame = [&](float dt) {
         engine.Frame(dt);
         backend.Present();
@@ -49,8 +71,8 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
     }
     // Leaving by the game's own quit is a trip to the background too: the game loses its focus
     // (so the reminder for the player's absence is scheduled) and gets its pause.
-    if (engine.focused) engine.Dispatch({InputEvent::Type::FocusLost, {}, 0, Key::Back});
-    if (!engine.paused) engine.Dispatch({InputEvent::Type::Pause, {}, 0, Key::Back});
+    if (engine.focused) engine.Dispatch(InputEvent::Focused(false));
+    if (!engine.paused) engine.Dispatch(InputEvent::Paused(true));
     return 0;
 }
 
@@ -97,6 +119,7 @@ int RunDesktop(AppOptions& o) {
         std::cerr << "tessaline: " << error << std::endl;
         return 1;
     }
+    QuitOnHangup();  // after SDL has taken SIGTERM
     options.logToStderr = true;
     options.waitForSounds = false;  // the window's first frame comes first; the music follows
     Session session(&backend, options);
@@ -114,7 +137,7 @@ int RunDesktop(AppOptions& o) {
     backend.Attach(engine);
     std::unique_ptr<Recorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(engine, o.record, *options.seed);
-    int code = scripted ? RunScripted(backend, engine, script) : RunWindow(backend, engine);
+    int code = scripted ? RunScripted(backend, engine, script, recorder.get()) : RunWindow(backend, engine);
     recorder.reset();  // written while the scene still stands
     if (!scripted) {
         Vec2 size = backend.WindowedSize();

@@ -68,6 +68,7 @@ Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(en
             if (c == '\n' || c == '\r') c = ' ';  // one line, as the game writes it
         Line("saved " + saved);
     }
+    startEnd_ = text_.size();
     engine.inputTap = this;
     Flush();
 }
@@ -106,6 +107,13 @@ void Recorder::Immediate(const InputEvent& e) {
     Line(Words(e));
     // Going to the background may be the last the run sees of the player.
     if (e.type == InputEvent::Type::Pause) Flush();
+}
+
+void Recorder::Command(const std::string& line) {
+    // Straight after the start, a `pref` would read as one the run began with, and a replay
+    // would apply it before the scene is built: a frame of no time ends the start first.
+    if (text_.size() == startEnd_) Line("frames 0");
+    Line(line);
 }
 
 bool Recorder::Flush() {

@@ -20,6 +20,9 @@ public:
 
     void Frame(float realDt, const std::vector<InputEvent>& events) override;
     void Immediate(const InputEvent& e) override;
+    // A script's command that changes the game other than through its input (a preference),
+    // in the script's words: the replay runs it at the same place.
+    void Command(const std::string& line);
     // Writes the file now, replacing the old one at once; false (and one log line) on failure.
     bool Flush();
 
@@ -30,6 +33,7 @@ private:
     Engine& engine_;
     std::string path_;
     std::string text_;
+    size_t startEnd_ = 0;  // where the lines that apply before the scene is built end
     Vec2 screen_{0, 0};
     double flushedAt_ = 0;
     bool dirty_ = false;

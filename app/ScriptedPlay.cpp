@@ -161,7 +161,6 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
     };
     if (w.size() < 2) throw usage();
     const std::string& what = w[1];
-    InputEvent e{T::Pause, {}, 0, Key::Back};
     if (what == "down" || what == "move" || what == "up") {
         if (w.size() != 4) throw usage();
         float x, y;
@@ -173,20 +172,22 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
             x *= screen.x / declaredScreen_.x;
             y *= screen.y / declaredScreen_.y;
         }
-        e.type = what == "down" ? T::PointerDown : what == "move" ? T::PointerMove : T::PointerUp;
-        e.position = {x, y};
+        engine_.PushEvent(InputEvent::Pointer(what == "down"   ? T::PointerDown
+                                              : what == "move" ? T::PointerMove
+                                                               : T::PointerUp,
+                                              {x, y}));
     } else if (what == "key") {
         if (w.size() != 3) throw usage();
-        if (!KeyByName(w[2], e.key)) throw BadInput{"unknown key: " + w[2]};
-        e.type = T::KeyDown;
+        Key key = Key::Back;
+        if (!KeyByName(w[2], key)) throw BadInput{"unknown key: " + w[2]};
+        engine_.PushEvent(InputEvent::KeyDown(key));
     } else if ((what == "pause" || what == "resume") && w.size() == 2) {
-        e.type = what == "pause" ? T::Pause : T::Resume;
+        engine_.PushEvent(InputEvent::Paused(what == "pause"));
     } else if (what == "focus" && w.size() == 3 && (w[2] == "lost" || w[2] == "gained")) {
-        e.type = w[2] == "lost" ? T::FocusLost : T::FocusGained;
+        engine_.PushEvent(InputEvent::Focused(w[2] == "gained"));
     } else {
         throw usage();
     }
-    engine_.PushEvent(e);
 }
 
 Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
@@ -196,7 +197,7 @@ Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
 
 void ScriptedPlay::Pointer(InputEvent::Type type, Vec2 pixel) {
     pointer_ = pixel;
-    engine_.PushEvent({type, pixel, 0, Key::Back});
+    engine_.PushEvent(InputEvent::Pointer(type, pixel));
     Frame();
 }
 
@@ -371,6 +372,11 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(1, "frames N");
         long long n;
         if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a frame count: " + w[1]};
+        // A day of frames, as for `wait`: more is a typing error that would keep a script for hours.
+        constexpr long long kMostFrames = 24 * 60 * 60 * 60;
+        if (n > kMostFrames)
+            throw BadInput{"not a frame count: " + w[1] + " frames is more than a day (" + std::to_string(kMostFrames) +
+                           ")"};
         for (long long i = 0; i < n && !quit_; ++i) Frame();
     } else if (cmd == "wait") {
         need(1, "wait S");
@@ -398,7 +404,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(1, "key back|s|l|d");
         Key k;
         if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
-        engine_.PushEvent({InputEvent::Type::KeyDown, {}, 0, k});
+        engine_.PushEvent(InputEvent::KeyDown(k));
     } else if (cmd == "step") {
         need(1, "step DT");
         float dt = number(1);
@@ -435,18 +441,18 @@ void ScriptedPlay::Execute(const std::string& line) {
         Pointer(InputEvent::Type::PointerUp, centre);
     } else if (cmd == "pause" || cmd == "resume") {
         need(0, cmd.c_str());
-        engine_.Dispatch({cmd == "pause" ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, Key::Back});
+        engine_.Dispatch(InputEvent::Paused(cmd == "pause"));
     } else if (cmd == "focus") {
         need(1, "focus lost|gained");
         if (w[1] != "lost" && w[1] != "gained") throw BadInput{"usage: focus lost|gained"};
-        engine_.Dispatch(
-            {w[1] == "lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained, {}, 0, Key::Back});
+        engine_.Dispatch(InputEvent::Focused(w[1] != "lost"));
     } else if (cmd == "pref") {
         need(2, "pref KEY VALUE");
         if (!IsUtf8(w[1])) throw BadInput{"not a UTF-8 key: " + Dump(json(w[1]))};
         long long v;
         if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
         engine_.prefs.SetInt(w[1], int(v));
+        if (record) record("pref " + w[1] + " " + std::to_string(v));
     } else if (cmd == "leaderboard") {
         need(0, "leaderboard");
         out_ << Leaderboard() << "\n";

@@ -29,6 +29,9 @@ public:
     std::function<void(float dt)> frame;
     // Gives the game a screen of this size, where the backend can (headless).
     std::function<void(int w, int h)> resize;
+    // Told of each command that changes the game other than through its input (a preference),
+    // as the line to replay, so that a recording made meanwhile plays the same game.
+    std::function<void(const std::string& line)> record;
     // Writes a PNG of the current frame; none in headless runs.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 

@@ -91,6 +91,7 @@ int RunHeadless(AppOptions& o) {
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(session.engine(), o.record, *o.session.seed);
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
     play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
+    if (recorder) play.record = [&](const std::string& line) { recorder->Command(line); };
     return play.RunFile(o.script);
 }
 

@@ -32,7 +32,7 @@ std::string BenchDataDir() {
 }
 
 void Pointer(Engine& e, InputEvent::Type type, Vec3 world) {
-    e.PushEvent({type, e.mainCamera->WorldToScreenPoint(world, e.ScreenSize()), 0, Key::Back});
+    e.PushEvent(InputEvent::Pointer(type, e.mainCamera->WorldToScreenPoint(world, e.ScreenSize())));
     e.Frame(1.f / 60.f);
 }
 

@@ -72,7 +72,7 @@ void HeadlessDragFrame(benchmark::State& state) {
     long frames = 0;
     size_t before = AllocationCount();
     for (auto _ : state) {
-        g.e().PushEvent({InputEvent::Type::PointerMove, (frames & 1) ? a : b, 0, Key::Back});
+        g.e().PushEvent(InputEvent::PointerMove((frames & 1) ? a : b));
         g.e().Frame(HeadlessBackend::kFrameTime);
         ++frames;
     }

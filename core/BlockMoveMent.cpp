@@ -213,7 +213,7 @@ Routine BlockMoveMent::RemoveAfterPlacement() {
     GamePlay::I()->RemoveBlock_BlockQList(&gameObject());
     for (auto& cube : gameObject().children()) cube->SetActive(false);
     // Unseen until it goes, it must not be lifted and placed again by a quick second tap.
-    if (auto* box = gameObject().GetComponent<TouchBox>()) box->enabled = false;
+    if (auto* box = gameObject().GetComponent<TouchBox>()) box->SetEnabled(false);
     co_await WaitForSeconds(0.1f);
     engine().Destroy(&gameObject());
 }

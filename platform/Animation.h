@@ -34,9 +34,9 @@ public:
     bool isPlaying() const { return current_ != nullptr; }
     int TimesPlayed(const std::string& name) const;
 
-    void Advance(float dt);
-
 private:
+    friend class Engine;  // advances the clip each frame
+    void Advance(float dt);
     const AnimationClip* Find(const std::string& name) const;
     const AnimationClip* current_ = nullptr;
     float time_ = 0;

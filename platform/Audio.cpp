@@ -33,7 +33,7 @@ void AudioPlayer::OnDestroy() {
 
 void AudioPlayer::Play() {
     if (!HasOwner()) return;  // a player on no object has nowhere to play
-    bool audible = enabled && gameObject().ActiveInHierarchy() && mixer_;
+    bool audible = enabled() && gameObject().ActiveInHierarchy() && mixer_;
     if (auto& listen = engine().audio.observer) listen({clip ? clip->name : "", audible});
     if (audible) mixer_->Start(this, {clip, volume, pitch, loop});
 }
@@ -42,7 +42,7 @@ void AudioPlayer::Stop() {
     if (mixer_) mixer_->Stop(this);
 }
 
-bool AudioPlayer::isPlaying() const { return mixer_ && enabled && mixer_->IsPlaying(this); }
+bool AudioPlayer::isPlaying() const { return mixer_ && enabled() && mixer_->IsPlaying(this); }
 
 void AudioPlayer::SetVolume(float v) {
     volume = v;

@@ -1,27 +1,43 @@
 #include "platform/Component.h"
 
+#include <string>
+#include <typeinfo>
+
+#include "platform/Check.h"
 #include "platform/Engine.h"
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
 
 Engine& Component::engine() const { return owner_->engine(); }
 
-void Component::StartCoroutine(Routine routine) { engine().scheduler.Start(*this, std::move(routine)); }
+void Component::CheckAlive(const char* what) const {
+    ENGINE_CHECK(stage_ != Stage::Destroyed, std::string(what) + " on a destroyed component (" + typeid(*this).name() +
+                                                 " of \"" + (owner_ ? owner_->name : std::string()) + "\")");
+}
+
+void Component::StartCoroutine(Routine routine) {
+    CheckAlive("StartCoroutine");
+    engine().scheduler.Start(*this, std::move(routine));
+}
 
 void Component::StopAllCoroutines() { engine().scheduler.StopAll(*this); }
 
-void Component::Invoke(const std::string& name, float seconds) { engine().scheduler.Invoke(*this, name, seconds); }
+void Component::Invoke(const std::string& name, float seconds) {
+    CheckAlive("Invoke");
+    engine().scheduler.Invoke(*this, name, seconds);
+}
 
 void Component::CancelInvoke() { engine().scheduler.CancelInvoke(*this); }
 
 void Component::SetEnabled(bool on) {
-    if (enabled == on) return;
-    enabled = on;
+    CheckAlive("SetEnabled");
+    if (enabled_ == on) return;
+    enabled_ = on;
     if (!owner_ || !owner_->ActiveInHierarchy() || !engine().sceneStarted()) return;
     if (on) {
-        engine().SendAwake(this);
-        engine().SendEnable(this);
+        engine().Wake(*this);
+        engine().SwitchOn(*this);
     } else {
-        engine().SendDisable(this);
+        engine().SwitchOff(*this);
     }
 }

@@ -40,15 +40,29 @@ struct CloneMap {
 // moments of the frame (see Engine::Frame).
 class Component {
 public:
+    // Where a component is in its life. Every change goes through one function of the engine,
+    // which sends the hook that goes with it:
+    //   Created -> Awake      Awake()      its object became active in a started scene
+    //   Awake -> Enabled      OnEnable()   switched on (enabled, object active)
+    //   Enabled -> Awake      OnDisable()  switched off before it started
+    //   Enabled -> Started    Start()      the first frame it is on
+    //   Started -> Disabled   OnDisable()  switched off after it started
+    //   Disabled -> Started   OnEnable()   on again; it does not start twice
+    //   Created, Awake or Disabled -> Destroyed   OnDestroy()  (a component that is on is
+    //                                             switched off first)
+    // Any other change is a programmer error and stops the program.
+    enum class Stage : unsigned char { Created, Awake, Enabled, Started, Disabled, Destroyed };
+
     Component() = default;
     // Copies carry the fields only; a copy belongs to no object until it is attached.
-    Component(const Component& other) : enabled(other.enabled) {}
+    Component(const Component& other) : enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
     SceneObject& gameObject() const { return *owner_; }
     Engine& engine() const;
     bool HasOwner() const { return owner_ != nullptr; }
+    Stage stage() const { return stage_; }
 
     // Life cycle.
     virtual void Awake() {}
@@ -78,17 +92,19 @@ public:
     void Invoke(const std::string& name, float seconds);
     void CancelInvoke();
 
-    // Switching a component off sends OnDisable, on again OnEnable (while its object is active).
+    // The component's own switch. Switching it off sends OnDisable, on again OnEnable (while
+    // its object is active in a started scene).
+    bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    bool enabled = true;
 
 private:
     friend class SceneObject;
     friend class Engine;
-    enum class Stage { Created, Awoken, Started };
+    // Stops the program when the component has been destroyed: `what` is the use.
+    void CheckAlive(const char* what) const;
     SceneObject* owner_ = nullptr;
     Stage stage_ = Stage::Created;
-    bool onEnableSent_ = false;
+    bool enabled_ = true;
     size_t id_ = 0;  // creation order
 };
 

@@ -3,13 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <typeinfo>
 
 #include "platform/Animation.h"
 #include "platform/Camera.h"
+#include "platform/Check.h"
+#include "platform/EngineDetail.h"
 #include "platform/ParticleEffect.h"
 #include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
+
+namespace {
+const char* StageName(Component::Stage s) {
+    switch (s) {
+        case Component::Stage::Created:
+            return "Created";
+        case Component::Stage::Awake:
+            return "Awake";
+        case Component::Stage::Enabled:
+            return "Enabled";
+        case Component::Stage::Started:
+            return "Started";
+        case Component::Stage::Disabled:
+            return "Disabled";
+        case Component::Stage::Destroyed:
+            return "Destroyed";
+    }
+    return "?";
+}
+}  // namespace
 
 Engine::Engine(Backend* backend_)
     : backend(backend_),
@@ -18,7 +42,8 @@ Engine::Engine(Backend* backend_)
       remoteSettings(std::make_unique<FakeRemoteSettings>()),
       notifications(std::make_unique<FakeNotifications>()),
       shareSheet(std::make_unique<FakeShareSheet>()),
-      clipboard(std::make_unique<MemoryClipboard>()) {
+      clipboard(std::make_unique<MemoryClipboard>()),
+      served_(std::make_unique<Served>()) {
     live_.push_back(this);
     current_ = this;
 }
@@ -95,10 +120,10 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     if (sceneStarted_) {
         for (auto* o : made)
             if (o->ActiveInHierarchy())
-                for (auto& c : o->components_) SendAwake(c.get());
+                for (auto& c : o->components_) Wake(*c);
         for (auto* o : made)
             if (o->ActiveInHierarchy())
-                for (auto& c : o->components_) SendEnable(c.get());
+                for (auto& c : o->components_) SwitchOn(*c);
     }
     return root.get();
 }
@@ -122,33 +147,106 @@ void Engine::RegisterComponent(Component* c) {
     c->id_ = nextComponentId_++;
     redrawRequested_ = true;
     components_.push_back(c);
+    if (auto* plane = dynamic_cast<HitPlane*>(c)) served_->hitPlanes.Add(c->id_, plane);
 }
 
 void Engine::UnregisterComponent(Component* c) {
     // Leave a hole: the lists may be walked right now. Holes are removed at the end of frame.
     for (auto& slot : components_)
         if (slot == c) slot = nullptr;
+    Serve(*c, false);
+    served_->hitPlanes.Remove(c->id_);
 }
 
-void Engine::SendAwake(Component* c) {
-    if (c->stage_ != Component::Stage::Created) return;
-    c->stage_ = Component::Stage::Awoken;
-    c->Awake();
+void Engine::Serve(Component& c, bool on) {
+    if (auto* box = dynamic_cast<TouchBox*>(&c)) {
+        if (on)
+            served_->touchBoxes.Add(c.id_, box);
+        else
+            served_->touchBoxes.Remove(c.id_);
+        return;
+    }
+    const bool clip = dynamic_cast<Animation*>(&c) != nullptr;
+    if (!clip && !dynamic_cast<ParticleEffect*>(&c)) return;
+    if (on)
+        served_->moving.Add(c.id_, &c, clip ? Served::kClip : Served::kBurst);
+    else
+        served_->moving.Remove(c.id_);
 }
 
-void Engine::SendEnable(Component* c) {
-    if (!c->enabled || c->onEnableSent_ || c->stage_ == Component::Stage::Created) return;
-    c->onEnableSent_ = true;
-    c->OnEnable();
+void Engine::Transition(Component& c, Component::Stage to) {
+    using S = Component::Stage;
+    enum class Hook { None, Awake, OnEnable, Start, OnDisable, OnDestroy };
+    const S from = c.stage_;
+    // The legal changes, each with the hook it sends; anything else is a programmer error.
+    Hook hook = Hook::None;
+    switch (to) {
+        case S::Awake:
+            hook = from == S::Created ? Hook::Awake : from == S::Enabled ? Hook::OnDisable : Hook::None;
+            break;
+        case S::Enabled:
+            hook = from == S::Awake ? Hook::OnEnable : Hook::None;
+            break;
+        case S::Started:
+            hook = from == S::Enabled ? Hook::Start : from == S::Disabled ? Hook::OnEnable : Hook::None;
+            break;
+        case S::Disabled:
+            hook = from == S::Started ? Hook::OnDisable : Hook::None;
+            break;
+        case S::Destroyed:
+            hook = from == S::Created || from == S::Awake || from == S::Disabled ? Hook::OnDestroy : Hook::None;
+            break;
+        case S::Created:
+            break;
+    }
+    ENGINE_CHECK(hook != Hook::None, std::string("a component cannot go from stage ") + StageName(from) + " to " +
+                                         StageName(to) + " (" + typeid(c).name() + " of \"" +
+                                         (c.owner_ ? c.owner_->name : std::string()) + "\")");
+    c.stage_ = to;
+    const bool on = to == S::Enabled || to == S::Started, wasOn = from == S::Enabled || from == S::Started;
+    if (on != wasOn) Serve(c, on);
+    switch (hook) {
+        case Hook::Awake:
+            c.Awake();
+            break;
+        case Hook::OnEnable:
+            c.OnEnable();
+            break;
+        case Hook::Start:
+            c.Start();
+            break;
+        case Hook::OnDisable:
+            c.OnDisable();
+            break;
+        case Hook::OnDestroy:
+            c.OnDestroy();
+            break;
+        case Hook::None:
+            break;
+    }
 }
 
-void Engine::SendDisable(Component* c) {
-    if (!c->onEnableSent_) return;
-    c->onEnableSent_ = false;
-    c->OnDisable();
+void Engine::Wake(Component& c) {
+    if (c.stage_ == Component::Stage::Created) Transition(c, Component::Stage::Awake);
 }
 
-void Engine::ForEachComponent(const std::function<void(Component&)>& f) {
+void Engine::SwitchOn(Component& c) {
+    if (!c.enabled_) return;
+    if (c.stage_ == Component::Stage::Awake)
+        Transition(c, Component::Stage::Enabled);
+    else if (c.stage_ == Component::Stage::Disabled)
+        Transition(c, Component::Stage::Started);
+}
+
+void Engine::SwitchOff(Component& c) {
+    if (c.stage_ == Component::Stage::Enabled)
+        Transition(c, Component::Stage::Awake);
+    else if (c.stage_ == Component::Stage::Started)
+        Transition(c, Component::Stage::Disabled);
+}
+
+template <class F>
+void Engine::ForEachComponent(F&& f) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
         if (components_[i]) f(*components_[i]);
@@ -161,21 +259,24 @@ void Engine::StartScene() {
     // managers are registered before anyone uses them.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->owner_->ActiveInHierarchy()) SendAwake(c);
+        if (c && c->owner_->ActiveInHierarchy()) Wake(*c);
     }
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->owner_->ActiveInHierarchy()) SendEnable(c);
+        if (c && c->owner_->ActiveInHierarchy()) SwitchOn(*c);
     }
 }
 
 Vec2 Engine::ScreenSize() const { return backend ? backend->ScreenSize() : headlessScreen; }
 
 static bool Live(const Component* c) {
-    return c && c->enabled && !c->gameObject().IsDestroyed() && c->gameObject().ActiveInHierarchy();
+    return c && c->enabled() && !c->gameObject().IsDestroyed() && c->gameObject().ActiveInHierarchy();
 }
 
 void Engine::Frame(float realDt) {
+    // A frame run from inside a frame (a handler that steps the game) would walk the lists the
+    // outer frame is walking.
+    ENGINE_CHECK(!inFrame_, "Frame called while a frame is running");
     inFrame_ = true;
 
     // 1. Clock: real time advances as it passed; game time (scaled) is capped, so that a stall
@@ -199,10 +300,9 @@ void Engine::Frame(float realDt) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (Live(c) && c->stage_ == Component::Stage::Awoken) {
-            c->stage_ = Component::Stage::Started;
+        if (Live(c) && c->stage_ == Component::Stage::Enabled) {
             changed = true;
-            c->Start();
+            Transition(*c, Component::Stage::Started);
         }
     }
 
@@ -245,19 +345,20 @@ bool Engine::AtRest() const {
 }
 
 bool Engine::AdvanceAnimations(float dt) {
+    // Clips and effects in creation order, those made during this walk from the next frame.
     bool moving = false;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!Live(c)) continue;
-        if (auto* a = dynamic_cast<Animation*>(c)) {
+    served_->moving.Walk(nextComponentId_, [&](const ServedList<Component>::Item& item) {
+        if (!Live(item.what)) return;
+        if (item.kind == Served::kClip) {
+            auto* a = static_cast<Animation*>(item.what);
             moving = moving || a->isPlaying();
             a->Advance(dt);
-        } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
+        } else {
+            auto* p = static_cast<ParticleEffect*>(item.what);
             moving = moving || p->isPlaying();
             p->Advance(dt);
         }
-    }
+    });
     return moving;
 }
 
@@ -271,8 +372,8 @@ void Engine::FlushDestroyed() {
             // Last calls, children first.
             std::function<void(SceneObject&)> farewell = [&](SceneObject& o) {
                 for (auto& ch : o.children_) farewell(*ch);
-                for (auto& c : o.components_) SendDisable(c.get());
-                for (auto& c : o.components_) c->OnDestroy();
+                for (auto& c : o.components_) SwitchOff(*c);
+                for (auto& c : o.components_) Transition(*c, Component::Stage::Destroyed);
                 tweens.KillAll(o);
             };
             farewell(*obj);
@@ -341,9 +442,9 @@ Vec3 Engine::HitPoint(Vec2 pixel) const {
     if (!mainCamera) return {};
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     float planeY = 0;
-    for (auto* c : components_)
-        if (c && dynamic_cast<HitPlane*>(c) && c->gameObject().ActiveInHierarchy()) {
-            planeY = c->gameObject().WorldPosition().y;
+    for (auto& plane : served_->hitPlanes.items())
+        if (plane.what->gameObject().ActiveInHierarchy()) {
+            planeY = plane.what->gameObject().WorldPosition().y;
             break;
         }
     if (std::fabs(ray.direction.y) < 1e-6f) return ray.origin;
@@ -356,9 +457,9 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
     SceneObject* best = nullptr;
     float bestT = std::numeric_limits<float>::max();
-    for (auto* c : components_) {
-        auto* box = dynamic_cast<TouchBox*>(c);
-        if (!box || !Live(box)) continue;
+    for (auto& item : served_->touchBoxes.items()) {
+        TouchBox* box = item.what;
+        if (!Live(box)) continue;
         SceneObject& o = box->gameObject();
         // A box shrunk to nothing along an axis (a piece at the first moment of its grow) has
         // no inside to press; its inverse transform would put every ray in it.
@@ -426,7 +527,7 @@ void Engine::HandlePointer(const InputEvent& e) {
         pointerReceivers_.clear();
         for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
         for (size_t i = 0; i < pointerReceivers_.size(); ++i)
-            if (pointerReceivers_[i]->enabled) pointerReceivers_[i]->OnPointerDown(pe);
+            if (pointerReceivers_[i]->enabled()) pointerReceivers_[i]->OnPointerDown(pe);
         return;
     }
 
@@ -452,7 +553,7 @@ void Engine::HandlePointer(const InputEvent& e) {
         for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
         for (size_t i = 0; i < pointerReceivers_.size(); ++i) {
             Component* c = pointerReceivers_[i];
-            if (!c->enabled) continue;
+            if (!c->enabled()) continue;
             if (e.type == T::PointerMove)
                 c->OnDrag(pe);
             else

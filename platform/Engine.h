@@ -120,16 +120,21 @@ public:
     Button* pressedButton() const { return pressedButton_; }
     SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }
 
-    // Internal: component bookkeeping used by SceneObject.
-    void RegisterComponent(Component* c);
-    void UnregisterComponent(Component* c);
-    void SendAwake(Component* c);
-    void SendEnable(Component* c);
-    void SendDisable(Component* c);
-    void ForEachComponent(const std::function<void(Component&)>& f);
-
 private:
     friend class SceneObject;
+    friend class Component;
+    // Component bookkeeping. Transition is the one place a component's stage changes (see
+    // Component::Stage); the three below it decide which change, if any, a moment asks for.
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void Transition(Component& c, Component::Stage to);
+    void Wake(Component& c);       // its object became active
+    void SwitchOn(Component& c);   // after Wake: on, if its switch is on
+    void SwitchOff(Component& c);  // its object or its switch went off
+    void Serve(Component& c, bool on);
+    template <class F>
+    void ForEachComponent(F&& f);
+
     void HandleInput();
     void HandleEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
@@ -142,6 +147,8 @@ private:
     static inline std::vector<Engine*> live_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where one was removed
+    struct Served;                        // platform/EngineDetail.h
+    std::unique_ptr<Served> served_;
     size_t nextComponentId_ = 0;
     std::vector<std::weak_ptr<SceneObject>> toDestroy_;
     std::vector<InputEvent> pending_;

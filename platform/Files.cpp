@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +198,32 @@ bool Remove(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return false;
     if (ChangeHook()) ChangeHook()(path);
     return true;
+}
+
+int RemoveStaleTemporaries(const std::string& dir) {
+    // The names RandomTemporaryName gives.
+    auto temporary = [](const char* name) {
+        constexpr size_t kSuffix = 5 + 16;  // ".tmp-" and the digits
+        size_t n = std::strlen(name);
+        if (n <= kSuffix || std::strncmp(name + n - kSuffix, ".tmp-", 5) != 0) return false;
+        for (const char* c = name + n - 16; *c; ++c)
+            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+        return true;
+    };
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(d)) {
+        struct stat st;
+        if (!temporary(entry->d_name) || ::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(d), entry->d_name, 0) != 0) continue;
+        ++removed;
+        if (ChangeHook()) ChangeHook()(dir + "/" + entry->d_name);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 void SetChangeHook(std::function<void(const std::string& path)> hook) { ChangeHook() = std::move(hook); }

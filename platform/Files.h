@@ -32,6 +32,11 @@ Reading Read(const std::string& path, size_t limit);
 
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
+// Removes the temporary files a killed writer left in `dir` (not below it): regular files named
+// as a write names its temporary, "NAME.tmp-" and sixteen hex digits, and nothing else; a
+// directory or a link of such a name stays. Only for a directory no other writer uses (the
+// instance lock held). Returns how many went.
+int RemoveStaleTemporaries(const std::string& dir);
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
 // Called after every file the game replaced or removed, with its path. The browser keeps its
 // files in memory and copies them to lasting storage from here.

@@ -4,17 +4,48 @@
 #include <string>
 #include <vector>
 
+#include "platform/Check.h"
 #include "platform/Math.h"
 
 enum class Key { Back, S, L, D, Count };
 
-// What the backend tells the engine, in the order it happened.
+// What the backend tells the engine, in the order it happened. Made only through the factories
+// below, so that backends, scripted play and tests build every kind of event the same way.
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Pause, Resume, FocusGained, FocusLost, Quit };
     Type type;
     Vec2 position;      // pixels, for pointer events
     int pointerId = 0;  // 0 for the mouse and the first finger
     Key key = Key::Back;
+
+    // A press, drag or release of a pointer at a pixel of the screen.
+    static InputEvent Pointer(Type type, Vec2 pixel, int pointerId = 0) {
+        ENGINE_CHECK(type == Type::PointerDown || type == Type::PointerMove || type == Type::PointerUp,
+                     "not a pointer event");
+        InputEvent e(type);
+        e.position = pixel;
+        e.pointerId = pointerId;
+        return e;
+    }
+    static InputEvent PointerDown(Vec2 pixel, int pointerId = 0) {
+        return Pointer(Type::PointerDown, pixel, pointerId);
+    }
+    static InputEvent PointerMove(Vec2 pixel, int pointerId = 0) {
+        return Pointer(Type::PointerMove, pixel, pointerId);
+    }
+    static InputEvent PointerUp(Vec2 pixel, int pointerId = 0) { return Pointer(Type::PointerUp, pixel, pointerId); }
+    static InputEvent KeyDown(Key k) {
+        InputEvent e(Type::KeyDown);
+        e.key = k;
+        return e;
+    }
+    // The app sent to the background (true) or back (false).
+    static InputEvent Paused(bool paused) { return InputEvent(paused ? Type::Pause : Type::Resume); }
+    static InputEvent Focused(bool gained) { return InputEvent(gained ? Type::FocusGained : Type::FocusLost); }
+    static InputEvent Quit() { return InputEvent(Type::Quit); }
+
+private:
+    explicit InputEvent(Type t) : type(t) {}
 };
 
 // Keys gone down this frame.

@@ -12,4 +12,8 @@ public:
     Mesh mesh = Mesh::Cube;
     MaterialPtr material;
     bool transparent = false;  // drawn blended, after the opaque objects
+    // How it is drawn, never what it is: the game reads and sets materials, and these two only
+    // change the picture.
+    bool castsShadow = false;  // a soft shadow on the ground under it, darker where it rests
+    bool dimmed = false;       // drawn darker than its material, as something that cannot go here
 };

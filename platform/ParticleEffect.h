@@ -27,8 +27,11 @@ public:
 
     void Play();
     bool isPlaying() const { return !particles.empty(); }
-    void Advance(float dt);
     int timesPlayed = 0;
 
     std::vector<Particle> particles;
+
+private:
+    friend class Engine;  // moves the particles each frame
+    void Advance(float dt);
 };

@@ -36,10 +36,10 @@ void SceneObject::PropagateActivation(bool nowActive) {
     // are walked from a copy, kept by the engine per depth so that it is made only once.
     const size_t n = components_.size();
     if (nowActive) {
-        for (size_t i = 0; i < n; ++i) engine_->SendAwake(components_[i].get());
-        for (size_t i = 0; i < n; ++i) engine_->SendEnable(components_[i].get());
+        for (size_t i = 0; i < n; ++i) engine_->Wake(*components_[i]);
+        for (size_t i = 0; i < n; ++i) engine_->SwitchOn(*components_[i]);
     } else {
-        for (size_t i = 0; i < n; ++i) engine_->SendDisable(components_[i].get());
+        for (size_t i = 0; i < n; ++i) engine_->SwitchOff(*components_[i]);
     }
     if (children_.empty()) return;
     auto& scratch = engine_->activationScratch_;
@@ -126,8 +126,8 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     if (!inScene_) return;
     engine_->RegisterComponent(raw);
     if (engine_->sceneStarted() && ActiveInHierarchy()) {
-        engine_->SendAwake(raw);
-        engine_->SendEnable(raw);
+        engine_->Wake(*raw);
+        engine_->SwitchOn(*raw);
     }
 }
 

@@ -34,10 +34,7 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-struct Line {
-    size_t first = 0, last = 0;  // glyphs [first, last)
-    float ascent = 0, height = 0;
-};
+using Line = TextLayout::Line;
 
 // Places the text at one scale, wrapping lines wider than `wrapWidth` at spaces when it is
 // positive, and reports whether the ink stays inside the rectangle.
@@ -45,7 +42,8 @@ void Place(const Typeface& face, const std::vector<TextRun>& runs, const PixelRe
            TextAlign align, float wrapWidth, TextLayout& out) {
     out.glyphs.clear();
     // Pen positions from x = 0 per line; lines are moved into place after.
-    std::vector<Line> lines(1);
+    std::vector<Line>& lines = out.lines;
+    lines.assign(1, Line{});
     float penX = 0;
     unsigned prev = 0;
     int prevSize = 0;
@@ -70,7 +68,7 @@ void Place(const Typeface& face, const std::vector<TextRun>& runs, const PixelRe
             float advance = face.Advance(float(px), cp);
             if (wrapWidth > 0 && cp != ' ' && lastSpace > lines.back().first) {
                 // Past the width: the words after the last space start the next line.
-                PlacedGlyph probe{cp, px, penX, 0, run.color};
+                PlacedGlyph probe{cp, px, penX, 0, run.color, run.tagColor};
                 PixelRect ink = probe.Ink(face);
                 if (ink.x + ink.w > wrapWidth) {
                     size_t from = lastSpace;
@@ -83,7 +81,7 @@ void Place(const Typeface& face, const std::vector<TextRun>& runs, const PixelRe
                     penX = pen - shift;
                 }
             }
-            out.glyphs.push_back({cp, px, penX, 0, run.color});
+            out.glyphs.push_back({cp, px, penX, 0, run.color, run.tagColor});
             penX += advance;
             if (cp == ' ') lastSpace = out.glyphs.size();
             prev = cp;
@@ -166,6 +164,11 @@ void LayOutText(const Typeface& face, const std::vector<TextRun>& runs, const Pi
         float next = k * 0.96f;
         k = k > minScale && next < minScale ? minScale : next;
     }
+}
+
+void RecolorText(TextLayout& layout, Color color) {
+    for (PlacedGlyph& g : layout.glyphs)
+        if (!g.tagColor) g.color = color;
 }
 
 PlacedGlyph PlaceIcon(const Typeface& face, unsigned codepoint, const PixelRect& rect, float height, Color color) {

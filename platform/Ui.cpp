@@ -55,12 +55,12 @@ void Walk(SceneObject& o, const UiRect& parentRect, Vec2 point, UiHit& hit) {
     if (auto* rt = o.GetComponent<RectTransform>()) r = rt->Compute(parentRect);
     auto* img = o.GetComponent<Image>();
     auto* label = o.GetComponent<Label>();
-    bool takes = (img && img->enabled && img->raycastTarget) || (label && label->enabled && label->raycastTarget);
+    bool takes = (img && img->enabled() && img->raycastTarget) || (label && label->enabled() && label->raycastTarget);
     if (takes && r.Contains(point)) {
         hit.element = &o;
         hit.button = nullptr;
         for (SceneObject* p = &o; p && !p->GetComponent<Canvas>(); p = p->parent()) {
-            if (auto* b = p->GetComponent<Button>(); b && b->enabled) {
+            if (auto* b = p->GetComponent<Button>(); b && b->enabled()) {
                 if (b->interactable) hit.button = b;
                 break;
             }
@@ -114,13 +114,39 @@ bool NamedColor(const std::string& name, Color& out) {
 
 std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, float baseSize) {
     std::vector<TextRun> runs;
+    ParseRichText(text, baseColor, baseSize, runs);
+    return runs;
+}
+
+void ParseRichText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out) {
+    if (text.find_first_of("<\n") == std::string::npos) {
+        // No tag and no break: one run, with no stacks to build. Most labels (scores, counters
+        // that change every frame) are such, and take no heap memory here once warm.
+        out.resize(text.empty() ? 0 : 1);
+        if (!text.empty()) {
+            out[0].text.assign(text);
+            out[0].color = baseColor;
+            out[0].size = baseSize;
+            out[0].lineBreak = false;
+            out[0].tagColor = false;
+        }
+        return;
+    }
+    size_t used = 0;
     std::vector<Color> colors{baseColor};
     std::vector<float> sizes{baseSize};
     std::string current;
     bool breakPending = false;
     auto flush = [&] {
         if (current.empty() && !breakPending) return;
-        runs.push_back({current, colors.back(), sizes.back(), breakPending});
+        if (used == out.size()) out.emplace_back();
+        // Written over the run already there, so that its string keeps its memory.
+        TextRun& run = out[used++];
+        run.text.assign(current);
+        run.color = colors.back();
+        run.size = sizes.back();
+        run.lineBreak = breakPending;
+        run.tagColor = colors.size() > 1;
         current.clear();
         breakPending = false;
     };
@@ -180,7 +206,7 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, flo
         ++i;
     }
     flush();
-    return runs;
+    out.resize(used);
 }
 
 std::string PlainText(const std::string& richText) {

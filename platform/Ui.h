@@ -116,10 +116,13 @@ struct TextRun {
     Color color;
     float size;
     bool lineBreak = false;  // a line break comes before this run
+    bool tagColor = false;   // the colour is a tag's; otherwise it is the base colour, which may change
 };
 // Splits rich text at its tags: <color=NAME>, <color=#RRGGBB>, <color=#RRGGBBAA>, <size=N>,
 // their closing tags, and line breaks ("\n" or <br>). Unknown tags stay as text.
 std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, float baseSize);
+// The same into `out`, reusing the runs it holds and their strings' memory.
+void ParseRichText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out);
 // The text without its tags.
 std::string PlainText(const std::string& richText);
 

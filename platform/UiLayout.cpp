@@ -16,12 +16,12 @@ PixelRect ToPixels(const UiRect& r, float s, Vec2 screen) {
 // An image whose picture is its icon alone: the row measures it by its glyph.
 bool IsIcon(const SceneObject& o) {
     auto* img = o.GetComponent<Image>();
-    return img && img->enabled && img->icon != 0 && (img->picture == Picture::Icon || img->picture == Picture::None);
+    return img && img->enabled() && img->icon != 0 && (img->picture == Picture::Icon || img->picture == Picture::None);
 }
 
 const Label* TextOf(const SceneObject& o) {
     auto* l = o.GetComponent<Label>();
-    return l && l->enabled && !l->text.empty() ? l : nullptr;
+    return l && l->enabled() && !l->text.empty() ? l : nullptr;
 }
 
 }  // namespace
@@ -29,15 +29,24 @@ const Label* TextOf(const SceneObject& o) {
 const TextLayout& UiLayout::Text(const Label& label, const PixelRect& rect, float scale, TextAlign align,
                                  const Typeface& face, bool measure) {
     Cached& c = cache_[reinterpret_cast<uintptr_t>(&label) * 2 + (measure ? 1 : 0)];
-    bool same = c.text == label.text && c.color == label.color && c.size == label.fontSize &&
-                c.minScale == label.minScale && c.scale == scale && c.align == align && c.rect.x == rect.x &&
-                c.rect.y == rect.y && c.rect.w == rect.w && c.rect.h == rect.h && c.size > 0;
-    if (!same) {
-        if (c.text != label.text || !(c.color == label.color) || c.size != label.fontSize || c.size <= 0)
-            c.runs = ParseRichText(label.text, label.color, label.fontSize);
+    // The text is parsed again only when it or its size changed, and laid out again when where
+    // or how big it stands changed too; a colour alone (a fading label) only recolours it.
+    bool parse = c.size <= 0 || c.text != label.text || c.size != label.fontSize;
+    bool place = parse || c.minScale != label.minScale || c.scale != scale || c.align != align || c.rect.x != rect.x ||
+                 c.rect.y != rect.y || c.rect.w != rect.w || c.rect.h != rect.h;
+    if (parse) {
+        ParseRichText(label.text, label.color, label.fontSize, c.runs);
         c.text = label.text;
-        c.color = label.color;
         c.size = label.fontSize;
+        c.color = label.color;
+    }
+    if (!(c.color == label.color)) {
+        for (TextRun& run : c.runs)
+            if (!run.tagColor) run.color = label.color;
+        RecolorText(c.layout, label.color);
+        c.color = label.color;
+    }
+    if (place) {
         c.minScale = label.minScale;
         c.scale = scale;
         c.align = align;
@@ -61,20 +70,20 @@ void UiLayout::Walk(const SceneObject& obj, const Frame& f, const UiRect& parent
     item.object = &obj;
     item.rect = px;
     item.scale = s;
-    if (auto* b = obj.GetComponent<Button>(); b && b->enabled) {
+    if (auto* b = obj.GetComponent<Button>(); b && b->enabled()) {
         if (b->pressed && b->interactable) item.tint = b->pressedTint;
         face.inButton = true;
         face.rect = px;
-        if (auto* img = obj.GetComponent<Image>(); img && img->enabled) face.color = Mul(img->color, item.tint);
+        if (auto* img = obj.GetComponent<Image>(); img && img->enabled()) face.color = Mul(img->color, item.tint);
     }
     item.inButton = face.inButton;
     item.buttonRect = face.rect;
     item.buttonFace = face.color;
-    if (auto* o = obj.GetComponent<Outline>(); o && o->enabled) {
+    if (auto* o = obj.GetComponent<Outline>(); o && o->enabled()) {
         item.outline = o;
         item.shadowOffset = {o->effectDistance.x * s, -o->effectDistance.y * s};
     }
-    if (auto* img = obj.GetComponent<Image>(); img && img->enabled) {
+    if (auto* img = obj.GetComponent<Image>(); img && img->enabled()) {
         item.image = img;
         if (img->icon != 0 && f.fonts->icon) {
             Color ic = img->picture == Picture::Icon
@@ -92,7 +101,7 @@ void UiLayout::Walk(const SceneObject& obj, const Frame& f, const UiRect& parent
     if (item.image || item.label) items_.push_back(item);
 
     auto* row = obj.GetComponent<ContentRow>();
-    if (!row || !row->enabled) {
+    if (!row || !row->enabled()) {
         for (auto& ch : obj.children()) Walk(*ch, f, rect, nullptr, face);
         return;
     }
@@ -169,7 +178,7 @@ const std::vector<UiItem>& UiLayout::Build(Engine& engine, Vec2 screen, const Ui
             std::swap(canvases_[k], canvases_[k - 1]);
     for (const SceneObject* root : canvases_) {
         const Canvas& canvas = *root->GetComponent<Canvas>();
-        if (!canvas.enabled) continue;
+        if (!canvas.enabled()) continue;
         Frame f{&canvas, screen, &fonts};
         UiRect r = canvas.Rect(screen);
         PixelRect whole = ToPixels(r, canvas.ScaleFactor(screen), screen);

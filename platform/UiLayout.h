@@ -41,8 +41,9 @@ struct UiItem {
 
 // Lays out the canvases as the renderer draws them: every active root object with a canvas,
 // in sort order, depth first with children after their parents. Rows of icon and caption are
-// centred as a group, labels are fitted to their rectangles. Text layouts are kept while
-// their label, text and rectangle stay the same, so that steady frames allocate nothing.
+// centred as a group, labels are fitted to their rectangles. Each label keeps its parsed text
+// and its layout from frame to frame: a label that moves or fades is laid out again or
+// recoloured in the memory it already has, so that only a change of its text allocates.
 class UiLayout {
 public:
     const std::vector<UiItem>& Build(Engine& engine, Vec2 screen, const UiFonts& fonts);

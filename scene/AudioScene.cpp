@@ -38,13 +38,13 @@ public:
     void Update() override {
         const SoundBank* bank = SoundBank::Ready();
         if (!bank) return;
-        enabled = false;
+        SetEnabled(false);
         if (!manager) return;
         for (size_t i = 0; i < manager->sounds.size() && i < bank->effects.size(); ++i)
             manager->sounds[i].sound = bank->effects[i];
         AudioPlayer* music = manager->backgroundMusic;
         if (!music) return;
-        bool waiting = music->enabled && music->gameObject().ActiveInHierarchy() && music->playOnAwake &&
+        bool waiting = music->enabled() && music->gameObject().ActiveInHierarchy() && music->playOnAwake &&
                        !music->isPlaying() && music->clip && music->clip->samples.empty();
         music->clip = bank->music;
         if (waiting) engine().audio.Start(music, {music->clip, music->volume, music->pitch, music->loop});
@@ -73,7 +73,7 @@ AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
     am->backgroundMusic->volume = 0.6f;  // under the effects
     // Held back until the manager has read the music switch, so a player who turned the music
     // off never hears its first moment.
-    am->backgroundMusic->enabled = false;
+    am->backgroundMusic->SetEnabled(false);
     am->sound = Player(e, audioObj, "SoundPlayer");
     am->sound2 = Player(e, audioObj, "SoundPlayer2");
 

@@ -14,6 +14,7 @@
 #include "platform/Texture.h"
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
+#include "scene/HeldPieceDim.h"
 #include "scene/NewBestRibbon.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
@@ -140,6 +141,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // The cubes of every theme, each colour a material and a template of its own.
     Themes::Catalogue themes = Themes::Build(e, kPieceCube);
     const std::vector<MaterialPtr>& cubeMats = themes.cubeMaterials;
+    // Every cube, placed or held, stands on the board with a soft shadow.
+    for (const ThemePtr& theme : themes.themes)
+        for (const auto& cube : theme->blockPrefab) cube->GetComponent<MeshRenderer>()->castsShadow = true;
 
     // Camera: orthographic, looking down on the board and the queue at an angle.
     SceneObject* camObj = e.CreateObject("Main Camera");
@@ -147,7 +151,12 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     cam->backgroundColor = Palette::background;
     cam->orthographicSize = 12.f;
     cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
-    camObj->localRotation = Quat::Euler(52, 0, 0);
+    // 47 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
+    // board depth, and steeper than 45 so that the pointer's ray still enters the pieces' touch
+    // boxes (as tall as they are deep, or less) through their tops, where overlapping boxes of
+    // the queue take a press as they always have. The whole board and the queue fit every
+    // window shape.
+    camObj->localRotation = Quat::Euler(47, 0, 0);
     Vec3 lookAt{5.25f, 0, 4.4f};  // board and queue a little below the middle, under the score
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;
@@ -162,7 +171,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     AddMesh(e, tile.get(), "TileMesh", Mesh::Tile, tileLight, {1.42f, 0.24f, 1.57f});
 
     auto cell = e.CreateTemplate("Cell");
-    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube, kCubeRest);
+    AddMesh(e, cell.get(), "Cube", Mesh::RoundedCube, cubeMats[0], Vec3::One() * kBoardCube, kCubeRest)
+        ->GetComponent<MeshRenderer>()
+        ->castsShadow = true;
     auto* anim = cell->AddComponent<Animation>();
     anim->clips = {DestroyClip(), VibrateClip(), SettleClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();
@@ -213,6 +224,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     gp->gameBoard->SetActive(false);  // the home screen shows no board; a game shows it
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
+    e.CreateObject("HeldPieceDim")->AddComponent<HeldPieceDim>()->gamePlay = gp;
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.

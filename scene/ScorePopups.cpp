@@ -106,7 +106,10 @@ void ScorePopups::Pop(Vec2 at, int points, float fontSize) {
     Slot& s = slots[next_];
     next_ = (next_ + 1) % slots.size();
     if (auto* rt = s.object->GetComponent<RectTransform>()) rt->anchoredPosition = at;
-    s.label->text = "+" + std::to_string(points);
+    // Appended, not `"+" + std::to_string(points)`: GCC 12 at -O3 warns falsely (-Wrestrict) there.
+    std::string text = "+";
+    text += std::to_string(points);
+    s.label->text = std::move(text);
     s.label->fontSize = fontSize;
     // The theme keeps the words in its accent; the rise only fades them in and out.
     s.label->color.a = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/Files.h"
 #include "scene/GameScene.h"
 #include "scene/SoundBank.h"
 #include "scene/Themes.h"
@@ -69,6 +70,14 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
             e.log.Error("No log file: " + why);
         }
     }
+    // A write the last run was killed in left its temporary file; with the lock held, no other
+    // writer has one in these directories.
+    int stale = 0;
+    for (const std::string* dir : {&e.paths.data, &e.paths.config, &e.paths.cache, &e.paths.state})
+        stale += Files::RemoveStaleTemporaries(*dir);
+    if (stale > 0)
+        e.log.Info("Removed " + std::to_string(stale) + (stale == 1 ? " temporary file" : " temporary files") +
+                   " an earlier run left behind");
     e.prefs.Open(e.paths.config + "/prefs.json", &e.log, PreferenceRules());
     for (const auto& [key, value] : options.prefs) e.prefs.SetInt(key, value);
     SettingsDefaults(e.appSettings);
@@ -80,5 +89,5 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     e.StartScene();
     // A launched game is in front: it has the focus from the start, as a phone gives it,
     // and whatever an earlier run left pending for its absence (the reminder) goes.
-    e.Dispatch({InputEvent::Type::FocusGained, {}, 0, Key::Back});
+    e.Dispatch(InputEvent::Focused(true));
 }

@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(( $(nproc) < 8 ? $(nproc) : 8 ))"
-# Warnings are errors in the test build; optimised, GCC 12 warns falsely (-Wrestrict) in code
-# that is not ours to measure, so here they stay warnings.
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSALINE_WERROR=OFF -DTESSALINE_BENCH=ON -DTESSALINE_TESTS=OFF >/dev/null
+# Warnings are errors here too: the optimised build is the one that warns most.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSALINE_WERROR=ON -DTESSALINE_BENCH=ON -DTESSALINE_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" >/dev/null
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ "${BENCH_DISPLAY:-}" = "current" ] && [ -n "${DISPLAY:-}" ]; then

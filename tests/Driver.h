@@ -79,7 +79,7 @@ inline SceneObject* At(Engine& e, const std::string& path) {
 }
 
 inline void Push(Engine& e, InputEvent::Type type, Vec2 pixel) {
-    e.PushEvent({type, pixel, 0, Key::Back});
+    e.PushEvent(InputEvent::Pointer(type, pixel));
     e.Frame(1.f / 60.f);
 }
 

@@ -59,6 +59,15 @@ bool IsPlatformLibrary(const std::string& header) {
     return std::regex_search(header, library);
 }
 
+// A "...Detail.h" header is its folder's private bookkeeping: only files of that folder include
+// it, so that the rest of the game reaches the module through its public headers alone.
+bool MayIncludeDetail(const std::string& from, const std::string& header) {
+    static const std::regex detail("Detail\\.h$");
+    if (!std::regex_search(header, detail)) return true;
+    auto folder = [](const std::string& p) { return p.substr(0, p.rfind('/') + 1); };
+    return folder(from) == folder(header);
+}
+
 struct Violation {
     std::string where;  // file:line
     std::string include;
@@ -81,7 +90,7 @@ std::vector<Violation> Check(const fs::path& root) {
                 std::smatch m;
                 if (!std::regex_search(line, m, include)) continue;
                 std::string header = m[2];
-                bool ok = m[1] == "\"" ? MayInclude(from, LayerOf(header))
+                bool ok = m[1] == "\"" ? MayInclude(from, LayerOf(header)) && MayIncludeDetail(rel, header)
                                        : !IsPlatformLibrary(header) || from == Layer::Backend || from == Layer::Tool;
                 if (!ok) found.push_back({rel + ":" + std::to_string(n), header});
             }
@@ -128,6 +137,10 @@ TEST(Layering, TheCheckFindsEachKindOfBreak) {
         {"app/P.cpp", "\"platform/sdl/SdlBackend.h\"", false},
         {"tests/Q.cpp", "\"platform/headless/HeadlessBackend.h\"", false},
         {"core/R.cpp", "<vector>", false},
+        {"core/S.cpp", "\"platform/EngineDetail.h\"", true},
+        {"platform/sdl/T.cpp", "\"platform/EngineDetail.h\"", true},
+        {"tests/U.cpp", "\"platform/EngineDetail.h\"", true},
+        {"platform/V.cpp", "\"platform/EngineDetail.h\"", false},
     };
     TempDir dir;
     for (const Case& c : cases) {

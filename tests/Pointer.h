@@ -12,7 +12,7 @@ struct Pointer {
     Vec2 Pixel(float x, float z) const { return e.mainCamera->WorldToScreenPoint({x, 0, z}, e.ScreenSize()); }
     void Send(InputEvent::Type t, Vec2 p) {
         at = p;
-        e.PushEvent({t, p, 0, Key::Back});
+        e.PushEvent(InputEvent::Pointer(t, p));
         e.Frame(1.f / 60.f);
     }
     void Down(float x, float z) { Send(InputEvent::Type::PointerDown, Pixel(x, z)); }

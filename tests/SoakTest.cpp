@@ -105,7 +105,7 @@ TEST_P(SoakTest, RandomPlayKeepsTheGameWhole) {
     auto pick = [&](int n) { return int(draw() % uint64_t(n)); };
     const Vec2 screen = engine().ScreenSize();
     auto anywhere = [&] { return Vec2{float(pick(int(screen.x))), float(pick(int(screen.y)))}; };
-    auto push = [&](InputEvent::Type t, Vec2 at = {}, Key k = Key::Back) { engine().PushEvent({t, at, 0, k}); };
+    auto push = [&](InputEvent::Type t, Vec2 at) { engine().PushEvent(InputEvent::Pointer(t, at)); };
     std::vector<SceneObject*> showing;
     std::string last;
     int bestScore = 0;
@@ -139,12 +139,11 @@ TEST_P(SoakTest, RandomPlayKeepsTheGameWhole) {
             }
             case 9:
                 last = "back key";
-                push(InputEvent::Type::KeyDown, {}, Key::Back);
+                engine().PushEvent(InputEvent::KeyDown(Key::Back));
                 break;
             case 10:
                 last = pick(2) ? "pause" : "resume";
-                engine().Dispatch(
-                    {last == "pause" ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, Key::Back});
+                engine().Dispatch(InputEvent::Paused(last == "pause"));
                 break;
             case 12:
             case 13: {
@@ -171,10 +170,7 @@ TEST_P(SoakTest, RandomPlayKeepsTheGameWhole) {
             }
             case 11:
                 last = pick(2) ? "focus lost" : "focus gained";
-                engine().Dispatch({last == "focus lost" ? InputEvent::Type::FocusLost : InputEvent::Type::FocusGained,
-                                   {},
-                                   0,
-                                   Key::Back});
+                engine().Dispatch(InputEvent::Focused(last != "focus lost"));
                 break;
         }
         // Mostly a frame between events, now and then long enough for a fade or a game's end.

@@ -4,10 +4,10 @@
 #include <dlfcn.h>
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/desktop/RemoteSettingsAnswer.h"
 
 namespace {
 
@@ -88,10 +88,12 @@ CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::str
     if (cached.status == Files::Reading::Status::Failed) {
         engine_.log.Error("Remote settings: " + cached.error);
     } else if (cached.ok()) {
-        if (Parse(cached.text, values_))
+        if (auto values = RemoteSettingsAnswer::Parse(cached.text)) {
+            values_ = std::move(*values);
             cached_ = true;
-        else
+        } else {
             engine_.log.Error("Remote settings: the cached settings in " + cacheFile_ + " are damaged; ignored");
+        }
     }
 }
 
@@ -110,16 +112,6 @@ void CurlRemoteSettings::RemoveFetchCompletedListener(int handle) { listeners_.e
 std::string CurlRemoteSettings::GetString(const std::string& key, const std::string& defaultValue) const {
     auto it = values_.find(key);
     return it == values_.end() ? defaultValue : it->second;
-}
-
-bool CurlRemoteSettings::Parse(const std::string& text, std::map<std::string, std::string>& out) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    std::map<std::string, std::string> values;
-    // Settings are strings; a member of another kind reads as its JSON text.
-    for (auto& [key, value] : doc.items()) values[key] = value.is_string() ? value.get<std::string>() : value.dump();
-    out = std::move(values);
-    return true;
 }
 
 CurlRemoteSettings::Outcome CurlRemoteSettings::Fetch(const std::string& url, const Limits& limits,
@@ -192,15 +184,15 @@ void CurlRemoteSettings::FetchConfigs(const UserAttributes&, const AppAttributes
 }
 
 void CurlRemoteSettings::Finish(const Outcome& outcome) {
-    std::map<std::string, std::string> fresh;
+    std::optional<RemoteSettingsAnswer::Settings> fresh;
+    std::string why;
     if (!outcome.ok) {
         engine_.log.Error("Remote settings: " + url_ + ": " + outcome.error);
-    } else if (!Parse(outcome.body, fresh)) {
-        engine_.log.Error("Remote settings: " + url_ + " answered with no JSON object");
+    } else if (!(fresh = RemoteSettingsAnswer::Parse(outcome.body, &why))) {
+        engine_.log.Error("Remote settings: " + url_ + " answered with " + why);
     } else {
-        values_ = std::move(fresh);
+        values_ = std::move(*fresh);
         cached_ = false;
-        std::string why;
         if (!Files::WriteAtomic(cacheFile_, outcome.body, &why))
             engine_.log.Error("Remote settings: cannot keep them for the next run: " + why);
         Answer(ConfigOrigin::Remote);

@@ -45,7 +45,6 @@ public:
 private:
     void Finish(const Outcome& outcome);
     void Answer(ConfigOrigin origin);
-    static bool Parse(const std::string& text, std::map<std::string, std::string>& out);
 
     Engine& engine_;
     std::string url_;

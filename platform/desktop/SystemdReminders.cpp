@@ -172,8 +172,11 @@ std::string SystemdReminders::TimerUnit(const Notification& n) const {
 std::string SystemdReminders::ServiceUnit(const Notification& n) const {
     std::string command = setup_.notifySend;
     for (const std::string& arg :
-         {"--app-name=" + setup_.appName, "--icon=" + setup_.icon(n.largeIcon), std::string("--"), n.title, n.text})
-        command += " " + QuoteForUnit(arg);
+         {"--app-name=" + setup_.appName, "--icon=" + setup_.icon(n.largeIcon), std::string("--"), n.title, n.text}) {
+        // Appended piece by piece: `" " + QuoteForUnit(arg)` makes GCC 12 at -O3 warn falsely (-Wrestrict).
+        command += ' ';
+        command += QuoteForUnit(arg);
+    }
     return "[Unit]\nDescription=" + UnitValue(setup_.appName) +
            " reminder\n\n[Service]\nType=oneshot\nExecStart=" + command + "\n";
 }

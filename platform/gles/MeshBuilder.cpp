@@ -12,9 +12,11 @@ std::vector<MeshVertex> MeshBuilder::Build(Mesh mesh) {
         // A game block: edges bevelled enough to catch the light.
         case Mesh::RoundedCube:
             return RoundedBox(0.12f, 3);
-        // A slab: its small height is scaled from the unit box, so the rounding stays slight.
+        // A slab: its small height is scaled from the unit box, so the rounding stays slight,
+        // and one step of bevel reads as round at that size. Every tile of the board is one, so
+        // few triangles matter to a software renderer.
         case Mesh::Tile:
-            return RoundedBox(0.08f, 2);
+            return RoundedBox(0.08f, 1);
         case Mesh::Quad:
             return Quad();
     }

@@ -10,21 +10,17 @@
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"
 #include "platform/gles/GlProgram.h"
+#include "platform/gles/SceneDrawList.h"
 
 class Engine;
 class SceneObject;
 class Camera;
 
 // Draws the 3D scene through the main camera: every active mesh renderer in its material's
-// colour and every particle effect's cubes, one instanced draw per shape and pass.
+// colour, every particle effect's cubes and the casters' soft shadows on the ground, one
+// instanced draw per shape and pass.
 class SceneRenderer {
 public:
-    // The light: a directional light from above plus ambient, balanced so that a face looking
-    // straight up shows its material's colour exactly and the sides fall off from there.
-    static constexpr float kAmbient = 0.62f;
-    static Vec3 LightDirection();  // towards the light, normalised
-    static float Diffuse();
-
     bool Init(std::string& error);
     // Clears to the camera's background and draws the scene. Returns the draw calls made.
     int Draw(Engine& engine, Vec2 screen);
@@ -34,29 +30,22 @@ public:
     long verticesDrawn() const { return verticesDrawn_; }
 
 private:
-    struct Instance {
-        float model[16];
-        float normal[9];  // the inverse transpose of the model's 3 x 3 part, up to its scale
-        float color[4];
-    };
+    using Instance = SceneDrawList::Instance;
     struct Batch {
         GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
         GLsizei vertexCount = 0, indexCount = 0;
         size_t capacity = 0;
-        std::vector<Instance> opaque, transparent;
     };
-    struct Translucent {
-        Mesh mesh;
-        Instance instance;
-    };
-    void Collect(const SceneObject& obj, const float* parent);
-    void Add(Mesh mesh, bool transparent, const float* model, Color color);
-    int Flush(Batch& b, std::vector<Instance>& list);
+    template <typename T>
+    int Flush(Batch& b, const std::vector<T>& list);
 
-    GlProgram program_;
+    GlProgram program_, shadowProgram_;
     GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
+    GLint shadowViewProj_ = -1, shadowColor_ = -1;
     std::array<Batch, 4> batches_;
+    Batch shadowBatch_;
     long verticesDrawn_ = 0;
-    std::vector<Translucent> translucent_;  // drawn after the opaque ones, farthest first
+    SceneDrawList list_;
+    std::vector<Instance> run_;  // one run of translucent instances of the same shape
     std::vector<DepthKey> depthKeys_;
 };

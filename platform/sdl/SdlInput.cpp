@@ -2,20 +2,21 @@
 
 void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out) {
     using T = InputEvent::Type;
-    auto send = [&](T type, Vec2 p = {}) { out.push_back({type, p, 0, Key::Back}); };
-    auto key = [&](Key k) { out.push_back({T::KeyDown, {}, 0, k}); };
+    auto pointer = [&](T type, Vec2 p) { out.push_back(InputEvent::Pointer(type, p)); };
+    auto key = [&](Key k) { out.push_back(InputEvent::KeyDown(k)); };
+    auto app = [&](InputEvent e) { out.push_back(e); };
     switch (ev.type) {
         case SDL_QUIT:
             // As a phone sending the app to the background: the game in progress gets saved.
-            if (!quitRequested && !enginePaused) send(T::Pause);
+            if (!quitRequested && !enginePaused) app(InputEvent::Paused(true));
             quitRequested = true;
             break;
         // A phone's app going to the background and back; a minimized window may have said so.
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!enginePaused && userInput) send(T::Pause);
+            if (!enginePaused && userInput) app(InputEvent::Paused(true));
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (enginePaused && !minimized && userInput) send(T::Resume);
+            if (enginePaused && !minimized && userInput) app(InputEvent::Paused(false));
             break;
         case SDL_WINDOWEVENT:
             // A script (a replay) brings its own pauses and focus changes; the real window's
@@ -35,12 +36,12 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     sizeChanged = true;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimized) send(T::Pause);
+                    if (!minimized) app(InputEvent::Paused(true));
                     minimized = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (minimized) send(T::Resume);
+                    if (minimized) app(InputEvent::Paused(false));
                     minimized = false;
                     sizeChanged = true;
                     break;
@@ -48,10 +49,10 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     exposed = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    send(T::FocusGained);
+                    app(InputEvent::Focused(true));
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    send(T::FocusLost);
+                    app(InputEvent::Focused(false));
                     break;
                 default:
                     break;
@@ -65,12 +66,12 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             Uint32 which = ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which;
             if (which == SDL_TOUCH_MOUSEID || fingerDown_) break;
             if (ev.type == SDL_MOUSEMOTION) {
-                if (mouseDown_) send(T::PointerMove, ToPixels(float(ev.motion.x), float(ev.motion.y)));
+                if (mouseDown_) pointer(T::PointerMove, ToPixels(float(ev.motion.x), float(ev.motion.y)));
             } else if (ev.button.button == SDL_BUTTON_LEFT) {
                 bool down = ev.type == SDL_MOUSEBUTTONDOWN;
                 if (down == mouseDown_) break;
                 mouseDown_ = down;
-                send(down ? T::PointerDown : T::PointerUp, ToPixels(float(ev.button.x), float(ev.button.y)));
+                pointer(down ? T::PointerDown : T::PointerUp, ToPixels(float(ev.button.x), float(ev.button.y)));
             }
             break;
         }
@@ -84,10 +85,10 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                 if (fingerDown_) break;
                 fingerDown_ = true;
                 finger_ = ev.tfinger.fingerId;
-                send(T::PointerDown, p);
+                pointer(T::PointerDown, p);
             } else if (fingerDown_ && ev.tfinger.fingerId == finger_) {
                 bool up = ev.type == SDL_FINGERUP;
-                send(up ? T::PointerUp : T::PointerMove, p);
+                pointer(up ? T::PointerUp : T::PointerMove, p);
                 if (up) fingerDown_ = false;
             }
             break;

@@ -215,21 +215,21 @@ void WebBackend::UpdateScreenSize() {
 
 void WebBackend::Pointer(InputEvent::Type type, float cssX, float cssY) {
     // The canvas fills the page from its top left: page units times the pixel ratio are pixels.
-    pending_.push_back({type, {cssX * float(pixelRatio_), cssY * float(pixelRatio_)}, 0, ::Key::Back});
+    pending_.push_back(InputEvent::Pointer(type, {cssX * float(pixelRatio_), cssY * float(pixelRatio_)}));
 }
 
-void WebBackend::KeyDown(::Key key) { pending_.push_back({InputEvent::Type::KeyDown, {}, 0, key}); }
+void WebBackend::KeyDown(::Key key) { pending_.push_back(InputEvent::KeyDown(key)); }
 
 void WebBackend::Pause(bool hidden) {
     // A hidden page gets no frames: the pause (and the save it brings) happens at once.
     if (!engine_ || hidden == engine_->paused) return;
-    engine_->Dispatch({hidden ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, ::Key::Back});
-    if (!hidden) engine_->Dispatch({InputEvent::Type::FocusGained, {}, 0, ::Key::Back});
+    engine_->Dispatch(InputEvent::Paused(hidden));
+    if (!hidden) engine_->Dispatch(InputEvent::Focused(true));
 }
 
 void WebBackend::Focus(bool gained) {
     if (!engine_ || gained == engine_->focused) return;
-    engine_->Dispatch({gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost, {}, 0, ::Key::Back});
+    engine_->Dispatch(InputEvent::Focused(gained));
 }
 
 void WebBackend::PollEvents(std::vector<InputEvent>& out) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptedPlay.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 
@@ -50,6 +51,9 @@ const Session kSessions[] = {
      "tap HomePanel/Play\nwait 2.1\ndown piece 2\nmove 4.7 3.4\nup\nframes 5\npause\nframes 3\nresume\n"
      "focus lost\nfocus gained\nframes 5\nkey back\nframes 40\n"},
     {"the tutorial of a first run", nullptr, "3", "tap HomePanel/Play\nwait 2.1\ndown piece 1\nmove 3 5\nup\nwait 3\n"},
+    {"preferences a script sets while playing", "{\"Tutorial\": 1}", "9",
+     "tap HomePanel/Play\nwait 2.1\npref HighScore 777\npref CurentTheme 1\nframes 5\ndown piece 0\nmove 1.7 0.4\nup\n"
+     "frames 12\n"},
 };
 
 std::string WithPrefs(TempDir& dir, const char* prefs) {
@@ -80,6 +84,22 @@ TEST(RecordReplay, ARecordedScriptedSessionReplaysToTheSameState) {
         auto state = nlohmann::json::parse(played.out[0]);
         EXPECT_EQ(state["panels"], nlohmann::json::array({"GamePlayPanel"})) << s.name << " should end in a game";
     }
+}
+
+// A replay applies the preferences a recording begins with before its scene is built; one the
+// script set later, even before the first frame, must stay where it was set.
+TEST(RecordReplay, APreferenceSetAfterTheStartStaysOutOfTheRecordingsStart) {
+    TempDir data, io;
+    std::string script = io.path + "/script", rec = io.path + "/rec";
+    std::ofstream(script) << "event focus lost\nevent focus gained\npref HighScore 55\nframes 2\n";
+    Ran played = Tessaline("--headless " + WithPrefs(data, "{\"Tutorial\": 1}") + " --seed 2 --script '" + script +
+                           "' --record '" + rec + "'");
+    ASSERT_EQ(played.code, 0) << played.err;
+    std::string recording = driver::ReadAll(rec);
+    ASSERT_NE(recording.find("\npref HighScore 55\n"), std::string::npos) << recording;
+    ScriptedPlay::Start start = ScriptedPlay::ReadStart(rec);
+    for (auto& [key, value] : start.prefs)
+        EXPECT_FALSE(key == "HighScore" && value == 55) << "read as a preference the run began with:\n" << recording;
 }
 
 TEST(RecordReplay, VerifyPrintsTheFinalScoresAsOneJsonLine) {

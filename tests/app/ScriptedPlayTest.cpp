@@ -157,6 +157,8 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"pref Tutorial\xc3 1\n", "line 1: not a UTF-8 key"},
         {"wait 86401\n", "line 1: not a duration: 86401 seconds is more than a day"},
         {"\v\f\nwait 1e30\n", "line 2: not a duration: 1e30 seconds is more than a day"},
+        {"frames 5184001\n", "line 1: not a frame count: 5184001 frames is more than a day"},
+        {"frames 99999999999999999999\n", "line 1: not a frame count: 99999999999999999999"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -21,7 +21,7 @@ protected:
         return nlohmann::json::parse(out.str());
     }
     void Press(InputEvent::Type type, const nlohmann::json& at) {
-        engine().PushEvent({type, {at["x"].get<float>(), at["y"].get<float>()}, 0, Key::Back});
+        engine().PushEvent(InputEvent::Pointer(type, {at["x"].get<float>(), at["y"].get<float>()}));
         Frames(1);
     }
     std::ostringstream out, err;

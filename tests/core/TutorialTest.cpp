@@ -146,7 +146,7 @@ protected:
 
     Vec2 Pixel(Vec3 world) { return engine().mainCamera->WorldToScreenPoint(world, engine().ScreenSize()); }
     void Push(InputEvent::Type type, Vec2 pixel) {
-        engine().PushEvent({type, pixel, 0, Key::Back});
+        engine().PushEvent(InputEvent::Pointer(type, pixel));
         Frames(1);
     }
     void Drop(int row, int column) { ASSERT_TRUE(driver::Drop(engine(), OnlyPiece(), row, column)); }

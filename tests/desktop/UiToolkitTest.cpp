@@ -172,7 +172,7 @@ protected:
         piecePixel = engine().mainCamera->WorldToScreenPoint(piece->TransformPoint(box->center), engine().ScreenSize());
     }
     void Press(InputEvent::Type type, Vec2 pixel) {
-        engine().PushEvent({type, pixel, 0, Key::Back});
+        engine().PushEvent(InputEvent::Pointer(type, pixel));
         Frames(1);
     }
     // A square button of the game's canvas centred on a pixel.

@@ -7,19 +7,23 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 
 namespace {
 
-// Starts a window run, waits for its log to name the window, then closes it as a session
-// manager does (SIGTERM, which SDL turns into a quit). Returns the log, or why it failed.
-std::string WindowRun(const std::string& dataDir, const std::string& args, std::string& failure) {
+// Starts a window run, waits for its log to name the window, then ends it with `signals`, sent
+// one right after the other: by default SIGTERM, as a player's `kill` does. Returns the log,
+// or why it failed.
+std::string WindowRun(const std::string& dataDir, const std::string& args, std::string& failure,
+                      std::vector<int> signals = {SIGTERM}) {
     pid_t pid = fork();
     if (pid == 0) {
         // A small window: the software renderer of a machine with no display is slow enough.
@@ -40,11 +44,15 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
             return "";
         }
     }
-    kill(pid, SIGTERM);
+    std::string sent;
+    for (int sig : signals) {
+        kill(pid, sig);
+        sent += std::string(sent.empty() ? "" : " and ") + strsignal(sig);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        failure = "the game did not end well on SIGTERM (status " + std::to_string(status) +
+        failure = "the game did not end well on " + sent + " (status " + std::to_string(status) +
                   "): " + driver::ReadAll(dataDir + ".err");
     return driver::ReadAll(log);
 }
@@ -61,6 +69,27 @@ TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
     ASSERT_EQ(failure, "");
     EXPECT_NE(second.find("info: Window 240x320\n"), std::string::npos) << "remembered size not used:\n" << second;
     EXPECT_EQ(driver::ReadAll(data + "/state/tessaline.log.1"), first) << "the first run's log moves along";
+}
+
+// A player's kill, a closing terminal's hangup, and a session's logout (SIGTERM and at once
+// SIGHUP, as logind sends them) each end the game as closing its window does: it goes to the
+// background (saving the game and the preferences) and keeps its window's size.
+TEST(WindowRun, EndingSignalsSaveAsAClosedWindowDoes) {
+    struct Case {
+        const char* what;
+        std::vector<int> signals;
+    } cases[] = {{"kill", {SIGTERM}}, {"hangup", {SIGHUP}}, {"logout", {SIGTERM, SIGHUP}}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string data = dir.path + "/data", failure;
+        std::string log = WindowRun(data, "--window 240x320", failure, c.signals);
+        if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+        EXPECT_EQ(failure, "") << c.what;
+        EXPECT_NE(log.find("info: Focus lost\n"), std::string::npos) << c.what << ": no trip to the background:\n"
+                                                                     << log;
+        EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n") << c.what;
+        EXPECT_NE(driver::ReadAll(data + "/config/prefs.json"), "") << c.what << ": the preferences were not written";
+    }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
     }
     SystemdReminders& service() { return static_cast<SystemdReminders&>(*engine().notifications); }
     void Focus(bool gained) {
-        engine().Dispatch({gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost, {}, 0, Key::Back});
+        engine().Dispatch(InputEvent::Focused(gained));
         service().Flush();
         Frames(1);  // the worker's lines reach the log
     }

@@ -2,8 +2,11 @@
 // 127.0.0.1, the leaderboard and the clipboard.
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/TestSession.h"
 #include "tests/desktopservices/LocalHttpServer.h"
@@ -40,12 +43,39 @@ std::string RealGameDir(TempDir& dir) {
     return dir.path;
 }
 
-// Frames until the settings' answer is in (the fetch runs beside the frames), then the prompt.
-const std::string kUntilAnswered = [] {
-    std::string s;
-    for (int i = 0; i < 200; ++i) s += "frames 30\n";
-    return s + "inspect UpdatePanel\n";
-}();
+// Frames until the settings' answer is in, then the prompt. The fetch runs on its own thread beside
+// the frames, and a loaded machine can hold it back for longer than any fixed number of headless
+// frames, so the script is fed a few frames at a time until the answer's log line shows (or ten
+// seconds have gone by, and the test fails on the missing line).
+Outcome PlayUntilAnswered(const std::string& dataDir, const std::string& args) {
+    TempDir io;
+    std::string out = io.path + "/out.txt", err = io.path + "/err.txt";
+    std::string cmd = std::string(TESSALINE_BINARY) + " --headless --seed 4 --data-dir " + dataDir + " " + args +
+                      " > " + out + " 2> " + err;
+    FILE* in = popen(cmd.c_str(), "w");
+    Outcome r;
+    if (!in) return r;
+    auto answered = [&] {
+        std::stringstream e;
+        e << std::ifstream(err).rdbuf();
+        return e.str().find("New settings loaded this session") != std::string::npos;
+    };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answered() && std::chrono::steady_clock::now() < until) {
+        std::fputs("frames 30\n", in);
+        std::fflush(in);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fputs("frames 30\ninspect UpdatePanel\n", in);
+    int status = pclose(in);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out);
+    for (std::string line; std::getline(o, line);) r.out.push_back(line);
+    std::stringstream e;
+    e << std::ifstream(err).rdbuf();
+    r.err = e.str();
+    return r;
+}
 
 TEST(ServicesScriptedPlay, TheUpdatePromptFollowsTheServedVersion) {
     struct Case {
@@ -58,7 +88,7 @@ TEST(ServicesScriptedPlay, TheUpdatePromptFollowsTheServedVersion) {
             return LocalHttpServer::Reply("200 OK", "{\"Version\": \"" + c.version + "\"}");
         });
         TempDir dir;
-        Outcome r = Play(RealGameDir(dir), kUntilAnswered, "--settings-url " + server.Url());
+        Outcome r = PlayUntilAnswered(RealGameDir(dir), "--settings-url " + server.Url());
         ASSERT_EQ(r.code, 0) << r.err;
         ASSERT_EQ(r.out.size(), 1u) << r.err;
         EXPECT_NE(r.err.find("New settings loaded this session; update values accordingly."), std::string::npos)

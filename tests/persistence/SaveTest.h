@@ -51,10 +51,8 @@ protected:
         return -1;
     }
 
-    void Press(Key k) { engine().PushEvent({InputEvent::Type::KeyDown, {}, 0, k}); }
-    void Pause(bool paused) {
-        engine().Dispatch({paused ? InputEvent::Type::Pause : InputEvent::Type::Resume, {}, 0, Key::Back});
-    }
+    void Press(Key k) { engine().PushEvent(InputEvent::KeyDown(k)); }
+    void Pause(bool paused) { engine().Dispatch(InputEvent::Paused(paused)); }
 
     void SetCubeMaterial(int row, int column, const MaterialPtr& m) {
         gp().CubeOf(row, column)->GetComponent<MeshRenderer>()->material = m;

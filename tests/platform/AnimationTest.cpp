@@ -99,9 +99,9 @@ TEST(AnimationTest, ASecondIsSixtyFramesWhereverTheClipIsPlayed) {
                 break;
             case From::Input:
                 button->AddListener(play);
-                engine.PushEvent({InputEvent::Type::PointerDown, {540, 960}, 0, Key::Back});
+                engine.PushEvent(InputEvent::PointerDown({540, 960}));
                 engine.Frame(1.f / 60.f);
-                engine.PushEvent({InputEvent::Type::PointerUp, {540, 960}, 0, Key::Back});
+                engine.PushEvent(InputEvent::PointerUp({540, 960}));
                 break;
             case From::Start:
                 engine.CreateObject("s")->AddComponent<Player>()->onStart = play;
@@ -167,9 +167,9 @@ TEST(AnimationTest, ALoopKeepsTimeFromThePressThatPlayedIt) {
         playedAt = engine.frameCount;
         anim->Play("Loop");
     });
-    engine.PushEvent({InputEvent::Type::PointerDown, {540, 960}, 0, Key::Back});
+    engine.PushEvent(InputEvent::PointerDown({540, 960}));
     engine.Frame(1.f / 60.f);
-    engine.PushEvent({InputEvent::Type::PointerUp, {540, 960}, 0, Key::Back});
+    engine.PushEvent(InputEvent::PointerUp({540, 960}));
     for (int i = 0; i < 100; ++i) engine.Frame(1.f / 60.f);
     ASSERT_GE(playedAt, 0);
     std::vector<long> after;

@@ -49,7 +49,7 @@ protected:
     }
     Vec2 Pixel(Vec3 w) { return e.mainCamera->WorldToScreenPoint(w, e.ScreenSize()); }
     void Send(InputEvent::Type t, Vec3 w, int id = 0) {
-        e.PushEvent({t, Pixel(w), id, Key::Back});
+        e.PushEvent(InputEvent::Pointer(t, Pixel(w), id));
         e.Frame(1.f / 60.f);
     }
     Engine e;
@@ -106,6 +106,54 @@ TEST_F(InputTest, TheNearestBoxAlongTheRayWins) {
     EXPECT_EQ(hits.events[0], "near:down");
 }
 
+// Two boxes in the same place: the one made first takes the press, whenever either was last
+// switched on; one switched off or hidden leaves it to the other.
+TEST_F(InputTest, OfTwoBoxesInOnePlaceTheFirstMadeTakesThePress) {
+    const struct {
+        const char* what;
+        void (*change)(SceneObject& first, SceneObject& second);
+        const char* takes;
+    } rows[] = {
+        {"both on", [](SceneObject&, SceneObject&) {}, "first:down"},
+        {"the first switched off and on again",
+         [](SceneObject& f, SceneObject&) {
+             f.GetComponent<TouchBox>()->SetEnabled(false);
+             f.GetComponent<TouchBox>()->SetEnabled(true);
+         },
+         "first:down"},
+        {"the first hidden and shown again",
+         [](SceneObject& f, SceneObject&) {
+             f.SetActive(false);
+             f.SetActive(true);
+         },
+         "first:down"},
+        {"the first switched off", [](SceneObject& f, SceneObject&) { f.GetComponent<TouchBox>()->SetEnabled(false); },
+         "second:down"},
+        {"the first hidden", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, "second:down"},
+        {"the second switched off and on again, then the first hidden",
+         [](SceneObject& f, SceneObject& s) {
+             s.GetComponent<TouchBox>()->SetEnabled(false);
+             s.GetComponent<TouchBox>()->SetEnabled(true);
+             f.SetActive(false);
+         },
+         "second:down"},
+    };
+    e.StartScene();
+    for (auto& r : rows) {
+        hits = {};
+        SceneObject* first = Box("first", {0, 0, 0});
+        SceneObject* second = Box("second", {0, 0, 0});
+        r.change(*first, *second);
+        Send(InputEvent::Type::PointerDown, {0, 0, 0});
+        Send(InputEvent::Type::PointerUp, {0, 0, 0});
+        ASSERT_FALSE(hits.events.empty()) << r.what << ": no box took the press";
+        EXPECT_EQ(hits.events[0], r.takes) << r.what;
+        e.Destroy(first);
+        e.Destroy(second);
+        e.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(InputTest, MissesAndInactiveBoxesTakeNothing) {
     SceneObject* off = Box("off", {0, 0, 0});
     off->SetActive(false);
@@ -140,29 +188,35 @@ TEST_F(InputTest, TheInterfaceCatchesPressesFirst) {
     btnObj->AddComponent<Button>()->AddListener([&] { ++clicks; });
     e.StartScene();
     Vec2 centre = e.ScreenSize() * 0.5f;
-    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerDown(centre));
     e.Frame(1.f / 60.f);
     EXPECT_TRUE(btnObj->GetComponent<Button>()->pressed);
-    e.PushEvent({InputEvent::Type::PointerUp, centre, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerUp(centre));
     e.Frame(1.f / 60.f);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(hits.events.empty());
     // Pressed on the button but released elsewhere: no click.
-    e.PushEvent({InputEvent::Type::PointerDown, centre, 0, Key::Back});
-    e.PushEvent({InputEvent::Type::PointerMove, {5, 5}, 0, Key::Back});
-    e.PushEvent({InputEvent::Type::PointerUp, {5, 5}, 0, Key::Back});
+    e.PushEvent(InputEvent::PointerDown(centre));
+    e.PushEvent(InputEvent::PointerMove({5, 5}));
+    e.PushEvent(InputEvent::PointerUp({5, 5}));
     e.Frame(1.f / 60.f);
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(InputTest, KeysCountOnTheFrameTheyGoDown) {
     e.StartScene();
-    e.PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::S});
+    e.PushEvent(InputEvent::KeyDown(Key::S));
     e.Frame(1.f / 60.f);
     EXPECT_TRUE(e.input.GetKeyDown(Key::S));
     EXPECT_FALSE(e.input.GetKeyDown(Key::L));
     e.Frame(1.f / 60.f);
     EXPECT_FALSE(e.input.GetKeyDown(Key::S));
+}
+
+// A pointer event of a kind that is no pointer's is a programmer error, caught where it is made.
+TEST(InputEventDeathTest, APointerEventIsAPressAMoveOrARelease) {
+    for (auto type : {InputEvent::Type::KeyDown, InputEvent::Type::Pause, InputEvent::Type::Quit})
+        EXPECT_DEATH(InputEvent::Pointer(type, {1, 2}), "not a pointer event") << "type " << int(type);
 }
 
 }  // namespace

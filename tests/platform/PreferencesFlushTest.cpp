@@ -59,13 +59,13 @@ class PreferencesFlushGame : public GameTest {};
 TEST_F(PreferencesFlushGame, PausingLosingFocusAndQuittingWriteAtOnce) {
     struct Case {
         const char* what;
-        InputEvent::Type event;
+        InputEvent event;
         bool written;
     } cases[] = {
-        {"pause", InputEvent::Type::Pause, true},
-        {"focus lost", InputEvent::Type::FocusLost, true},
-        {"quit", InputEvent::Type::Quit, true},
-        {"focus gained", InputEvent::Type::FocusGained, false},
+        {"pause", InputEvent::Paused(true), true},
+        {"focus lost", InputEvent::Focused(false), true},
+        {"quit", InputEvent::Quit(), true},
+        {"focus gained", InputEvent::Focused(true), false},
     };
     int value = 100;
     for (const Case& c : cases) {
@@ -73,7 +73,7 @@ TEST_F(PreferencesFlushGame, PausingLosingFocusAndQuittingWriteAtOnce) {
         Frames(2);
         const std::string path = engine().prefs.path();
         engine().prefs.SetInt("HighScore", ++value);
-        engine().Dispatch({c.event, {}, 0, Key::Back});
+        engine().Dispatch(c.event);
         int expected = c.written ? value : -1;  // -1: not in the file
         int actual = OnDisk(path, "HighScore");
         EXPECT_EQ(actual, expected) << c.what << ": on disk expected " << expected << ", actual " << actual;

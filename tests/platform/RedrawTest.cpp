@@ -55,10 +55,7 @@ TEST_F(RedrawTest, EverythingThatChangesTheScreenIsDrawnThenTheScreenRestsAgain)
         {"an object hidden from outside the frame", [&] { At("HomePanel/Play")->SetActive(false); }},
         {"the object shown again", [&] { At("HomePanel/Play")->SetActive(true); }},
         {"a redraw asked for (the window was uncovered)", [&] { engine().RequestRedraw(); }},
-        {"focus lost",
-         [&] {
-             engine().Dispatch({InputEvent::Type::FocusLost, {}, 0, Key::Back});
-         }},
+        {"focus lost", [&] { engine().Dispatch(InputEvent::Focused(false)); }},
         {"an object made", [&] { engine().CreateObject("Extra"); }},
         {"an object destroyed", [&] { engine().Destroy(engine().Find("Extra")); }},
     };

@@ -140,9 +140,9 @@ TEST_F(TweenTest, ASecondIsSixtyFramesWhereverTheTweenIsMade) {
                 break;
             case From::Input:
                 button->AddListener(make);
-                engine.PushEvent({InputEvent::Type::PointerDown, {540, 960}, 0, Key::Back});
+                engine.PushEvent(InputEvent::PointerDown({540, 960}));
                 engine.Frame(1.f / 60.f);
-                engine.PushEvent({InputEvent::Type::PointerUp, {540, 960}, 0, Key::Back});
+                engine.PushEvent(InputEvent::PointerUp({540, 960}));
                 break;
             case From::Start:
                 starter = engine.CreateObject("s")->AddComponent<Starter>();

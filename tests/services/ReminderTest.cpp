@@ -12,9 +12,7 @@ protected:
         Frames(1);
         NewLines();
     }
-    void Focus(bool gained) {
-        engine().Dispatch({gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost, {}, 0, Key::Back});
-    }
+    void Focus(bool gained) { engine().Dispatch(InputEvent::Focused(gained)); }
 };
 
 TEST_F(ReminderTest, TheChannelIsRegisteredBeforeTheFirstFrame) {

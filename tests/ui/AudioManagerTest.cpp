@@ -97,12 +97,12 @@ TEST_F(AudioTest, FirstRunPlaysMusicAndShowsEverySwitchOn) {
     for (const auto& line : engine().log.entries()) EXPECT_NE(line.level, Log::Level::Error) << line.text;
 
     ASSERT_NE(am().backgroundMusic, nullptr);
-    EXPECT_TRUE(am().backgroundMusic->enabled);
+    EXPECT_TRUE(am().backgroundMusic->enabled());
     EXPECT_TRUE(am().backgroundMusic->isPlaying());
     EXPECT_TRUE(am().backgroundMusic->loop);
     EXPECT_EQ(am().backgroundMusic->clip->name, "Music");
-    EXPECT_TRUE(am().sound->enabled);
-    EXPECT_TRUE(am().sound2->enabled);
+    EXPECT_TRUE(am().sound->enabled());
+    EXPECT_TRUE(am().sound2->enabled());
     EXPECT_EQ(Played(), Names{"Music"});
 
     EXPECT_EQ(Shown("Music"), am().musicToggleSprite[1].name);
@@ -125,7 +125,7 @@ TEST_F(AudioTest, MusicTogglePressedTwiceStopsAndRestartsTheMusic) {
 
     Press("Music");
     EXPECT_EQ(engine().prefs.GetInt("Music", -9), 0);
-    EXPECT_FALSE(am().backgroundMusic->enabled);
+    EXPECT_FALSE(am().backgroundMusic->enabled());
     EXPECT_FALSE(am().backgroundMusic->isPlaying());
     EXPECT_EQ(Shown("Music"), am().musicToggleSprite[0].name);
     EXPECT_EQ(Played(), Names{"ButtonClickSound"});
@@ -135,7 +135,7 @@ TEST_F(AudioTest, MusicTogglePressedTwiceStopsAndRestartsTheMusic) {
 
     Press("Music");
     EXPECT_EQ(engine().prefs.GetInt("Music", -9), 1);
-    EXPECT_TRUE(am().backgroundMusic->enabled);
+    EXPECT_TRUE(am().backgroundMusic->enabled());
     EXPECT_TRUE(am().backgroundMusic->isPlaying());
     EXPECT_EQ(Shown("Music"), am().musicToggleSprite[1].name);
     // The player starts the music by itself as it is enabled, before the click.
@@ -145,7 +145,7 @@ TEST_F(AudioTest, MusicTogglePressedTwiceStopsAndRestartsTheMusic) {
 
 TEST_F(AudioTest, MusicOffAtStartNeverStartsTheMusic) {
     BootAudio({{"Tutorial", 1}, {"Music", 0}});
-    EXPECT_FALSE(am().backgroundMusic->enabled);
+    EXPECT_FALSE(am().backgroundMusic->enabled());
     EXPECT_FALSE(am().backgroundMusic->isPlaying());
     EXPECT_EQ(Played(), Names{});
     EXPECT_EQ(Shown("Music"), am().musicToggleSprite[0].name);
@@ -157,8 +157,8 @@ TEST_F(AudioTest, SoundOffSilencesItsOwnClickAndEveryLaterEffectButStillVibrates
 
     Press("Sound");
     EXPECT_EQ(engine().prefs.GetInt("Sound", -9), 0);
-    EXPECT_FALSE(am().sound->enabled);
-    EXPECT_FALSE(am().sound2->enabled);
+    EXPECT_FALSE(am().sound->enabled());
+    EXPECT_FALSE(am().sound2->enabled());
     EXPECT_EQ(Shown("Sound"), am().soundToggleSprite[0].name);
     EXPECT_EQ(Played(), Names{"ButtonClickSound (muted)"});
     EXPECT_EQ(Felt(), Millis{20});
@@ -172,8 +172,8 @@ TEST_F(AudioTest, SoundOffSilencesItsOwnClickAndEveryLaterEffectButStillVibrates
     EXPECT_TRUE(am().backgroundMusic->isPlaying());  // the music has its own switch
 
     Press("Sound");
-    EXPECT_TRUE(am().sound->enabled);
-    EXPECT_TRUE(am().sound2->enabled);
+    EXPECT_TRUE(am().sound->enabled());
+    EXPECT_TRUE(am().sound2->enabled());
     EXPECT_EQ(Shown("Sound"), am().soundToggleSprite[1].name);
     EXPECT_EQ(Played(), Names{"ButtonClickSound"});
     EXPECT_TRUE(am().sound->isPlaying());
@@ -182,8 +182,8 @@ TEST_F(AudioTest, SoundOffSilencesItsOwnClickAndEveryLaterEffectButStillVibrates
 
 TEST_F(AudioTest, SoundOffAtStartKeepsTheSecondPlayerAsTheSceneHasIt) {
     BootAudio({{"Tutorial", 1}, {"Sound", 0}});
-    EXPECT_FALSE(am().sound->enabled);
-    EXPECT_TRUE(am().sound2->enabled);
+    EXPECT_FALSE(am().sound->enabled());
+    EXPECT_TRUE(am().sound2->enabled());
     EXPECT_EQ(Shown("Sound"), am().soundToggleSprite[0].name);
     am().PlaySound(SoundType2::SetSound);
     am().PlaySound(SoundType2::SetSound);
@@ -295,7 +295,7 @@ TEST_F(AudioTest, DamagedSwitchValuesCountAsOn) {
         EXPECT_EQ(Shown("Sound"), am().soundToggleSprite[1].name);
         EXPECT_EQ(Shown("Vibrate"), am().vaibrateToggleSprite[1].name);
         EXPECT_TRUE(am().backgroundMusic->isPlaying());
-        EXPECT_TRUE(am().sound->enabled);
+        EXPECT_TRUE(am().sound->enabled());
         Forget();
         am().MyVibrate();
         EXPECT_EQ(Felt(), Millis{50});

@@ -35,7 +35,7 @@ protected:
     void TapCovered(const std::string& path) { ASSERT_TRUE(driver::Tap(engine(), path, driver::Cover::Allowed)); }
 
     void BackKey() {
-        engine().PushEvent({InputEvent::Type::KeyDown, {}, 0, Key::Back});
+        engine().PushEvent(InputEvent::KeyDown(Key::Back));
         Frames(1);
     }
 

@@ -163,7 +163,7 @@ Color Over(Color top, Color under) {
 }
 
 bool IsFace(const Image* img) {
-    return img && img->enabled && img->picture != Picture::None && img->picture != Picture::Icon;
+    return img && img->enabled() && img->picture != Picture::None && img->picture != Picture::Icon;
 }
 
 // The glyph colour an image draws its icon in: a glyph picture's colour tints it.

@@ -1,0 +1,24 @@
+#include "platform/desktop/RemoteSettingsAnswer.h"
+
+#include <nlohmann/json.hpp>
+
+std::optional<RemoteSettingsAnswer::Settings> RemoteSettingsAnswer::Parse(std::string_view text, std::string* why) {
+    using json = nlohmann::json;
+    bool tooDeep = false;
+    // Whatever lies deeper than the limit is dropped while it is read, so that a long run of
+    // brackets costs no memory and no recursion.
+    auto depthLimit = [&tooDeep](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    json doc = json::parse(text, depthLimit, false);
+    auto fail = [why](std::string what) {
+        if (why) *why = std::move(what);
+        return std::nullopt;
+    };
+    if (tooDeep) return fail("settings nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (doc.is_discarded() || !doc.is_object()) return fail("no JSON object");
+    Settings values;
+    for (auto& [key, value] : doc.items()) values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    return values;
+}

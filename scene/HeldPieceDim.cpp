@@ -1,0 +1,28 @@
+#include "scene/HeldPieceDim.h"
+
+#include "core/BlockMoveMent.h"
+#include "core/GamePlay.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneObject.h"
+
+bool HeldPieceDim::Dims(const SceneObject& piece) {
+    BlockMoveMent* held = BlockMoveMent::curentBlockMoveMent;
+    if (!held || &held->gameObject() != &piece || !held->blockSeter) return false;
+    // The same test the drag makes before it shows the landing shadow.
+    const Vec3 at = piece.WorldPosition();
+    if (!held->InDropWindow(at)) return false;
+    auto [xTag, zTag] = held->OriginCell(at);
+    return !held->CheckObjSetOnBoard(xTag, zTag);
+}
+
+void HeldPieceDim::Update() {
+    if (!gamePlay) return;
+    // Every queued piece, not only the held one: a piece let go while dimmed is lit again at
+    // once, and nothing is kept from one frame to the next that could outlive its piece.
+    for (SceneObject* piece : gamePlay->blockQList) {
+        if (!piece || piece->IsDestroyed()) continue;
+        const bool dim = Dims(*piece);
+        for (auto& cube : piece->children())
+            if (auto* mr = cube->GetComponent<MeshRenderer>()) mr->dimmed = dim;
+    }
+}

@@ -1,0 +1,64 @@
+// The scene's camera at every window shape: the whole board, the queue and a piece held over the
+// far row are in view, and the pointer lands pieces on the cells it points at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/BlockData.h"
+#include "core/BlockSeter.h"
+#include "platform/Ui.h"
+#include "tests/Pointer.h"
+#include "tests/TestSession.h"
+
+namespace {
+
+class CameraViewTest : public GameTest {};
+
+TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) {
+    const Vec2 shapes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024}, {1000, 1000}};
+    for (Vec2 screen : shapes) {
+        const std::string shape = std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y));
+        backend.SetScreen(screen);
+        Boot();
+        StartGame();
+        Frames(40);
+        const Camera& cam = *engine().mainCamera;
+        auto expectInView = [&](Vec3 world, const std::string& what) {
+            Vec2 px = cam.WorldToScreenPoint(world, screen);
+            EXPECT_TRUE(px.x >= 0 && px.x <= screen.x && px.y >= 0 && px.y <= screen.y)
+                << shape << ": " << what << " at (" << world.x << ", " << world.y << ", " << world.z
+                << ") is off the screen at pixel (" << px.x << ", " << px.y << ")";
+        };
+        // The board's outer corners, on the ground and as high as a held piece's cubes reach,
+        // below the score at the top of the screen.
+        SceneObject* score = engine().Find("GamePlayPanel")->FindDescendant("Score");
+        ASSERT_NE(score, nullptr);
+        UiRect r;
+        ASSERT_TRUE(UiRectOf(*score, screen, r));
+        const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
+        const float scoreBottom = CanvasToPixel(canvas, {r.x, r.y}, screen).y;
+        for (float y : {0.f, 3.2f})
+            for (float x : {-0.75f, 11.25f})
+                for (float z : {-0.8f, 12.4f}) {
+                    expectInView({x, y, z}, "a corner of the board");
+                    EXPECT_GT(cam.WorldToScreenPoint({x, y, z}, screen).y, scoreBottom)
+                        << shape << ": a corner of the board at (" << x << ", " << y << ", " << z
+                        << ") reaches over the score";
+                }
+        for (SceneObject* piece : gp().blockQList)
+            for (auto& cube : piece->children()) expectInView(cube->WorldPosition(), "queued piece " + piece->name);
+
+        // The pointer, aimed through the camera at a cell, puts the piece's origin there.
+        SceneObject& piece = *gp().blockQList.front();
+        const BlockMatrix& m = *piece.GetComponent<BlockSeter>()->blockArray;
+        const int row = 3, column = 2;
+        Pointer{engine()}.Place(piece, row, column);
+        for (int i = 0; i < SizeX(m); ++i)
+            for (int k = 0; k < SizeY(m); ++k)
+                EXPECT_EQ(gp().gamePlayBoard[size_t(row + k)][size_t(column + i)], m[size_t(i)][size_t(k)] ? 1 : 0)
+                    << shape << ": board cell (" << row + k << ", " << column + i << ") after a drop on (" << row
+                    << ", " << column << ")";
+    }
+}
+
+}  // namespace
