@@ -71,15 +71,14 @@ void Scheduler::CancelInvoke(const Component& owner) {
 }
 
 void Scheduler::RunTimed(double gameTime, double realTime) {
-    // Take out what is due first: what the resumed code starts waits for a later frame.
-    struct Due {
-        double wake;
-        unsigned long long order;
-        bool isCall;
-        size_t index;
-    };
-    std::vector<Entry> dueRoutines;
-    std::vector<DelayedCall> dueCalls;
+    // Take out what is due first: what the resumed code starts waits for a later frame. The lists
+    // are the scheduler's own and keep their memory, so a frame with something due allocates nothing.
+    auto& dueRoutines = dueRoutines_;
+    auto& dueCalls = dueCalls_;
+    auto& order = order_;
+    dueRoutines.clear();
+    dueCalls.clear();
+    order.clear();
     auto isDue = [&](const Entry& e) {
         if (e.kind == WaitKind::EndOfFrame) return false;
         double now = e.kind == WaitKind::RealTime ? realTime : gameTime;
@@ -89,12 +88,11 @@ void Scheduler::RunTimed(double gameTime, double realTime) {
         if (isDue(e)) dueRoutines.push_back(e);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), isDue), entries_.end());
     for (auto& d : invokes_)
-        if (!d.cancelled && d.wake <= gameTime + kDueSlack) dueCalls.push_back(d);
+        if (!d.cancelled && d.wake <= gameTime + kDueSlack) dueCalls.push_back(std::move(d));
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [&](const DelayedCall& d) { return d.cancelled || d.wake <= gameTime + kDueSlack; }),
                    invokes_.end());
 
-    std::vector<Due> order;
     for (size_t i = 0; i < dueRoutines.size(); ++i)
         order.push_back({dueRoutines[i].wake, dueRoutines[i].order, false, i});
     for (size_t i = 0; i < dueCalls.size(); ++i) order.push_back({dueCalls[i].wake, dueCalls[i].order, true, i});
@@ -118,7 +116,8 @@ void Scheduler::RunTimed(double gameTime, double realTime) {
 }
 
 void Scheduler::RunEndOfFrame() {
-    std::vector<Entry> due;
+    auto& due = dueRoutines_;
+    due.clear();
     for (auto& e : entries_)
         if (e.kind == WaitKind::EndOfFrame) due.push_back(e);
     entries_.erase(

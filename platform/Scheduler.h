@@ -51,11 +51,21 @@ private:
         unsigned long long order;
         bool cancelled = false;
     };
+    struct Due {
+        double wake;
+        unsigned long long order;
+        bool isCall;
+        size_t index;
+    };
     void Resume(Routine::Handle h);
     static bool OwnerGone(Routine::Handle h);
 
     Engine& engine_;
     std::vector<Entry> entries_;
     std::vector<DelayedCall> invokes_;
+    // Scratch lists of what is due this step, kept between frames for their memory.
+    std::vector<Entry> dueRoutines_;
+    std::vector<DelayedCall> dueCalls_;
+    std::vector<Due> order_;
     unsigned long long nextOrder_ = 0;
 };
