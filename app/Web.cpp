@@ -37,6 +37,7 @@ EM_BOOL Tick(double now, void*) {
     game->lastFrame = now;
     game->backend.UpdateScreenSize();
     engine.Frame(dt);
+    game->backend.FrameEnded(now);
     // The first frame is on the canvas: the page drops its cover and scripted play may begin.
     if (!game->shown) {
         game->shown = true;
@@ -56,6 +57,7 @@ EMSCRIPTEN_KEEPALIVE int tessaline_run(const char* command) {
     game->err.str("");
     std::istringstream in(std::string(command) + "\n");
     int code = game->play->Run(in);
+    game->backend.FlushConsole();  // a test reads the console beside the answer
     std::string text = code == 0 ? game->out.str() : game->err.str();
     while (!text.empty() && text.back() == '\n') text.pop_back();
     game->output = text;
@@ -82,9 +84,7 @@ int main() {
         return 1;
     }
     Engine& engine = game->session->engine();
-    engine.log.sink = [](const Log::Entry& entry) {
-        emscripten_log(entry.level == Log::Level::Error ? EM_LOG_WARN : EM_LOG_INFO, "%s", entry.text.c_str());
-    };
+    engine.log.sink = [](const Log::Entry& entry) { game->backend.Console(entry); };
     game->backend.Attach(engine);
     game->play = std::make_unique<ScriptedPlay>(engine, game->out, game->err);
     emscripten_request_animation_frame_loop(Tick, nullptr);

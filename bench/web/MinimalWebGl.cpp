@@ -9,6 +9,7 @@
 
 namespace {
 GLuint program = 0, vao = 0;
+int width = 0, height = 0;
 bool marked = false;
 
 GLuint Shader(GLenum kind, const char* text) {
@@ -23,7 +24,13 @@ EM_BOOL Frame(double now, void*) {
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     double ratio = emscripten_get_device_pixel_ratio();
     int w = int(std::lround(cssW * ratio)), h = int(std::lround(cssH * ratio));
-    emscripten_set_canvas_element_size("#canvas", w, h);
+    // Only when it changed, as the game does: setting the canvas's size, even to the same
+    // value, makes the page recompute its style every frame.
+    if (w != width || h != height) {
+        emscripten_set_canvas_element_size("#canvas", w, h);
+        width = w;
+        height = h;
+    }
     glViewport(0, 0, w, h);
     glClearColor(0.11f, 0.14f, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

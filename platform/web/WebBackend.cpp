@@ -20,6 +20,7 @@ int tessaline_web_audio_running();
 int tessaline_web_vibrate(int milliseconds);
 void tessaline_web_open_url(const char* url);
 void tessaline_web_page_hooks();
+void tessaline_web_log(int error, const char* text, size_t length);
 }
 
 namespace {
@@ -225,11 +226,35 @@ void WebBackend::Pause(bool hidden) {
     if (!engine_ || hidden == engine_->paused) return;
     engine_->Dispatch(InputEvent::Paused(hidden));
     if (!hidden) engine_->Dispatch(InputEvent::Focused(true));
+    FlushConsole();  // a page going away has no next frame
 }
 
 void WebBackend::Focus(bool gained) {
     if (!engine_ || gained == engine_->focused) return;
     engine_->Dispatch(InputEvent::Focused(gained));
+    FlushConsole();
+}
+
+void WebBackend::Console(const Log::Entry& entry) {
+    if (entry.level == Log::Level::Error) {
+        FlushConsole();
+        tessaline_web_log(1, entry.text.data(), entry.text.size());
+        return;
+    }
+    if (!console_.empty()) console_ += '\n';
+    console_ += entry.text;
+}
+
+void WebBackend::FrameEnded(double now) {
+    if (now - consoleSent_ < kConsoleInterval) return;
+    FlushConsole();
+    consoleSent_ = now;
+}
+
+void WebBackend::FlushConsole() {
+    if (console_.empty()) return;
+    tessaline_web_log(0, console_.data(), console_.size());
+    console_.clear();
 }
 
 void WebBackend::PollEvents(std::vector<InputEvent>& out) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Log.h"
 
 class Engine;
 class SceneRenderer;
@@ -38,6 +39,17 @@ public:
     void KeyDown(Key key);
     void Pause(bool hidden);
     void Focus(bool gained);
+
+    // The game's log lines on the page's console. A drag writes a line per shadowed cell every
+    // frame, and a console message costs as much as a frame's drawing (with the developer tools
+    // open, each is also sent to them), so information lines gather and go out as one message
+    // a few times a second. An error goes out at once, after the lines before it.
+    void Console(const Log::Entry& entry);
+    // At the end of a frame, `now` in the page's milliseconds: the gathered lines go out once
+    // kConsoleInterval has passed since the last message.
+    void FrameEnded(double now);
+    void FlushConsole();
+    static constexpr double kConsoleInterval = 250;
     bool mouseDown = false;
     bool fingerDown = false;
     long finger = -1;
@@ -52,4 +64,6 @@ private:
     double pixelRatio_ = 1;
     std::vector<InputEvent> pending_;
     double audioDebt_ = 0;
+    std::string console_;  // information lines not yet on the console, one per line
+    double consoleSent_ = 0;
 };

@@ -129,6 +129,15 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    // Lines of the game's log: information as the page's output, errors as warnings.
+    tessaline_web_log: function(error, text, length) {
+        var line = UTF8ToString(text, length);
+        if (error)
+            console.warn(line);
+        else
+            console.log(line);
+    },
+
     // The first frame is drawn: the page drops its loading cover and scripted play may begin.
     // The mark is what the benchmark reads as the time to the first frame.
     tessaline_web_ready: function() {

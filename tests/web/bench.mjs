@@ -2,12 +2,14 @@
 // the same headless Chromium: the time to the first frame (from the start of navigation, a
 // fresh profile each time) and a frame's time during a drag, with the frame rate unlimited so
 // that a frame takes what it costs. Prints both and their ratio; a benchmark, not a test.
-// Usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS]
+// Usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]
+// With an earlier build of the game, its drag frames are measured in the same rounds, so that a
+// change is compared with what it replaced on the same machine at the same moment.
 import {launch, serve} from './harness.mjs';
 
-const [gameDir, minimalDir, runsArg] = process.argv.slice(2);
+const [gameDir, minimalDir, runsArg, earlierDir] = process.argv.slice(2);
 if (!gameDir || !minimalDir) {
-    console.error('usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS]');
+    console.error('usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]');
     process.exit(2);
 }
 const runs = Number(runsArg || 5);
@@ -50,72 +52,90 @@ async function frameTimes(page, seconds, during = async () => {}) {
     return median(await collecting);
 }
 
-const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+// A drag's frames, each measured in a browser of its own: switching tabs in one browser left a
+// tab brought back to the front without frames for minutes on a loaded machine. Both pages get
+// the same mouse moves, back and forth over the board, so that both pay for the browser's
+// handling of them; the minimal page heeds none.
+// The game finds the board's corners (`where`); the minimal page is swept between the game's.
+async function dragFrames(url, isGame, corners = null) {
+    const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+    try {
+        const page = await browser.newPage();
+        await page.setViewport(viewport);
+        page.on('pageerror', (e) => console.log('page error:', e.message));
+        let [a, b] = corners || [];
+        let held = true;
+        if (!isGame) {
+            await page.goto(url);
+            await page.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 60000});
+        } else {
+            // A real game with a piece held.
+            const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
+            const ready = () =>
+                page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 60000});
+            await page.goto(url);
+            await ready();
+            await run('pref Tutorial 1');
+            await page.reload();
+            await ready();
+            await run('tap HomePanel/Play');
+            await run('wait 2.2');
+            const at = async (what) => {
+                const p = JSON.parse(await run(`where ${what}`));
+                return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
+            };
+            a = await at('1 1');
+            b = await at('8 8');
+            const name = JSON.parse(await run('state')).queue[0].name;
+            const from = await at(`piece ${name}`);
+            await page.mouse.move(from.x, from.y);
+            await page.mouse.down();
+            await run('frames 1');
+            held = JSON.parse(await run('state')).held === name;
+        }
+        const sweep = async () => {
+            const end = Date.now() + 1900;
+            for (let i = 0; Date.now() < end; ++i) {
+                const to = i % 2 ? a : b;
+                await page.mouse.move(to.x, to.y, {steps: 20});
+            }
+        };
+        return {ms: await frameTimes(page, 2, sweep), held, corners: [a, b]};
+    } finally {
+        await browser.close();
+    }
+}
+
 const game = await serve(gameDir);
 const minimal = await serve(minimalDir);
+const earlier = earlierDir ? await serve(earlierDir) : null;
 try {
+    const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
     const gameFirst = [], minimalFirst = [];
-    for (let i = 0; i < runs; ++i) {
-        minimalFirst.push(await firstFrame(browser, minimal.url));
-        gameFirst.push(await firstFrame(browser, game.url));
+    try {
+        for (let i = 0; i < runs; ++i) {
+            minimalFirst.push(await firstFrame(browser, minimal.url));
+            gameFirst.push(await firstFrame(browser, game.url));
+        }
+    } finally {
+        await browser.close();
     }
 
-    // The game set up once: a real game with a piece to drag.
-    const page = await (await browser.createBrowserContext()).newPage();
-    await page.setViewport(viewport);
-    const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
-    const ready = () => page.waitForFunction(() => window.tessaline && window.tessaline.ready, {timeout: 60000});
-    await page.goto(game.url);
-    await ready();
-    await run('pref Tutorial 1');
-    await page.reload();
-    await ready();
-    await run('tap HomePanel/Play');
-    await run('wait 2.2');
-    const at = async (what) => {
-        const p = JSON.parse(await run(`where ${what}`));
-        return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
-    };
-    const a = await at('1 1'), b = await at('8 8');
-
-    // Back and forth over the board for as long as the frames are counted; the minimal page gets
-    // the same moves, so that both pay for the browser's handling of them.
-    const sweep = async (target) => {
-        const end = Date.now() + 1900;
-        for (let i = 0; Date.now() < end; ++i) {
-            const to = i % 2 ? a : b;
-            await target.mouse.move(to.x, to.y, {steps: 20});
-        }
-    };
-
-    // Rounds of the two, one after the other, so that the machine's load falls on both alike.
-    // Only the page in front draws: the game's page is hidden (and paused) while the minimal
-    // page is measured, and its drag starts anew each round.
-    const gameFrames = [], minimalFrames = [];
+    // Rounds of the pages one after the other, so that the machine's load falls on all alike.
+    const gameFrames = [], minimalFrames = [], earlierFrames = [];
     let held = true;
     for (let round = 0; round < runs; ++round) {
-        const floor = await page.browserContext().newPage();
-        await floor.setViewport(viewport);
-        floor.on('pageerror', (e) => console.log('minimal page error:', e.message));
-        await floor.goto(minimal.url);
-        await floor.bringToFront();
-        await floor.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 60000});
-        minimalFrames.push(await frameTimes(floor, 2, () => sweep(floor)));  // the same moves, unheeded
-        await floor.close();
-        await page.bringToFront();
-        await run('wait 0.5');
-        const name = JSON.parse(await run('state')).queue[0].name;
-        const from = await at(`piece ${name}`);
-        await page.mouse.move(from.x, from.y);
-        await page.mouse.down();
-        await run('frames 1');
-        held = held && JSON.parse(await run('state')).held === name;
-        gameFrames.push(await frameTimes(page, 2, () => sweep(page)));
-        // Let go off the board, over the queue, so that the piece goes back and the board stays empty.
-        await page.mouse.move(from.x, from.y);
-        await page.mouse.up();
+        const now = await dragFrames(game.url, true);
+        gameFrames.push(now.ms);
+        held = held && now.held;
+        minimalFrames.push((await dragFrames(minimal.url, false, now.corners)).ms);
+        if (earlier) {
+            const then = await dragFrames(earlier.url, true);
+            earlierFrames.push(then.ms);
+            held = held && then.held;
+        }
     }
-    const gameFrame = median(gameFrames), minimalFrame = median(minimalFrames);
+    const minimalFrame = median(minimalFrames);
 
     const show = (label, gameMs, floorMs, limit) => {
         const ratio = gameMs / floorMs;
@@ -123,11 +143,14 @@ try {
             ratio.toFixed(2)} (${ratio <= limit ? 'within' : 'beyond'} ${limit}x)`);
     };
     show(`first frame (median of ${runs})`, median(gameFirst), median(minimalFirst), 3);
-    show(
-        `frame during a drag (median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`, gameFrame,
-        minimalFrame, 2);
+    const rounds = `(median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`;
+    show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2);
+    if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2);
+    const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
+    console.log(`rounds (ms): minimal page ${each(minimalFrames)}; game ${each(gameFrames)}${
+        earlier ? `; earlier build ${each(earlierFrames)}` : ''}`);
 } finally {
-    await browser.close();
     await game.close();
     await minimal.close();
+    if (earlier) await earlier.close();
 }

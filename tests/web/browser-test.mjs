@@ -21,7 +21,8 @@ const viewport = {
     hasTouch: true,
     isMobile: false
 };
-const problems = [];  // console errors, page errors and failed requests, from every page
+const problems = [];     // console errors, page errors and failed requests, from every page
+const gameConsole = [];  // the game's log lines on the main page's console
 
 function watch(page) {
     page.on('console', (m) => {
@@ -163,6 +164,13 @@ let failed = false;
 try {
     const page = await browser.newPage();
     watch(page);
+    // The game's log as the console shows it, a line each: information as the page's output,
+    // errors as warnings. Only what our code wrote, not the browser's own messages.
+    page.on('console', (m) => {
+        if (!(m.location().url || '').endsWith('tessaline.js')) return;
+        const level = {log: 'info', warn: 'error', warning: 'error'}[m.type()];
+        if (level) gameConsole.push(...m.text().split('\n').map((l) => `${level}: ${l}`));
+    });
     await page.setViewport(viewport);
 
     await step('the whole download is at most 3 MiB', async () => {
@@ -223,12 +231,23 @@ try {
         assert.deepEqual(back.board, board, 'the board after the reload');
     });
 
-    await step('a touch drag places a piece', async () => {
+    await step('a touch drag places a piece, and every line of its log reaches the console in order', async () => {
+        await run(page, 'log');  // from here on
         const places = [];
         for (let r = 0; r < 8; r += 3)
             for (let c = 0; c < 8; c += 3) places.push([r, c]);
         const {before, after} = await placeFirstPiece(page, touchDrag, places);
         assert.ok(filled(after) > filled(before), JSON.stringify(after.board));
+        // Whatever the game logged is on the console by the end of the command that reads the
+        // log; its messages may reach us a moment after the command's answer.
+        const logged = await run(page, 'log');
+        const tail = () => gameConsole.slice(-logged.length);
+        for (const end = Date.now() + 5000; JSON.stringify(tail()) !== JSON.stringify(logged) && Date.now() < end;)
+            await new Promise((r) => setTimeout(r, 50));
+        assert.ok(
+            logged.some((l) => l.startsWith('info: ResetPrevShadowData :(')),
+            `the drag showed and cleared a shadow: ${JSON.stringify(logged.slice(0, 5))}`);
+        assert.deepEqual(tail(), logged, 'the console against the game\'s log');
     });
 
     await step('a hidden page saves the game, which the next load restores', async () => {
