@@ -7,8 +7,11 @@
 //                 the window closes (the floor of a window at rest)
 //   --frames N    present N cleared frames, each finished, before leaving (the floor of memory
 //                 over a long run)
+// With TESSALINE_FIRST_FRAME_MARK set it writes "first frame presented <ns>" to stderr when the
+// first swap returns, as the game does, so that the bench times both from launch to that frame.
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +55,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "minimal_gl: %s\n", SDL_GetError());
         return 1;
     }
+    // As the game does with the same variable: the moment the first swap returns, on the
+    // clock the bench reads (CLOCK_MONOTONIC).
+    const char* mark = std::getenv("TESSALINE_FIRST_FRAME_MARK");
+    bool markFirstFrame = mark && *mark;
     auto draw = [&] {
         glClearColor(0.11f, 0.14f, 0.2f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
+        if (markFirstFrame) {
+            markFirstFrame = false;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first frame presented %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+        }
         glFinish();
     };
     for (int i = 0; i < frames; ++i) draw();

@@ -37,16 +37,33 @@ def script(text):
     return path
 
 
+MARK = "first frame presented "
+
+
 def run(args, extra_env=None):
     """Wall seconds and peak resident MiB of a process that ends by itself."""
-    start = time.perf_counter()
-    p = subprocess.Popen(args, env=dict(env, **(extra_env or {})), stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{args} failed with {status}")
-    return wall, usage.ru_maxrss / 1024
+    return run_marked(args, extra_env)[:2]
+
+
+def run_marked(args, extra_env=None):
+    """Wall seconds (launch to exit), peak resident MiB, and seconds from launch to the first
+    frame presented (None when the program wrote no mark). Both the game and minimal_gl write
+    the mark with CLOCK_MONOTONIC when TESSALINE_FIRST_FRAME_MARK is set, the clock that
+    time.monotonic_ns() reads on Linux."""
+    with tempfile.TemporaryFile(dir=scratch) as err:
+        launched = time.monotonic_ns()
+        p = subprocess.Popen(args, env=dict(env, **(extra_env or {})), stdout=subprocess.DEVNULL, stderr=err)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = (time.monotonic_ns() - launched) / 1e9
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"{args} failed with {status}")
+        err.seek(0)
+        first = None
+        for text in err.read().decode(errors="replace").splitlines():
+            if text.startswith(MARK):
+                first = (int(text[len(MARK):]) - launched) / 1e9
+                break
+    return wall, usage.ru_maxrss / 1024, first
 
 
 def cpu_seconds(pid):
@@ -72,14 +89,25 @@ def at_rest(args, settle=3.0, span=5.0):
 
 
 def startup(game_args, floor_args, runs=10, extra_env=None):
-    """Median start to first frame of the game and of its floor, interleaved."""
+    """Medians, in ms, of the game and of its floor, interleaved: launch to the first frame
+    presented, and launch to exit (which also counts each program's teardown)."""
+    marked = dict(extra_env or {}, TESSALINE_FIRST_FRAME_MARK="1")
     run(game_args, extra_env)  # a warm cache, as at every start after the first
     run(floor_args)
-    g, f = [], []
+    g, f, gw, fw = [], [], [], []
     for _ in range(runs):
-        g.append(run(game_args, extra_env)[0])
-        f.append(run(floor_args)[0])
-    return statistics.median(g) * 1000, statistics.median(f) * 1000
+        wall, _, first = run_marked(game_args, marked)
+        if first is None:
+            raise RuntimeError(f"{game_args} presented no frame")
+        g.append(first)
+        gw.append(wall)
+        wall, _, first = run_marked(floor_args, {"TESSALINE_FIRST_FRAME_MARK": "1"})
+        if first is None:
+            raise RuntimeError(f"{floor_args} presented no frame")
+        f.append(first)
+        fw.append(wall)
+    ms = lambda xs: statistics.median(xs) * 1000
+    return ms(g), ms(f), ms(gw), ms(fw)
 
 
 rows = []
@@ -96,12 +124,15 @@ first = script("frames 1\nquit\n")
 
 # Start-up.
 d = data_dir("start-offscreen")
-g, f = startup([game, "--offscreen", "--seed", "1", "--data-dir", d, "--script", first], [floor, "--offscreen"])
+g, f, gw, fw = startup([game, "--offscreen", "--seed", "1", "--data-dir", d, "--script", first],
+                       [floor, "--offscreen"])
 row("start to first frame, offscreen (ms)", g, f, "<= 1.3 x")
+row("start to exit, offscreen, 1 frame (ms)", gw, fw, "")
 if have_display:
     d = data_dir("start-window")
-    g, f = startup([game, "--seed", "1", "--data-dir", d, "--script", first], [floor, "--samples", samples])
+    g, f, gw, fw = startup([game, "--seed", "1", "--data-dir", d, "--script", first], [floor, "--samples", samples])
     row(f"start to first frame, window, {samples} samples (ms)", g, f, "<= 1.2 x")
+    row(f"start to exit, window, {samples} samples, 1 frame (ms)", gw, fw, "")
 
 # Memory of offscreen runs, short and long.
 mem = {}

@@ -2,8 +2,11 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,10 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Open(const Options& options, std::string& error) {
     options_ = options;
     input_->userInput = options.userInput;
+    // The start-up benchmark times launch to the first frame on screen, the same way for the
+    // game and its floor program; read once here so that a present without it costs a branch.
+    const char* mark = std::getenv("TESSALINE_FIRST_FRAME_MARK");
+    markFirstFrame_ = mark && *mark;
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool driverChosen = asked && *asked;
     if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -230,6 +237,14 @@ void SdlBackend::Render(Engine& engine) {
 void SdlBackend::Present() {
     if (!drew_) return;
     SDL_GL_SwapWindow(window_);
+    if (markFirstFrame_) {
+        // Straight to stderr, not through the game's log: the bench reads this one line, and
+        // CLOCK_MONOTONIC is the clock its time.monotonic_ns() reads on Linux.
+        markFirstFrame_ = false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "first frame presented %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    }
     // An offscreen surface's swap hands nothing to a display, so nothing ever waits for the
     // frame: the software renderer would queue some seventy frames in memory (a third of a MiB
     // each) before it held the game back. As a display does, hold it one frame behind: the

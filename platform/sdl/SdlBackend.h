@@ -86,6 +86,7 @@ private:
     double audioDebt_ = 0;
     int drawCalls_ = 0;
     bool drew_ = false;
+    bool markFirstFrame_ = false;    // TESSALINE_FIRST_FRAME_MARK: one stderr line at the first present
     double frameStart_ = 0;          // seconds on SDL's performance counter
     void* lastFrameDone_ = nullptr;  // offscreen: the fence of the frame presented last
 };
