@@ -2,6 +2,7 @@
 // onto the board by script and the screenshot is checked where the camera puts things.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -465,3 +466,43 @@ TEST_F(DesktopEndToEnd, ThemeCardPreviewSquaresMeetWithoutASeam) {
 }
 
 }  // namespace
+
+// The start-up bench times launch to the first presented frame from one stderr line: it must
+// come once, after the first frame only, on the clock the bench reads, and never unless asked.
+TEST_F(DesktopEndToEnd, TheFirstFrameMarkComesOnceAndOnlyWhenAskedFor) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    auto monotonic = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+    };
+    const std::string mark = "first frame presented ";
+    struct Case {
+        const char* what;
+        const char* env;
+        int marks;
+    } cases[] = {
+        {"not asked", "env -u TESSALINE_FIRST_FRAME_MARK", 0},
+        {"asked empty", "TESSALINE_FIRST_FRAME_MARK=", 0},
+        {"asked", "TESSALINE_FIRST_FRAME_MARK=1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long before = monotonic();
+        GameRun run = RunGame("--offscreen --data-dir '" + DataDir("mark-" + std::to_string(&c - cases)) + "'",
+                              "frames 3\nstate\nquit\n", c.env);
+        const long long after = monotonic();
+        ASSERT_EQ(run.code, 0) << run.Report();
+        EXPECT_EQ(run.states.size(), 1u) << "the script's output is the game's alone: " << run.Report();
+        std::istringstream err(run.err);
+        int marks = 0;
+        for (std::string line; std::getline(err, line);) {
+            if (line.rfind(mark, 0) != 0) continue;
+            ++marks;
+            const long long at = std::stoll(line.substr(mark.size()));
+            EXPECT_GT(at, before) << line;
+            EXPECT_LT(at, after) << line;
+        }
+        EXPECT_EQ(marks, c.marks) << run.Report();
+    }
+}
