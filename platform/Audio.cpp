@@ -163,6 +163,38 @@ void Mixer::Render(float* out, int frames) {
 
 void Mixer::Skip(int frames) {
     std::lock_guard lock(mutex_);
-    if (int(scratch_.size()) < frames * 2) scratch_.resize(size_t(frames) * 2);
-    Mix(scratch_.data(), frames);
+    SkipLocked(frames);
+}
+
+void Mixer::SkipTime(double seconds) {
+    constexpr double kLongestSkip = 86400;  // a day: no sound but a loop lasts that long
+    if (!(seconds > 0)) return;
+    std::lock_guard lock(mutex_);
+    skipDebt_ += std::min(seconds, kLongestSkip) * sampleRate_;
+    double whole = std::floor(skipDebt_);
+    skipDebt_ -= whole;
+    SkipLocked((long long)whole);
+}
+
+void Mixer::SkipLocked(long long frames) {
+    // A buffer of its own size whatever the skip: a long real-time step must not ask for memory
+    // in proportion to its length.
+    constexpr int kPiece = 1024;
+    if (scratch_.size() < size_t(kPiece) * 2) scratch_.resize(size_t(kPiece) * 2);
+    while (frames > 0 && !voices_.empty()) {
+        bool steadyLoops = std::all_of(voices_.begin(), voices_.end(), [](const Voice& v) {
+            return v.settings.loop && v.fade == 0 && !v.settings.clip->samples.empty();
+        });
+        if (steadyLoops) {
+            // Nothing will end: move every loop on to where the mixing would have left it.
+            for (Voice& v : voices_) {
+                double step = double(v.settings.pitch) * v.settings.clip->sampleRate / sampleRate_;
+                v.position = std::fmod(v.position + step * double(frames), double(v.settings.clip->samples.size()));
+            }
+            return;
+        }
+        int n = int(std::min<long long>(frames, kPiece));
+        Mix(scratch_.data(), n);
+        frames -= n;
+    }
 }

@@ -80,8 +80,13 @@ public:
 
     // Interleaved stereo, `frames` frames. Soft-limited so that sums never clip.
     void Render(float* out, int frames);
-    // Advances without output (the headless backend keeps time this way).
+    // Advances without output, in pieces through a buffer of fixed size.
     void Skip(int frames);
+    // Advances without output by `seconds` of real time, carrying the part of a frame left over to
+    // the next call: where no device takes the sound, the backends keep time this way so that
+    // sounds still end on time. A step of any length is cheap: once only steady loops are left
+    // they are moved on at once, and nothing is kept for more than a day.
+    void SkipTime(double seconds);
 
     struct Played {
         std::string clip;
@@ -101,9 +106,11 @@ private:
     Voice* Find(const void* owner);
     const Voice* Find(const void* owner) const;
     void Mix(float* out, int frames);
+    void SkipLocked(long long frames);
 
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     int sampleRate_;
     std::vector<float> scratch_;
+    double skipDebt_ = 0;  // frames owed to the skip, less than one
 };

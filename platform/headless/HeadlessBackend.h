@@ -19,5 +19,4 @@ public:
 
 private:
     Vec2 screen_;
-    double audioDebt_ = 0;
 };

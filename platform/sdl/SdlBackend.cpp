@@ -227,10 +227,7 @@ void SdlBackend::Render(Engine& engine) {
     if (drew_) drawCalls_ = DrawFrame(engine);
     if (!audioDevice_) {
         // No device: mix into nothing at the game's pace so that players still finish on time.
-        audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
-        int frames = int(audioDebt_);
-        audioDebt_ -= frames;
-        if (frames > 0) engine.audio.Skip(frames);
+        engine.audio.SkipTime(engine.unscaledDeltaTime);
     }
 }
 

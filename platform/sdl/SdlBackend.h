@@ -83,7 +83,6 @@ private:
     Vec2 windowSize_{1, 1};
     Vec2 windowedSize_{1, 1};
     std::unique_ptr<SdlInput> input_;
-    double audioDebt_ = 0;
     int drawCalls_ = 0;
     bool drew_ = false;
     bool markFirstFrame_ = false;    // TESSALINE_FIRST_FRAME_MARK: one stderr line at the first present

@@ -267,9 +267,6 @@ void WebBackend::Render(Engine& engine) {
     ui_->Draw(engine, screen_);
     if (!tessaline_web_audio_running()) {
         // No sound yet: mix into nothing at the game's pace so that players still finish on time.
-        audioDebt_ += double(engine.unscaledDeltaTime) * engine.audio.sampleRate();
-        int frames = int(audioDebt_);
-        audioDebt_ -= frames;
-        if (frames > 0) engine.audio.Skip(frames);
+        engine.audio.SkipTime(engine.unscaledDeltaTime);
     }
 }

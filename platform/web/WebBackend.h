@@ -63,7 +63,6 @@ private:
     Vec2 screen_{1, 1};
     double pixelRatio_ = 1;
     std::vector<InputEvent> pending_;
-    double audioDebt_ = 0;
     std::string console_;  // information lines not yet on the console, one per line
     double consoleSent_ = 0;
 };

@@ -100,3 +100,65 @@ TEST_F(MixerTest, LimiterNeverExceedsOne) {
 }
 
 }  // namespace
+
+// Where no device takes the sound, time is skipped: a one-shot ends on time, a loop goes on where
+// the mixing leaves it, and a step of any length (a stalled or suspended app) is cheap and asks
+// for no memory in proportion to its length.
+TEST(MixerSkip, ASkipOfAnyLengthEndsOneShotsOnTimeAndMovesLoopsOn) {
+    auto ramp = std::make_shared<AudioClip>();
+    ramp->name = "ramp";
+    ramp->sampleRate = 44100;
+    for (int i = 0; i < 1000; ++i) ramp->samples.push_back(float(i) / 4000);
+    // The loop's next sample after `frames` frames, mixed one sample at a time from its start.
+    auto loopAfter = [&](long long frames) {
+        Engine e;
+        e.audio.masterVolume = 1;
+        auto* p = e.CreateObject("Loop")->AddComponent<AudioPlayer>();
+        p->clip = ramp;
+        p->loop = true;
+        e.StartScene();
+        p->Play();
+        e.audio.Skip(int(frames % 1000));
+        float out[2];
+        e.audio.Render(out, 1);
+        return out[0];
+    };
+    struct Case {
+        double seconds;
+        long long frames;  // what the skip stands for: a day at most
+        bool oneShotPlaying;
+    } cases[] = {{0.05, 2205, true}, {0.2, 8820, false}, {7011, 7011LL * 44100, false}, {1e30, 86400LL * 44100, false}};
+    for (const Case& c : cases) {
+        Engine e;
+        e.audio.masterVolume = 1;
+        auto* loop = e.CreateObject("Loop")->AddComponent<AudioPlayer>();
+        loop->clip = ramp;
+        loop->loop = true;
+        auto* shot = e.CreateObject("Shot")->AddComponent<AudioPlayer>();
+        shot->clip = Constant(0, 4410);  // 0.1 s, silent so that only the loop is heard after
+        e.StartScene();
+        loop->Play();
+        shot->Play();
+        e.audio.SkipTime(c.seconds);
+        EXPECT_EQ(shot->isPlaying(), c.oneShotPlaying) << c.seconds << " s skipped";
+        EXPECT_TRUE(loop->isPlaying()) << c.seconds << " s skipped";
+        float out[2];
+        e.audio.Render(out, 1);
+        EXPECT_FLOAT_EQ(out[0], loopAfter(c.frames))
+            << c.seconds << " s skipped: the loop is not where " << c.frames << " frames of mixing leave it";
+    }
+}
+
+TEST(MixerSkip, PartsOfAFrameAddUpAcrossSkips) {
+    Engine e;
+    auto* shot = e.CreateObject("Shot")->AddComponent<AudioPlayer>();
+    shot->clip = Constant(0.1f, 3);
+    e.StartScene();
+    shot->Play();
+    // A clip of three samples ends at the fourth frame mixed, when the mixer finds nothing left.
+    for (int i = 0; i < 7; ++i) e.audio.SkipTime(0.5 / 44100);  // three and a half frames
+    EXPECT_TRUE(shot->isPlaying());
+    e.audio.SkipTime(0.5 / 44100);  // four
+    EXPECT_FALSE(shot->isPlaying());
+    for (double nothing : {0.0, -1.0, std::nan("")}) e.audio.SkipTime(nothing);
+}
