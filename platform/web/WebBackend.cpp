@@ -160,40 +160,34 @@ void WebBackend::Attach(Engine& engine) {
         // A page cannot close its tab: the game stays where it is.
         if (engine_) engine_->log.Info("Quit: a browser tab stays open");
     };
-    const char* c = canvas_.c_str();
-    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    // Down on the canvas, moves and release anywhere: a drag may leave the canvas and come back.
-    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, OnKey);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
-    emscripten_set_focus_callback(win, nullptr, EM_TRUE, OnFocus);
-    emscripten_set_blur_callback(win, nullptr, EM_TRUE, OnFocus);
+    Listen(true);
     tessaline_web_page_hooks();
     // Browsers let a page make sound only after a press: the output starts at the first one.
     tessaline_web_audio_install(engine.audio.sampleRate());
 }
 
-void WebBackend::Detach() {
-    if (!engine_) return;
+// The page's events, taken (on) or let go (off) in one place, so that the two never drift apart.
+void WebBackend::Listen(bool on) {
     const char* c = canvas_.c_str();
     const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-    emscripten_set_focus_callback(win, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(win, nullptr, EM_TRUE, nullptr);
+    auto pick = [on](auto handler) { return on ? handler : nullptr; };
+    // Down on the canvas, moves and release anywhere: a drag may leave the canvas and come back.
+    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, pick(OnMouse));
+    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, pick(OnMouse));
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, pick(OnMouse));
+    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, pick(OnTouch));
+    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, pick(OnTouch));
+    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, pick(OnTouch));
+    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, pick(OnTouch));
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, pick(OnKey));
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, pick(OnVisibility));
+    emscripten_set_focus_callback(win, nullptr, EM_TRUE, pick(OnFocus));
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, pick(OnFocus));
+}
+
+void WebBackend::Detach() {
+    if (!engine_) return;
+    Listen(false);
     engine_->device.onVibrate = nullptr;
     engine_->device.onOpenURL = nullptr;
     engine_->device.onQuit = nullptr;

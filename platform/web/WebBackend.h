@@ -55,6 +55,7 @@ public:
     long finger = -1;
 
 private:
+    void Listen(bool on);
     std::string canvas_;
     int context_ = 0;
     std::unique_ptr<SceneRenderer> scene_;

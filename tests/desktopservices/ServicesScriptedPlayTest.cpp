@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/LocalHttpServer.h"
 
@@ -21,20 +22,8 @@ struct Outcome {
 
 Outcome Play(const std::string& dataDir, const std::string& script, const std::string& args,
              const std::string& env = "") {
-    TempDir io;
-    std::string in = io.path + "/in.txt", out = io.path + "/out.txt", err = io.path + "/err.txt";
-    std::ofstream(in) << script;
-    std::string cmd = env + std::string(TESSALINE_BINARY) + " --headless --seed 4 --data-dir " + dataDir + " " + args +
-                      " < " + in + " > " + out + " 2> " + err;
-    int status = std::system(cmd.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream o(out);
-    for (std::string line; std::getline(o, line);) r.out.push_back(line);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
+    driver::Run run = driver::RunBinary("--headless --seed 4 --data-dir " + dataDir + " " + args, script, env);
+    return {run.code, run.lines, run.err};
 }
 
 std::string RealGameDir(TempDir& dir) {
@@ -55,11 +44,7 @@ Outcome PlayUntilAnswered(const std::string& dataDir, const std::string& args) {
     FILE* in = popen(cmd.c_str(), "w");
     Outcome r;
     if (!in) return r;
-    auto answered = [&] {
-        std::stringstream e;
-        e << std::ifstream(err).rdbuf();
-        return e.str().find("New settings loaded this session") != std::string::npos;
-    };
+    auto answered = [&] { return driver::ReadAll(err).find("New settings loaded this session") != std::string::npos; };
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!answered() && std::chrono::steady_clock::now() < until) {
         std::fputs("frames 30\n", in);
@@ -69,11 +54,10 @@ Outcome PlayUntilAnswered(const std::string& dataDir, const std::string& args) {
     std::fputs("frames 30\ninspect UpdatePanel\n", in);
     int status = pclose(in);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream o(out);
-    for (std::string line; std::getline(o, line);) r.out.push_back(line);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
+    std::istringstream lines(driver::ReadAll(out));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) r.out.push_back(line);
+    r.err = driver::ReadAll(err);
     return r;
 }
 
