@@ -35,8 +35,13 @@ void main() {
 
 // Shapes are a rounded box's signed distance, anti-aliased over one pixel; a frame keeps the
 // band of it `border` wide inside the edge; a stroke is a segment's distance.
+// Full precision: Mesa's software renderer lowers mediump arithmetic to 16-bit floats, which
+// the CPU has no vector instructions for, and runs it one pixel at a time (a square root, an
+// abs, a conversion each way per pixel): five quads took 4 ms of the CPU's time in a drag frame
+// at 1080 x 1920, as much as all the 3D scene's pixels. GPUs mostly run mediump at full
+// precision anyway, so this is also the edge that they draw.
 const char* kFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vLocal;
 in vec3 vShape;
 in vec2 vUv;
