@@ -96,6 +96,7 @@ void GameFrame(benchmark::State& state) {
     size_t allocs = AllocationCount() - allocBefore;
     state.counters["draw_calls"] = backend.drawCalls();
     state.counters["vertices"] = double(backend.verticesDrawn());
+    state.counters["scene_triangles"] = double(backend.sceneTrianglesDrawn());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -171,6 +171,7 @@ gf, ff = results.get("GameFrame"), results.get("FloorFrame")
 if gf and ff:
     row("drag frame, 1080 x 1920 offscreen, finished (ms)", ms(gf), ms(ff), "<= 2 x", fmt="{:.2f}")
     row("vertices drawn in that frame", gf["vertices"], None, "<= 20000", ratio=False, fmt="{:.0f}")
+    row("triangles of the scene in that frame", gf["scene_triangles"], None, "", ratio=False, fmt="{:.0f}")
     row("heap allocations in that frame", gf["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
 hd, hi = results.get("HeadlessDragFrame"), results.get("HeadlessIdleGameFrame")
 if hd and hi:
