@@ -65,6 +65,7 @@ public:
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
     long verticesDrawn() const;
+    long sceneTrianglesDrawn() const;
 
 private:
     void UpdateScreenSize();
