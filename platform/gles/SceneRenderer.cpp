@@ -114,9 +114,9 @@ std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 scre
             1};
 }
 
-bool SceneRenderer::Init(std::string& error) {
-    if (!program_.Build(kVertex, kFragment, error)) return false;
-    if (!shadowProgram_.Build(kShadowVertex, kShadowFragment, error)) return false;
+bool SceneRenderer::Init(std::string& error, ProgramStore* store) {
+    if (!program_.Build(kVertex, kFragment, error, store, "scene")) return false;
+    if (!shadowProgram_.Build(kShadowVertex, kShadowFragment, error, store, "shadow")) return false;
     viewProj_ = program_.Uniform("uViewProj");
     light_ = program_.Uniform("uLight");
     ambient_ = program_.Uniform("uAmbient");

@@ -21,7 +21,8 @@ class Camera;
 // instanced draw per shape and pass.
 class SceneRenderer {
 public:
-    bool Init(std::string& error);
+    // With a store, the programs kept from an earlier run are taken from it (see ProgramStore).
+    bool Init(std::string& error, ProgramStore* store = nullptr);
     // Clears to the camera's background and draws the scene. Returns the draw calls made.
     int Draw(Engine& engine, Vec2 screen);
     // The camera's view and projection, column major, as the renderer uses it.

@@ -65,12 +65,13 @@ void main() {
 
 }  // namespace
 
-bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, std::string& error) {
+bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, std::string& error,
+                      ProgramStore* store) {
     textFont_ = atlas_.Load(textFont, error);
     if (textFont_ < 0) return false;
     iconFont_ = atlas_.Load(iconFont, error);
     if (iconFont_ < 0) return false;
-    if (!program_.Build(kVertex, kFragment, error)) return false;
+    if (!program_.Build(kVertex, kFragment, error, store, "ui")) return false;
     screenUniform_ = program_.Uniform("uScreen");
     atlasUniform_ = program_.Uniform("uAtlas");
 
@@ -252,7 +253,23 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
         Build(engine, screen);
     }
     if (vertices_.empty()) return 0;
+    Submit(screen);
+    return 1;
+}
 
+void UiRenderer::Prepare(Vec2 screen) {
+    // One quad with no area: nothing is drawn, but the driver readies everything a frame's
+    // draw needs (a software renderer compiles its code for the pipeline at the first draw).
+    vertices_.assign(4, Vertex{});
+    for (Vertex& v : vertices_) v.color[3] = 1;
+    Submit(screen);
+    vertices_.clear();
+    // And finishes it: the first frame's glyphs then go into a texture no draw still reads,
+    // which the driver would otherwise wait for.
+    glFinish();
+}
+
+void UiRenderer::Submit(Vec2 screen) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     int first, last;
     atlas_.TakeDirty(first, last);
@@ -298,5 +315,4 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
-    return 1;
 }

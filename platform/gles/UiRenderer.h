@@ -20,8 +20,13 @@ class Engine;
 class UiRenderer {
 public:
     // Loads the text font and the icon font; false with the file named in `error`.
-    bool Init(const std::string& textFont, const std::string& iconFont, std::string& error);
+    // With a store, the program kept from an earlier run is taken from it (see ProgramStore).
+    bool Init(const std::string& textFont, const std::string& iconFont, std::string& error,
+              ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
+    // Draws nothing, in the state every frame draws in, so that the driver's work for the first
+    // draw is done now rather than in the first frame.
+    void Prepare(Vec2 screen);
     // Vertices of the last frame's quads.
     long verticesDrawn() const { return long(vertices_.size()); }
 
@@ -37,6 +42,7 @@ private:
         float border;  // pixels: above 0 only a frame this wide of the shape shows
     };
     bool Build(Engine& engine, Vec2 screen);
+    void Submit(Vec2 screen);  // the quads in vertices_, in one draw
     void DrawImage(const UiItem& item, Vec2 offset, const Color* override);
     void DrawText(const UiItem& item, Vec2 offset, const Color* override);
     void Shape(const PixelRect& r, float radius, Color c, float border = 0);

@@ -16,6 +16,7 @@
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/ProgramCache.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -119,13 +120,17 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     UpdateScreenSize();
 
+    programs_ = std::make_unique<ProgramCache>(options.cacheDir);
     scene_ = std::make_unique<SceneRenderer>();
-    if (!scene_->Init(error)) return false;
+    if (!scene_->Init(error, programs_.get())) return false;
     ui_ = std::make_unique<UiRenderer>();
     std::string dir = options.assetDir;
-    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error)) return false;
+    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error, programs_.get()))
+        return false;
     return true;
 }
+
+void SdlBackend::Prepare() { ui_->Prepare(screen_); }
 
 void SdlBackend::Attach(Engine& engine) {
     engine_ = &engine;
@@ -256,6 +261,18 @@ void SdlBackend::Present() {
         }
         lastFrameDone_ = done;
     }
+    if (programs_) KeepPrograms();
+}
+
+void SdlBackend::KeepPrograms() {
+    // Once the first frame is out, so that a start with nothing kept is not held back by the
+    // writes, and with the engine's session (and the data directory's lock) in place.
+    if (!engine_) return;
+    for (const std::string& line : programs_->TakeErrors()) engine_->log.Error(line);
+    std::string why;
+    if (!programs_->Save(&why))
+        engine_->log.Error("Shaders: cannot keep the compiled programs for the next run: " + why);
+    programs_.reset();
 }
 
 void SdlBackend::WaitForNextFrame(const Engine& engine) {
