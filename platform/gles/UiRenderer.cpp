@@ -65,12 +65,25 @@ void main() {
 
 }  // namespace
 
+UiRenderer::Fonts UiRenderer::LoadFonts(const std::string& textFont, const std::string& iconFont) {
+    Fonts fonts{std::make_unique<Typeface>(), std::make_unique<Typeface>(), {}};
+    if (!fonts.text->Load(textFont, fonts.error)) return fonts;
+    fonts.icon->Load(iconFont, fonts.error);
+    return fonts;
+}
+
 bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, std::string& error,
                       ProgramStore* store) {
-    textFont_ = atlas_.Load(textFont, error);
-    if (textFont_ < 0) return false;
-    iconFont_ = atlas_.Load(iconFont, error);
-    if (iconFont_ < 0) return false;
+    return Init(LoadFonts(textFont, iconFont), error, store);
+}
+
+bool UiRenderer::Init(Fonts fonts, std::string& error, ProgramStore* store) {
+    if (!fonts.error.empty()) {
+        error = fonts.error;
+        return false;
+    }
+    textFont_ = atlas_.Add(std::move(fonts.text));
+    iconFont_ = atlas_.Add(std::move(fonts.icon));
     if (!program_.Build(kVertex, kFragment, error, store, "ui")) return false;
     screenUniform_ = program_.Uniform("uScreen");
     atlasUniform_ = program_.Uniform("uAtlas");

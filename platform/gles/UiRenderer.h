@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,19 @@ class Engine;
 // start again.
 class UiRenderer {
 public:
+    // The text font and the icon font read from their files: no context needed, so any thread
+    // may read them. `error` names the first file that could not be read.
+    struct Fonts {
+        std::unique_ptr<Typeface> text, icon;
+        std::string error;
+    };
+    static Fonts LoadFonts(const std::string& textFont, const std::string& iconFont);
     // Loads the text font and the icon font; false with the file named in `error`.
     // With a store, the program kept from an earlier run is taken from it (see ProgramStore).
     bool Init(const std::string& textFont, const std::string& iconFont, std::string& error,
               ProgramStore* store = nullptr);
+    // The same with the fonts read already; false with their error.
+    bool Init(Fonts fonts, std::string& error, ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
     // Draws nothing, in the state every frame draws in, so that the driver's work for the first
     // draw is done now rather than in the first frame.

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -48,6 +51,22 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Open(const Options& options, std::string& error) {
+    // What needs no context is read and built on a thread of its own while SDL opens the window
+    // and the driver makes the context (some 45 ms with a software renderer): the fonts and the
+    // scene's meshes. It is waited for before either is used, and on the way out.
+    const std::string dir = options.assetDir;
+    UiRenderer::Fonts fonts;
+    SceneRenderer::Meshes meshes;
+    auto load = [&] {
+        fonts = UiRenderer::LoadFonts(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont);
+        meshes = SceneRenderer::BuildMeshes();
+    };
+    std::jthread loader;
+    try {
+        loader = std::jthread(load);
+    } catch (const std::system_error&) {
+        load();  // no thread to be had: at once
+    }
     options_ = options;
     input_->userInput = options.userInput;
     // The start-up benchmark times launch to the first frame on screen, the same way for the
@@ -121,12 +140,11 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     UpdateScreenSize();
 
     programs_ = std::make_unique<ProgramCache>(options.cacheDir);
+    if (loader.joinable()) loader.join();
     scene_ = std::make_unique<SceneRenderer>();
-    if (!scene_->Init(error, programs_.get())) return false;
+    if (!scene_->Init(error, programs_.get(), meshes)) return false;
     ui_ = std::make_unique<UiRenderer>();
-    std::string dir = options.assetDir;
-    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error, programs_.get()))
-        return false;
+    if (!ui_->Init(std::move(fonts), error, programs_.get())) return false;
     return true;
 }
 
