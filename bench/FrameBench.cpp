@@ -1,10 +1,13 @@
 // One frame of the game at 1080 x 1920 on the real renderer (SDL's offscreen driver): the
 // board with placed cubes, the queue, a piece held over the board with its preview, the score.
+// GameFrame drags the piece as a player does, the pointer moving every frame; GameFrameStill
+// holds it where it is.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,7 +39,7 @@ void Pointer(Engine& e, InputEvent::Type type, Vec3 world) {
     e.Frame(1.f / 60.f);
 }
 
-void GameFrame(benchmark::State& state) {
+void RunGameFrame(benchmark::State& state, bool moving) {
     SdlBackend backend;
     SdlBackend::Options o;
     o.offscreen = true;
@@ -85,21 +88,38 @@ void GameFrame(benchmark::State& state) {
         return;
     }
 
+    // A small loop over the board, once around in two seconds, that crosses a cell now and then
+    // (so that the landing preview moves too).
+    auto loop = [&](long frame) {
+        const float a = float(frame) * 6.2831853f / 120.f;
+        return Vec3{6 + 1.6f * std::cos(a), 0, 4 + 1.6f * std::sin(a)};
+    };
+    e.log.TakeNew();
     size_t allocBefore = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
-        e.Frame(1.f / 60.f);
+        if (moving)
+            Pointer(e, InputEvent::Type::PointerMove, loop(frames));
+        else
+            e.Frame(1.f / 60.f);
         backend.Present();
         glFinish();  // the frame is done when the GPU is done
         ++frames;
     }
     size_t allocs = AllocationCount() - allocBefore;
+    // The game's own log lines (a move where the piece fits logs each cell of the preview it
+    // resets) are counted apart: they are what the game must write, not work the frame adds.
+    const double lines = double(e.log.TakeNew().size());
     state.counters["draw_calls"] = backend.drawCalls();
     state.counters["vertices"] = double(backend.verticesDrawn());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    state.counters["log_lines_per_frame"] = frames ? lines / double(frames) : 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
+void GameFrame(benchmark::State& state) { RunGameFrame(state, true); }
+void GameFrameStill(benchmark::State& state) { RunGameFrame(state, false); }
 
 // The floor of a frame on the same surface: a 1080 x 1920 offscreen window with a depth
 // buffer, cleared, presented and finished.
@@ -138,4 +158,5 @@ void FloorFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(GameFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
