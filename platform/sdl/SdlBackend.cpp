@@ -52,14 +52,19 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::Open(const Options& options, std::string& error) {
     // What needs no context is read and built on a thread of its own while SDL opens the window
-    // and the driver makes the context (some 45 ms with a software renderer): the fonts and the
-    // scene's meshes. It is waited for before either is used, and on the way out.
+    // and the driver makes the context (some 45 ms with a software renderer): the fonts, the
+    // scene's meshes and the renderers themselves (the glyph atlas is a MiB of memory to clear).
+    // It is waited for before any of it is used, and on the way out.
     const std::string dir = options.assetDir;
     UiRenderer::Fonts fonts;
     SceneRenderer::Meshes meshes;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<UiRenderer> ui;
     auto load = [&] {
         fonts = UiRenderer::LoadFonts(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont);
         meshes = SceneRenderer::BuildMeshes();
+        scene = std::make_unique<SceneRenderer>();
+        ui = std::make_unique<UiRenderer>();
     };
     std::jthread loader;
     try {
@@ -141,9 +146,9 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
 
     programs_ = std::make_unique<ProgramCache>(options.cacheDir);
     if (loader.joinable()) loader.join();
-    scene_ = std::make_unique<SceneRenderer>();
+    scene_ = std::move(scene);
     if (!scene_->Init(error, programs_.get(), meshes)) return false;
-    ui_ = std::make_unique<UiRenderer>();
+    ui_ = std::move(ui);
     if (!ui_->Init(std::move(fonts), error, programs_.get())) return false;
     return true;
 }
