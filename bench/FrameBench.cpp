@@ -112,6 +112,7 @@ void RunGameFrame(benchmark::State& state, bool moving) {
     const double lines = double(e.log.TakeNew().size());
     state.counters["draw_calls"] = backend.drawCalls();
     state.counters["vertices"] = double(backend.verticesDrawn());
+    state.counters["scene_triangles"] = double(backend.sceneTrianglesDrawn());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
     state.counters["log_lines_per_frame"] = frames ? lines / double(frames) : 0;
     std::error_code ec;

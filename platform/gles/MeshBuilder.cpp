@@ -7,37 +7,56 @@
 
 std::vector<MeshVertex> MeshBuilder::Build(Mesh mesh) {
     switch (mesh) {
+        // The particles: they tumble, so every face can be seen.
         case Mesh::Cube:
             return RoundedBox(0, 1);
-        // A game block: edges bevelled enough to catch the light.
+        // A game block: edges bevelled enough to catch the light. Two steps a face keep the
+        // outline round at the size of a cube on a phone's screen, where a third is lost in
+        // the pixels. A block turns about its upright axis (as it clears) and rocks a little,
+        // but never shows its bottom.
         case Mesh::RoundedCube:
-            return RoundedBox(0.12f, 3);
+            return RoundedBox(0.12f, 2, kAllFaces & ~kNegY);
         // A slab: its small height is scaled from the unit box, so the rounding stays slight,
         // and one step of bevel reads as round at that size. Every tile of the board is one, so
-        // few triangles matter to a software renderer.
+        // few triangles matter to a software renderer: a tile never turns, and the camera sees
+        // its top, its near side and the bevel along its far top edge (flattened, it faces up),
+        // never its bottom nor the rest of its far side; its lower edges are too thin on screen
+        // to show their rounding.
         case Mesh::Tile:
-            return RoundedBox(0.08f, 1);
+            return RoundedBox(0.08f, 1, kAllFaces & ~kNegY, kPosZ, true);
         case Mesh::Quad:
             return Quad();
     }
     return {};
 }
 
-std::vector<MeshVertex> MeshBuilder::RoundedBox(float radius, int steps) {
+std::vector<MeshVertex> MeshBuilder::RoundedBox(float radius, int steps, unsigned faces, unsigned rims,
+                                                bool straightBase) {
     const float h = 0.5f;
     radius = std::clamp(radius, 0.f, h);
-    // Grid coordinates along one face axis: the bevel bands at both ends, one flat span between.
-    std::vector<float> coords;
-    if (radius <= 0) {
-        coords = {-h, h};
-    } else {
-        for (int k = 0; k <= steps; ++k) coords.push_back(-h + radius * float(k) / float(steps));
-        for (int k = 0; k <= steps; ++k) coords.push_back(h - radius + radius * float(k) / float(steps));
+    steps = std::max(steps, 1);
+    // Grid coordinates along each axis: the bevel bands at both ends, one flat span between.
+    // Along y a straight base has no lower band: the sides' flat span reaches the bottom.
+    const bool straight = radius > 0 && straightBase;
+    std::vector<float> coords[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        std::vector<float>& c = coords[axis];
+        if (radius <= 0) {
+            c = {-h, h};
+            continue;
+        }
+        if (axis == 1 && straight)
+            c.push_back(-h);
+        else
+            for (int k = 0; k <= steps; ++k) c.push_back(-h + radius * float(k) / float(steps));
+        for (int k = 0; k <= steps; ++k) c.push_back(h - radius + radius * float(k) / float(steps));
     }
     const float inner = h - radius;
+    const float innerBottom = straight ? -h : -inner;
     auto shape = [&](float x, float y, float z) {
         // The surface point: the nearest point of the inner box pushed out by the radius.
-        float ix = std::clamp(x, -inner, inner), iy = std::clamp(y, -inner, inner), iz = std::clamp(z, -inner, inner);
+        float ix = std::clamp(x, -inner, inner), iy = std::clamp(y, innerBottom, inner),
+              iz = std::clamp(z, -inner, inner);
         float dx = x - ix, dy = y - iy, dz = z - iz;
         float len = std::sqrt(dx * dx + dy * dy + dz * dz);
         MeshVertex v{};
@@ -49,20 +68,27 @@ std::vector<MeshVertex> MeshBuilder::RoundedBox(float radius, int steps) {
         return v;
     };
     std::vector<MeshVertex> out;
-    const size_t n = coords.size();
     // Each face: a fixed axis and sign, and two in-plane axes ordered so that u x v points out.
-    struct Face {
+    struct Side {
+        unsigned face;
         int axis;
         float sign;
         int u, v;
     };
-    const Face faces[] = {{0, 1, 1, 2}, {0, -1, 2, 1}, {1, 1, 2, 0}, {1, -1, 0, 2}, {2, 1, 0, 1}, {2, -1, 1, 0}};
-    for (const Face& f : faces) {
+    const Side sides[] = {{kPosX, 0, 1, 1, 2},  {kNegX, 0, -1, 2, 1}, {kPosY, 1, 1, 2, 0},
+                          {kNegY, 1, -1, 0, 2}, {kPosZ, 2, 1, 0, 1},  {kNegZ, 2, -1, 1, 0}};
+    for (const Side& f : sides) {
+        if (!(faces & f.face)) continue;
+        const std::vector<float>& cu = coords[f.u];
+        const std::vector<float>& cv = coords[f.v];
+        // A rim: only the cells above the top bevel's start.
+        const bool rim = (rims & f.face) && f.axis != 1;
+        const float rimFrom = h - radius - 1e-6f;
         auto at = [&](size_t i, size_t j) {
             float p[3];
             p[f.axis] = f.sign * h;
-            p[f.u] = coords[i];
-            p[f.v] = coords[j];
+            p[f.u] = cu[i];
+            p[f.v] = cv[j];
             MeshVertex v = shape(p[0], p[1], p[2]);
             if (v.nx == 0 && v.ny == 0 && v.nz == 0) {
                 float nrm[3] = {0, 0, 0};
@@ -73,9 +99,10 @@ std::vector<MeshVertex> MeshBuilder::RoundedBox(float radius, int steps) {
             }
             return v;
         };
-        for (size_t i = 0; i + 1 < n; ++i)
-            for (size_t j = 0; j + 1 < n; ++j) {
-                if (coords[i + 1] - coords[i] < 1e-6f || coords[j + 1] - coords[j] < 1e-6f) continue;
+        for (size_t i = 0; i + 1 < cu.size(); ++i)
+            for (size_t j = 0; j + 1 < cv.size(); ++j) {
+                if (cu[i + 1] - cu[i] < 1e-6f || cv[j + 1] - cv[j] < 1e-6f) continue;
+                if (rim && (f.u == 1 ? cu[i] : cv[j]) < rimFrom) continue;
                 MeshVertex a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
                 out.insert(out.end(), {a, b, c, a, c, d});
             }

@@ -214,6 +214,7 @@ int SceneRenderer::Flush(Batch& b, const std::vector<T>& list) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
     glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(list.size()));
     verticesDrawn_ += long(b.vertexCount) * long(list.size());
+    trianglesDrawn_ += long(b.indexCount / 3) * long(list.size());
     return 1;
 }
 
@@ -226,6 +227,7 @@ int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     verticesDrawn_ = 0;
+    trianglesDrawn_ = 0;
     if (!cam || !cam->gameObject().ActiveInHierarchy()) return 0;
 
     list_.Collect(engine);

@@ -33,6 +33,8 @@ public:
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
     // Vertices the last frame sent through the vertex shader (every instance counted).
     long verticesDrawn() const { return verticesDrawn_; }
+    // Triangles the last frame sent to the rasterizer, those it then throws away included.
+    long trianglesDrawn() const { return trianglesDrawn_; }
 
 private:
     using Instance = SceneDrawList::Instance;
@@ -49,7 +51,7 @@ private:
     GLint shadowViewProj_ = -1, shadowColor_ = -1;
     std::array<Batch, 4> batches_;
     Batch shadowBatch_;
-    long verticesDrawn_ = 0;
+    long verticesDrawn_ = 0, trianglesDrawn_ = 0;
     SceneDrawList list_;
     std::vector<Instance> run_;  // one run of translucent instances of the same shape
     std::vector<DepthKey> depthKeys_;

@@ -35,6 +35,7 @@ SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 bool SdlBackend::closeRequested() const { return input_->quitRequested; }
 bool SdlBackend::minimized() const { return input_->minimized; }
 long SdlBackend::verticesDrawn() const { return scene_->verticesDrawn() + ui_->verticesDrawn(); }
+long SdlBackend::sceneTrianglesDrawn() const { return scene_->trianglesDrawn(); }
 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.

@@ -70,6 +70,7 @@ public:
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
     long verticesDrawn() const;
+    long sceneTrianglesDrawn() const;
 
 private:
     void UpdateScreenSize();
