@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "platform/Engine.h"
 
@@ -63,6 +65,14 @@ void main() {
 }
 )";
 
+// How the bound texture is sampled: the glyph atlas's filtering and edges.
+void SampleAsTheAtlas() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 }  // namespace
 
 UiRenderer::Fonts UiRenderer::LoadFonts(const std::string& textFont, const std::string& iconFont) {
@@ -113,10 +123,7 @@ bool UiRenderer::Init(Fonts fonts, std::string& error, ProgramStore* store) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     textureRows_ = atlas_.height();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), textureRows_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SampleAsTheAtlas();
     int first, last;
     atlas_.TakeDirty(first, last);
     vertices_.reserve(4096);
@@ -273,13 +280,22 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
 void UiRenderer::Prepare(Vec2 screen) {
     // One quad with no area: nothing is drawn, but the driver readies everything a frame's
     // draw needs (a software renderer compiles its code for the pipeline at the first draw).
+    // It samples a stand-in for the atlas, the same in all but its size, so that the first
+    // frame's glyphs go into the atlas at once instead of waiting for this draw to be done.
+    GLuint standIn = 0;
+    glGenTextures(1, &standIn);
+    glBindTexture(GL_TEXTURE_2D, standIn);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 2, 2, 0, GL_RED, GL_UNSIGNED_BYTE, clear);
+    SampleAsTheAtlas();
+    std::swap(texture_, standIn);
     vertices_.assign(4, Vertex{});
     for (Vertex& v : vertices_) v.color[3] = 1;
     Submit(screen);
     vertices_.clear();
-    // And finishes it: the first frame's glyphs then go into a texture no draw still reads,
-    // which the driver would otherwise wait for.
-    glFinish();
+    std::swap(texture_, standIn);
+    glDeleteTextures(1, &standIn);  // kept by the driver for as long as the draw needs it
 }
 
 void UiRenderer::Submit(Vec2 screen) {
