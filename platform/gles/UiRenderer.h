@@ -35,7 +35,7 @@ public:
     bool Init(Fonts fonts, std::string& error, ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
     // Draws nothing, in the state every frame draws in, so that the driver's work for the first
-    // draw is done now rather than in the first frame.
+    // draw is done now rather than in the first frame. Once, after Init and before any Draw.
     void Prepare(Vec2 screen);
     // Vertices of the last frame's quads.
     long verticesDrawn() const { return long(vertices_.size()); }

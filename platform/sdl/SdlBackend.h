@@ -42,7 +42,8 @@ public:
     bool Open(const Options& options, std::string& error);
     // Connects the engine: the audio device and the vibration and link services.
     void Attach(Engine& engine);
-    // Has the driver do now what it would do at the first frame's draws.
+    // Has the driver do now what it would do at the first frame's draws. Once, after Open and
+    // before the first frame; it touches nothing a session reads, so one may be built meanwhile.
     void Prepare();
     // Lets go of the engine before it goes: the audio device stops pulling from its mixer.
     void Detach();
