@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
@@ -112,6 +115,7 @@ int RunDesktop(AppOptions& o) {
         if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
     }
     bo.assetDir = options.assetDir;
+    bo.cacheDir = paths.cache;
 
     SdlBackend backend;
     std::string error;
@@ -122,7 +126,21 @@ int RunDesktop(AppOptions& o) {
     QuitOnHangup();  // after SDL has taken SIGTERM
     options.logToStderr = true;
     options.waitForSounds = false;  // the window's first frame comes first; the music follows
-    Session session(&backend, options);
+    // The session is built on a thread of its own while the driver makes its code for the first
+    // frame's draws (a software renderer's first draw takes some 8 ms), so that the first frame
+    // waits for the longer of the two rather than for both. The renderer reads nothing the
+    // session makes, and the thread has ended before the session is used.
+    std::unique_ptr<Session> built;
+    auto build = [&] { built = std::make_unique<Session>(&backend, options); };
+    std::thread builder;
+    try {
+        builder = std::thread(build);
+    } catch (const std::system_error&) {
+        build();  // no thread to be had: one after the other
+    }
+    backend.Prepare();
+    if (builder.joinable()) builder.join();
+    Session& session = *built;
     if (!session.error().empty()) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;

@@ -465,8 +465,9 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "log") {
         need(0, "log");
         json lines = json::array();
-        for (auto& e : engine_.log.TakeNew())
-            lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ") + e.text);
+        engine_.log.ReadNew([&](const Log::Entry& e) {
+            lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ").append(e.text));
+        });
         out_ << Dump(lines) << "\n";
     } else if (cmd == "inspect") {
         if (w.size() < 2) throw BadInput{"usage: inspect PATH"};

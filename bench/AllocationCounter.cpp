@@ -6,18 +6,22 @@
 
 namespace {
 std::atomic<size_t> allocations{0};
-}
+thread_local size_t threadAllocations = 0;
+}  // namespace
 
 size_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+size_t ThreadAllocationCount() { return threadAllocations; }
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }

@@ -4,3 +4,5 @@
 
 // Counts every heap allocation of the benchmark process (the global operator new is replaced).
 size_t AllocationCount();
+// Those made on the calling thread only: what a call costs, whatever other threads do meanwhile.
+size_t ThreadAllocationCount();

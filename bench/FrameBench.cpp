@@ -107,8 +107,8 @@ void RunGameFrame(benchmark::State& state, bool moving) {
         ++frames;
     }
     size_t allocs = AllocationCount() - allocBefore;
-    // The game's own log lines (a move where the piece fits logs each cell of the preview it
-    // resets) are counted apart: they are what the game must write, not work the frame adds.
+    // A move where the piece fits logs each cell of the preview it resets: the allocations above
+    // include those lines, counted here so that the table shows they were written.
     const double lines = double(e.log.TakeNew().size());
     state.counters["draw_calls"] = backend.drawCalls();
     state.counters["vertices"] = double(backend.verticesDrawn());

@@ -172,10 +172,10 @@ if gf and ff:
     row("drag frame, pointer moving, 1080 x 1920 offscreen, finished (ms)", ms(gf), ms(ff), "<= 2 x", fmt="{:.2f}")
     row("vertices drawn in that frame", gf["vertices"], None, "<= 20000", ratio=False, fmt="{:.0f}")
     row("triangles of the scene in that frame", gf["scene_triangles"], None, "", ratio=False, fmt="{:.0f}")
-    # The game's own log lines (each a string, about two allocations, as the allocation tests
-    # allow) are counted apart from the frame's work.
-    beyond = max(0.0, gf["allocs_per_frame"] - 2 * gf.get("log_lines_per_frame", 0))
-    row("heap allocations in that frame, beyond its log lines", beyond, None, "0", ratio=False, fmt="{:.2f}")
+    # The game's own log lines (the preview cells a move resets) are written in that frame too:
+    # the allocations include them.
+    row("heap allocations in that frame, its log lines included", gf["allocs_per_frame"], None, "0", ratio=False,
+        fmt="{:.2f}")
     row("log lines written in that frame", gf.get("log_lines_per_frame", 0), None, "", ratio=False, fmt="{:.2f}")
 if gs and ff:
     row("drag frame, pointer still (ms)", ms(gs), ms(ff), "<= 2 x", fmt="{:.2f}")

@@ -145,7 +145,7 @@ void BlockMoveMent::ResetPrevShadowData() {
         // Back to what the board holds: another piece may have been placed on this cell since
         // this shadow was shown.
         gp->gamePlayBoard2[size_t(row)][size_t(column)] = gp->gamePlayBoard[size_t(row)][size_t(column)];
-        engine().log.Info("ResetPrevShadowData :(" + std::to_string(row) + ", " + std::to_string(column) + ")");
+        engine().log.Info("ResetPrevShadowData :(", row, ", ", column, ")");
     }
 }
 

@@ -92,7 +92,7 @@ void SetTemporaryNames(std::function<std::string(const std::string& path)> names
     TemporaryNames() = std::move(names);
 }
 
-bool WriteAtomic(const std::string& path, const std::string& content, std::string* error, Parent parent) {
+bool WriteAtomic(const std::string& path, std::string_view content, std::string* error, Parent parent) {
     std::string tmp, why;
     int fd = CreateTemporary(path, parent, tmp, why);
     if (fd < 0) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // File operations of the engine. Every write replaces the file atomically: a temporary file
 // in the same directory is written, flushed to the disk and renamed over the old one, and the
@@ -15,7 +16,7 @@ enum class Parent { MustExist, Make };
 // False on any failure; the old file is then untouched and `error` says why. The temporary
 // file has a name of its own for every write, made only where nothing stands yet, so two
 // writers never share one and a link planted in the way is never followed.
-bool WriteAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,
+bool WriteAtomic(const std::string& path, std::string_view content, std::string* error = nullptr,
                  Parent parent = Parent::MustExist);
 
 struct Reading {

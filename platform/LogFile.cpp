@@ -1,5 +1,6 @@
 #include "platform/LogFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -31,7 +32,10 @@ bool LogFile::Open(const std::string& stateDir, const std::string& header, std::
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
     {
         std::lock_guard lock(m_);
-        text_ = header + ", started " + when + "\n";
+        text_.reset(new char[kMaxBytes + kLeftOut.size()]);
+        size_ = 0;
+        const std::string first = header + ", started " + when + "\n";
+        Put(std::string_view(first).substr(0, kMaxBytes));
         dirty_ = true;
     }
     if (!Flush(error)) {
@@ -42,20 +46,28 @@ bool LogFile::Open(const std::string& stateDir, const std::string& header, std::
     return true;
 }
 
+void LogFile::Put(std::string_view part) {
+    part.copy(text_.get() + size_, part.size());
+    size_ += part.size();
+}
+
 void LogFile::Add(const Log::Entry& entry) {
     if (path_.empty()) return;
     double at = std::chrono::duration<double>(Clock::now() - start_).count();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%9.3f ", at);
-    std::string line = stamp + std::string(entry.level == Log::Level::Error ? "error: " : "info: ") + entry.text + "\n";
+    const int stampSize = std::snprintf(stamp, sizeof stamp, "%9.3f ", at);
+    const std::string_view parts[] = {std::string_view(stamp, size_t(std::clamp(stampSize, 0, int(sizeof stamp) - 1))),
+                                      entry.level == Log::Level::Error ? "error: " : "info: ", entry.text, "\n"};
+    size_t size = 0;
+    for (std::string_view p : parts) size += p.size();
     {
         std::lock_guard lock(m_);
         if (full_) return;
-        if (text_.size() + line.size() > kMaxBytes) {
-            text_ += "(the rest of this run's log is left out: the file keeps its start)\n";
+        if (size_ + size > kMaxBytes) {
+            Put(kLeftOut);
             full_ = true;
         } else {
-            text_ += line;
+            for (std::string_view p : parts) Put(p);
         }
         dirty_ = true;
     }
@@ -69,15 +81,16 @@ void LogFile::Add(const Log::Entry& entry) {
 bool LogFile::Flush(std::string* error) {
     if (path_.empty()) return true;
     std::lock_guard io(io_);
-    std::string snapshot;
+    size_t size;
     {
         std::lock_guard lock(m_);
         if (!dirty_) return true;
-        snapshot = text_;
+        size = size_;
         dirty_ = false;
         written_ = Clock::now();
     }
-    if (Files::WriteAtomic(path_, snapshot, error)) return true;
+    // The first `size` bytes stay as they are: lines added meanwhile go after them.
+    if (Files::WriteAtomic(path_, std::string_view(text_.get(), size), error)) return true;
     std::lock_guard lock(m_);
     dirty_ = true;
     return false;

@@ -6,7 +6,6 @@
 #include <stb_truetype.h>
 
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 struct Typeface::Font {
@@ -46,7 +45,9 @@ bool Typeface::Load(const std::string& file, std::string& error) {
         return false;
     }
     auto f = std::make_unique<Font>();
-    f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In large blocks: a character at a time, the two fonts cost some 3 ms of every start.
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) f->data.insert(f->data.end(), block, block + in.gcount());
     if (!PlausibleFont(f->data) || !stbtt_InitFont(&f->info, f->data.data(), 0)) {
         error = "the font " + file + " is not a TrueType font";
         return false;

@@ -182,7 +182,7 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         MakeButton(e, home, "Play", kCentre, {0, 20}, {520, 200}, s.largeButton, s.playIcon, light, "Play");
     on(b, [ui] { ui->PlayButton(); });
     made.play = face(b);
-    b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {400, 150}, s.semiLargeButton, s.themeIcon, light, "Themes");
+    b = MakeButton(e, home, "Theme", kCentre, {0, -220}, {430, 150}, s.semiLargeButton, s.themeIcon, light, "Themes");
     on(b, [ui] { ui->ThemeButton(); });
     made.theme = face(b);
     b = MakeButton(e, home, "Settings", kCentre, {kRowX[0], -560}, {190, 190}, s.mediumButton, s.settingsIcon, light);
@@ -289,7 +289,7 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     Label* doneMessage =
         Text(e, card, "Message", kCentre, {0, 60}, 54, "Tutorial complete.\nNow the real game begins.", light, 780);
     doneMessage->gameObject().GetComponent<RectTransform>()->sizeDelta.y = 54 * 1.4f * 2;
-    b = MakeButton(e, card, "Continue", kCentre, {0, -210}, {480, 180},
+    b = MakeButton(e, card, "Continue", kCentre, {0, -210}, {580, 180},
                    Shape("ContinueButton", Picture::Pill, Palette::accent), s.continueIcon, dark, "Continue");
     on(b, [ui] { ui->TutorialCompleteButton(); });
     made.accentImages.push_back(face(b));
@@ -302,7 +302,7 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     // The update prompt: over everything but the curtain; shown by the remote settings.
     SceneObject* update = Fill(e, canvas, "UpdatePanel");
     Paint(update, s.dim);
-    SceneObject* updateCard = At(e, update, "Card", kCentre, {0, 0}, {860, 700});
+    SceneObject* updateCard = At(e, update, "Card", kCentre, {0, 0}, {960, 700});
     Paint(updateCard, s.card);
     made.accentTexts.push_back(
         Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
@@ -311,12 +311,13 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     // Room for the announcement's three lines, the last two at their own larger size.
     ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
-    b = MakeButton(e, updateCard, "Update", kCentre, {-190, -200}, {340, 150}, updateButton, s.continueIcon, dark,
+    // Each button wide enough for its caption at full size: the pair reads as one size.
+    b = MakeButton(e, updateCard, "Update", kCentre, {-230, -200}, {420, 150}, updateButton, s.continueIcon, dark,
                    "Update");
     on(b, [ui] { ui->UpdateButton(); });
     made.update = face(b);
     inkOf(b);
-    b = MakeButton(e, updateCard, "Okay", kCentre, {190, -200}, {340, 150}, updateButton, s.backIcon, dark, "Okay");
+    b = MakeButton(e, updateCard, "Okay", kCentre, {230, -200}, {420, 150}, updateButton, s.backIcon, dark, "Okay");
     // Okay leaves the prompt for now; the next launch asks again.
     on(b, [ui] {
         if (AudioManager* audio = AudioManager::I()) {

@@ -36,7 +36,8 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     const bool toStderr = options.logToStderr;
     if (toStderr)
         e.log.sink = [](const Log::Entry& entry) {
-            std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info", entry.text.c_str());
+            std::fprintf(stderr, "%s: %.*s\n", entry.level == Log::Level::Error ? "error" : "info",
+                         int(entry.text.size()), entry.text.data());
         };
     e.paths = options.dataDir.empty() ? Paths::FromEnvironment() : Paths::Under(options.dataDir);
     std::string why;
@@ -61,8 +62,8 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
         if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
             e.log.sink = [toStderr, file = logFile_.get()](const Log::Entry& entry) {
                 if (toStderr)
-                    std::fprintf(stderr, "%s: %s\n", entry.level == Log::Level::Error ? "error" : "info",
-                                 entry.text.c_str());
+                    std::fprintf(stderr, "%s: %.*s\n", entry.level == Log::Level::Error ? "error" : "info",
+                                 int(entry.text.size()), entry.text.data());
                 file->Add(entry);
             };
         } else {

@@ -13,7 +13,11 @@ FontAtlas::~FontAtlas() = default;
 int FontAtlas::Load(const std::string& file, std::string& error) {
     auto f = std::make_unique<Typeface>();
     if (!f->Load(file, error)) return -1;
-    fonts_.push_back(std::move(f));
+    return Add(std::move(f));
+}
+
+int FontAtlas::Add(std::unique_ptr<Typeface> face) {
+    fonts_.push_back(std::move(face));
     return int(fonts_.size()) - 1;
 }
 

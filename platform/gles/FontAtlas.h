@@ -31,6 +31,8 @@ public:
 
     // Loads a font file; returns its index, or -1 with `error` set.
     int Load(const std::string& file, std::string& error);
+    // Takes a font loaded already; returns its index.
+    int Add(std::unique_ptr<Typeface> face);
     const Typeface& Face(int font) const { return *fonts_[size_t(font)]; }
     bool HasGlyph(int font, unsigned codepoint) const;
     Metrics FontMetrics(int font, float pixelSize) const;

@@ -26,7 +26,12 @@ GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::Build(const char* vertex, const char* fragment, std::string& error) {
+bool GlProgram::Build(const char* vertex, const char* fragment, std::string& error, ProgramStore* store,
+                      const char* name) {
+    if (store) {
+        id_ = store->Load(name, vertex, fragment);
+        if (id_) return true;
+    }
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs) return false;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -37,6 +42,8 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
     id_ = glCreateProgram();
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
+    // Asked before the link: a driver may give no binary of a program linked without it.
+    if (store) glProgramParameteri(id_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(id_);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -52,5 +59,6 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
         id_ = 0;
         return false;
     }
+    if (store) store->Keep(name, vertex, fragment, id_);
     return true;
 }

@@ -114,9 +114,15 @@ std::array<float, 16> SceneRenderer::ViewProjection(const Camera& cam, Vec2 scre
             1};
 }
 
-bool SceneRenderer::Init(std::string& error) {
-    if (!program_.Build(kVertex, kFragment, error)) return false;
-    if (!shadowProgram_.Build(kShadowVertex, kShadowFragment, error)) return false;
+SceneRenderer::Meshes SceneRenderer::BuildMeshes() {
+    Meshes meshes;
+    for (size_t m = 0; m < meshes.size(); ++m) meshes[m] = MeshBuilder::BuildIndexed(Mesh(m));
+    return meshes;
+}
+
+bool SceneRenderer::Init(std::string& error, ProgramStore* store, const Meshes& meshes) {
+    if (!program_.Build(kVertex, kFragment, error, store, "scene")) return false;
+    if (!shadowProgram_.Build(kShadowVertex, kShadowFragment, error, store, "shadow")) return false;
     viewProj_ = program_.Uniform("uViewProj");
     light_ = program_.Uniform("uLight");
     ambient_ = program_.Uniform("uAmbient");
@@ -143,7 +149,7 @@ bool SceneRenderer::Init(std::string& error) {
     };
     for (int m = 0; m < 4; ++m) {
         Batch& b = batches_[size_t(m)];
-        IndexedMesh mesh = MeshBuilder::BuildIndexed(Mesh(m));
+        const IndexedMesh& mesh = meshes[size_t(m)];
         b.vertexCount = GLsizei(mesh.vertices.size());
         upload(b, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex), mesh.indices);
         glBindBuffer(GL_ARRAY_BUFFER, b.vertices);

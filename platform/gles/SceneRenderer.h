@@ -10,6 +10,7 @@
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"
 #include "platform/gles/GlProgram.h"
+#include "platform/gles/MeshBuilder.h"
 #include "platform/gles/SceneDrawList.h"
 
 class Engine;
@@ -21,7 +22,11 @@ class Camera;
 // instanced draw per shape and pass.
 class SceneRenderer {
 public:
-    bool Init(std::string& error);
+    // The shapes' meshes, one for each Mesh: no context needed, so any thread may build them.
+    using Meshes = std::array<IndexedMesh, 4>;
+    static Meshes BuildMeshes();
+    // With a store, the programs kept from an earlier run are taken from it (see ProgramStore).
+    bool Init(std::string& error, ProgramStore* store = nullptr, const Meshes& meshes = BuildMeshes());
     // Clears to the camera's background and draws the scene. Returns the draw calls made.
     int Draw(Engine& engine, Vec2 screen);
     // The camera's view and projection, column major, as the renderer uses it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "platform/Engine.h"
 
@@ -68,14 +70,36 @@ void main() {
 }
 )";
 
+// How the bound texture is sampled: the glyph atlas's filtering and edges.
+void SampleAsTheAtlas() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 }  // namespace
 
-bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, std::string& error) {
-    textFont_ = atlas_.Load(textFont, error);
-    if (textFont_ < 0) return false;
-    iconFont_ = atlas_.Load(iconFont, error);
-    if (iconFont_ < 0) return false;
-    if (!program_.Build(kVertex, kFragment, error)) return false;
+UiRenderer::Fonts UiRenderer::LoadFonts(const std::string& textFont, const std::string& iconFont) {
+    Fonts fonts{std::make_unique<Typeface>(), std::make_unique<Typeface>(), {}};
+    if (!fonts.text->Load(textFont, fonts.error)) return fonts;
+    fonts.icon->Load(iconFont, fonts.error);
+    return fonts;
+}
+
+bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, std::string& error,
+                      ProgramStore* store) {
+    return Init(LoadFonts(textFont, iconFont), error, store);
+}
+
+bool UiRenderer::Init(Fonts fonts, std::string& error, ProgramStore* store) {
+    if (!fonts.error.empty()) {
+        error = fonts.error;
+        return false;
+    }
+    textFont_ = atlas_.Add(std::move(fonts.text));
+    iconFont_ = atlas_.Add(std::move(fonts.icon));
+    if (!program_.Build(kVertex, kFragment, error, store, "ui")) return false;
     screenUniform_ = program_.Uniform("uScreen");
     atlasUniform_ = program_.Uniform("uAtlas");
 
@@ -104,10 +128,7 @@ bool UiRenderer::Init(const std::string& textFont, const std::string& iconFont, 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     textureRows_ = atlas_.height();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), textureRows_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SampleAsTheAtlas();
     int first, last;
     atlas_.TakeDirty(first, last);
     vertices_.reserve(4096);
@@ -257,7 +278,32 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
         Build(engine, screen);
     }
     if (vertices_.empty()) return 0;
+    Submit(screen);
+    return 1;
+}
 
+void UiRenderer::Prepare(Vec2 screen) {
+    // One quad with no area: nothing is drawn, but the driver readies everything a frame's
+    // draw needs (a software renderer compiles its code for the pipeline at the first draw).
+    // It samples a stand-in for the atlas, the same in all but its size, so that the first
+    // frame's glyphs go into the atlas at once instead of waiting for this draw to be done.
+    GLuint standIn = 0;
+    glGenTextures(1, &standIn);
+    glBindTexture(GL_TEXTURE_2D, standIn);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 2, 2, 0, GL_RED, GL_UNSIGNED_BYTE, clear);
+    SampleAsTheAtlas();
+    std::swap(texture_, standIn);
+    vertices_.assign(4, Vertex{});
+    for (Vertex& v : vertices_) v.color[3] = 1;
+    Submit(screen);
+    vertices_.clear();
+    std::swap(texture_, standIn);
+    glDeleteTextures(1, &standIn);  // kept by the driver for as long as the draw needs it
+}
+
+void UiRenderer::Submit(Vec2 screen) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     int first, last;
     atlas_.TakeDirty(first, last);
@@ -303,5 +349,4 @@ int UiRenderer::Draw(Engine& engine, Vec2 screen) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
-    return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,23 @@ class Engine;
 // start again.
 class UiRenderer {
 public:
+    // The text font and the icon font read from their files: no context needed, so any thread
+    // may read them. `error` names the first file that could not be read.
+    struct Fonts {
+        std::unique_ptr<Typeface> text, icon;
+        std::string error;
+    };
+    static Fonts LoadFonts(const std::string& textFont, const std::string& iconFont);
     // Loads the text font and the icon font; false with the file named in `error`.
-    bool Init(const std::string& textFont, const std::string& iconFont, std::string& error);
+    // With a store, the program kept from an earlier run is taken from it (see ProgramStore).
+    bool Init(const std::string& textFont, const std::string& iconFont, std::string& error,
+              ProgramStore* store = nullptr);
+    // The same with the fonts read already; false with their error.
+    bool Init(Fonts fonts, std::string& error, ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
+    // Draws nothing, in the state every frame draws in, so that the driver's work for the first
+    // draw is done now rather than in the first frame. Once, after Init and before any Draw.
+    void Prepare(Vec2 screen);
     // Vertices of the last frame's quads.
     long verticesDrawn() const { return long(vertices_.size()); }
 
@@ -37,6 +52,7 @@ private:
         float border;  // pixels: above 0 only a frame this wide of the shape shows
     };
     bool Build(Engine& engine, Vec2 screen);
+    void Submit(Vec2 screen);  // the quads in vertices_, in one draw
     void DrawImage(const UiItem& item, Vec2 offset, const Color* override);
     void DrawText(const UiItem& item, Vec2 offset, const Color* override);
     void Shape(const PixelRect& r, float radius, Color c, float border = 0);

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -16,6 +19,7 @@
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
+#include "platform/sdl/ProgramCache.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -48,6 +52,27 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Open(const Options& options, std::string& error) {
+    // What needs no context is read and built on a thread of its own while SDL opens the window
+    // and the driver makes the context (some 45 ms with a software renderer): the fonts, the
+    // scene's meshes and the renderers themselves (the glyph atlas is a MiB of memory to clear).
+    // It is waited for before any of it is used, and on the way out.
+    const std::string dir = options.assetDir;
+    UiRenderer::Fonts fonts;
+    SceneRenderer::Meshes meshes;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<UiRenderer> ui;
+    auto load = [&] {
+        fonts = UiRenderer::LoadFonts(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont);
+        meshes = SceneRenderer::BuildMeshes();
+        scene = std::make_unique<SceneRenderer>();
+        ui = std::make_unique<UiRenderer>();
+    };
+    std::jthread loader;
+    try {
+        loader = std::jthread(load);
+    } catch (const std::system_error&) {
+        load();  // no thread to be had: at once
+    }
     options_ = options;
     input_->userInput = options.userInput;
     // The start-up benchmark times launch to the first frame on screen, the same way for the
@@ -120,13 +145,16 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     UpdateScreenSize();
 
-    scene_ = std::make_unique<SceneRenderer>();
-    if (!scene_->Init(error)) return false;
-    ui_ = std::make_unique<UiRenderer>();
-    std::string dir = options.assetDir;
-    if (!ui_->Init(dir + "/" + AssetLocator::kTextFont, dir + "/" + AssetLocator::kIconFont, error)) return false;
+    programs_ = std::make_unique<ProgramCache>(options.cacheDir);
+    if (loader.joinable()) loader.join();
+    scene_ = std::move(scene);
+    if (!scene_->Init(error, programs_.get(), meshes)) return false;
+    ui_ = std::move(ui);
+    if (!ui_->Init(std::move(fonts), error, programs_.get())) return false;
     return true;
 }
+
+void SdlBackend::Prepare() { ui_->Prepare(screen_); }
 
 void SdlBackend::Attach(Engine& engine) {
     engine_ = &engine;
@@ -257,6 +285,18 @@ void SdlBackend::Present() {
         }
         lastFrameDone_ = done;
     }
+    if (programs_) KeepPrograms();
+}
+
+void SdlBackend::KeepPrograms() {
+    // Once the first frame is out, so that a start with nothing kept is not held back by the
+    // writes, and with the engine's session (and the data directory's lock) in place.
+    if (!engine_) return;
+    for (const std::string& line : programs_->TakeErrors()) engine_->log.Error(line);
+    std::string why;
+    if (!programs_->Save(&why))
+        engine_->log.Error("Shaders: cannot keep the compiled programs for the next run: " + why);
+    programs_.reset();
 }
 
 void SdlBackend::WaitForNextFrame(const Engine& engine) {

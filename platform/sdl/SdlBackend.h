@@ -6,6 +6,7 @@
 #include "platform/Backend.h"
 
 class Engine;
+class ProgramCache;
 class SceneRenderer;
 class UiRenderer;
 class SdlInput;
@@ -28,6 +29,8 @@ public:
         bool drawOnlyChanges = false;
         int samples = 0;  // multisampling of the window's surface; offscreen is single-sampled
         std::string assetDir;
+        // Where the renderers' compiled programs are kept for the next run; empty: nowhere.
+        std::string cacheDir;
     };
 
     SdlBackend();
@@ -39,6 +42,9 @@ public:
     bool Open(const Options& options, std::string& error);
     // Connects the engine: the audio device and the vibration and link services.
     void Attach(Engine& engine);
+    // Has the driver do now what it would do at the first frame's draws. Once, after Open and
+    // before the first frame; it touches nothing a session reads, so one may be built meanwhile.
+    void Prepare();
     // Lets go of the engine before it goes: the audio device stops pulling from its mixer.
     void Detach();
 
@@ -71,6 +77,7 @@ private:
     void UpdateScreenSize();
     int DrawFrame(Engine& engine);
     void Vibrate(int milliseconds);
+    void KeepPrograms();
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -79,6 +86,7 @@ private:
     _SDL_GameController* controller_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<ProgramCache> programs_;  // until the programs compiled in this run are written
     Engine* engine_ = nullptr;
     Vec2 screen_{1, 1};
     Vec2 windowSize_{1, 1};

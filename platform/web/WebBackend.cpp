@@ -115,7 +115,11 @@ EMSCRIPTEN_KEEPALIVE void tessaline_back() {
 }
 }
 
-WebBackend::WebBackend() { current = this; }
+WebBackend::WebBackend() {
+    current = this;
+    // A quarter of a second of a drag's lines, and then some: gathering them takes no heap memory.
+    console_.reserve(16 * 1024);
+}
 
 WebBackend::~WebBackend() {
     Detach();

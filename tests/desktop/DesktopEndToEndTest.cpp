@@ -1,6 +1,7 @@
 // The tessaline binary on the real renderer under SDL's offscreen driver: a piece is dragged
 // onto the board by script and the screenshot is checked where the camera puts things.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -504,5 +506,85 @@ TEST_F(DesktopEndToEnd, TheFirstFrameMarkComesOnceAndOnlyWhenAskedFor) {
             EXPECT_LT(at, after) << line;
         }
         EXPECT_EQ(marks, c.marks) << run.Report();
+    }
+}
+
+// The renderers' programs are kept in the cache directory by the first start and taken by the
+// next, which then shows the very same frame and log. A kept program that is damaged is compiled
+// again with one error line naming the file; one kept for other sources is compiled again
+// without a word. Either way the file is replaced by a whole one. (Few runs: each is long under
+// the thread sanitizer.)
+TEST_F(DesktopEndToEnd, KeptProgramsAreTakenAtTheNextStartAndDamagedOnesCompiledAgain) {
+    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    namespace fs = std::filesystem;
+    const std::string dir = DataDir("programs");
+    const std::string cache = dir + "/cache/";
+    auto shoot = [&](const std::string& png) {
+        return RunGame("--offscreen --data-dir '" + dir + "'", "frames 1\nscreenshot " + dir + "/" + png + "\nquit\n");
+    };
+    auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_ino : -1LL;
+    };
+    auto shaderLines = [](const std::string& err) {
+        std::vector<std::string> found;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Shaders:") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    const char* names[] = {"scene", "shadow", "ui"};
+
+    GameRun first = shoot("first.png");
+    ASSERT_EQ(first.code, 0) << first.Report();
+    EXPECT_TRUE(shaderLines(first.err).empty()) << first.Report();
+    std::map<std::string, long long> kept;
+    for (const char* name : names) {
+        const std::string file = cache + "program-" + name + ".bin";
+        ASSERT_TRUE(fs::is_regular_file(file)) << file << " not kept:" << first.Report();
+        kept[name] = inode(file);
+    }
+    const std::string picture = driver::ReadAll(dir + "/first.png");
+    ASSERT_FALSE(picture.empty());
+
+    GameRun second = shoot("second.png");
+    ASSERT_EQ(second.code, 0) << second.Report();
+    EXPECT_EQ(second.err, first.err) << "the same log lines, in the same order";
+    EXPECT_EQ(driver::ReadAll(dir + "/second.png"), picture) << "the frame differs from the first start's";
+    for (const char* name : names)
+        EXPECT_EQ(inode(cache + "program-" + name + ".bin"), kept[name]) << name << " was compiled again";
+
+    const std::string ui = cache + "program-ui.bin";
+    const std::string whole = driver::ReadAll(ui);
+    struct Case {
+        const char* what;
+        std::string content;
+        bool damaged;
+    } cases[] = {
+        {"a byte changed",
+         [&] {
+             std::string s = whole;
+             s[s.size() / 2] = char(s[s.size() / 2] ^ 0x20);
+             return s;
+         }(),
+         true},
+        {"kept for other sources", driver::ReadAll(cache + "program-scene.bin"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ui, std::ios::binary | std::ios::trunc) << c.content;
+        const long long planted = inode(ui);
+        GameRun run = shoot("again.png");
+        ASSERT_EQ(run.code, 0) << run.Report();
+        EXPECT_EQ(driver::ReadAll(dir + "/again.png"), picture) << "the frame differs from the first start's";
+        const std::vector<std::string> lines = shaderLines(run.err);
+        if (c.damaged) {
+            ASSERT_EQ(lines.size(), 1u) << run.Report();
+            EXPECT_EQ(lines[0], "error: Shaders: the program kept in " + ui + " is damaged; compiled again");
+        } else {
+            EXPECT_TRUE(lines.empty()) << run.Report();
+        }
+        EXPECT_NE(inode(ui), planted) << "not replaced";
+        EXPECT_EQ(driver::ReadAll(ui).size(), whole.size()) << "not replaced by a whole program";
     }
 }

@@ -1,5 +1,6 @@
 // Frames drawn by the real renderer (OpenGL ES on SDL's offscreen surface) take no heap memory
-// once warm: a game at rest, a drag with the pointer moving, and a line clear with its points
+// once warm: a game at rest, a drag with the pointer moving (the log lines of its preview cells
+// included), and a line clear with its points
 // rising and fading over the board, whose labels move and change colour every frame.
 #ifdef TESSALINE_HAS_DESKTOP
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
         const char* what;
         std::function<void()> setUp;
         std::function<void(int)> frame;
+        bool logs = false;  // the frames write log lines, which must cost no heap memory either
     };
     std::unique_ptr<Pointer> held;
     Vec2 a, b;
@@ -104,7 +106,8 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
          [&](int i) {
              held->Send(InputEvent::Type::PointerMove, (i & 1) ? a : b);
              backend.Present();
-         }},
+         },
+         true},
         {"a frame of a line clear with its points rising",
          [&] {
              Pointer ptr{Fresh()};
@@ -133,10 +136,13 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
         size_t before = AllocationCount();
         for (int i = 0; i < 40; ++i) c.frame(i);
         size_t allocations = AllocationCount() - before;
-        size_t allowed = 2 * log.TakeNew().size();  // the log's own lines, as in the headless count
+        const size_t lines = log.TakeNew().size();
         EXPECT_GT(backend.drawCalls(), 0) << c.what << ": nothing was drawn";
-        EXPECT_LE(allocations, allowed) << c.what << ": heap allocations in 40 drawn frames expected at most "
-                                        << allowed << " (the log's own lines), actual " << allocations;
+        EXPECT_EQ(allocations, 0u) << c.what << ": heap allocations in 40 drawn frames (" << lines
+                                   << " log lines written)";
+        if (c.logs) {
+            EXPECT_GE(lines, 40u) << c.what << ": the moves wrote no preview cells' lines";
+        }
     }
     // The clear's frames are only a test of the popups if they showed, rose and faded meanwhile.
     EXPECT_GE(popupFrames, 40) << "the points were not on screen through the measured frames";

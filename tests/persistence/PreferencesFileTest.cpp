@@ -35,7 +35,7 @@ protected:
     std::vector<std::string> ErrorsAbout(const std::string& what) {
         std::vector<std::string> out;
         for (auto& l : engine().log.entries())
-            if (l.level == Log::Level::Error && l.text.find(what) != std::string::npos) out.push_back(l.text);
+            if (l.level == Log::Level::Error && l.text.find(what) != std::string::npos) out.emplace_back(l.text);
         return out;
     }
     // What the config directory holds besides the preferences file.

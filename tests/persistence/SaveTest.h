@@ -40,7 +40,7 @@ protected:
     std::vector<std::string> Errors() {
         std::vector<std::string> out;
         for (auto& e : engine().log.entries())
-            if (e.level == Log::Level::Error) out.push_back(e.text);
+            if (e.level == Log::Level::Error) out.emplace_back(e.text);
         return out;
     }
     // Index of the first line equal to `text` at or after `from`, or -1.

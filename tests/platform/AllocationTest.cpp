@@ -1,5 +1,5 @@
 // Frames of the game take no heap memory once warm: a game at rest, a drag with the pointer
-// moving (but for the log line each preview cell must write), and a line clear.
+// moving (the log lines each preview cell writes included), and a line clear.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +16,7 @@ class AllocationTest : public GameTest {
 protected:
     struct Count {
         size_t allocations = 0;
-        size_t logLines = 0;  // lines the log must keep: their text, and now and then a block of the list
+        size_t logLines = 0;  // lines the game wrote meanwhile
     };
     Count Measure(int frames, const std::function<void(int)>& frame) {
         Log& log = engine().log;
@@ -35,6 +35,7 @@ TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
         const char* what;
         std::function<void()> setUp;
         std::function<void(int)> frame;
+        bool logs = false;  // the frames write log lines, which must cost no heap memory either
     };
     std::unique_ptr<Pointer> held;
     Vec2 a, b;
@@ -61,7 +62,7 @@ TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
              b = ptr.Pixel(6, 5);
              for (int i = 0; i < 60; ++i) ptr.Send(InputEvent::Type::PointerMove, (i & 1) ? a : b);
          },
-         [&](int i) { held->Send(InputEvent::Type::PointerMove, (i & 1) ? a : b); }},
+         [&](int i) { held->Send(InputEvent::Type::PointerMove, (i & 1) ? a : b); }, true},
         {"a frame of a line clear",
          [&] {
              Pointer& ptr = fresh();
@@ -82,9 +83,11 @@ TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
     for (const Case& c : cases) {
         c.setUp();
         Count n = Measure(40, c.frame);
-        size_t allowed = 2 * n.logLines;
-        EXPECT_LE(n.allocations, allowed) << c.what << ": heap allocations in 40 frames expected at most " << allowed
-                                          << " (the log's own lines), actual " << n.allocations;
+        EXPECT_EQ(n.allocations, 0u) << c.what << ": heap allocations in 40 frames (" << n.logLines
+                                     << " log lines written)";
+        if (c.logs) {
+            EXPECT_GE(n.logLines, 40u) << c.what << ": the moves wrote no preview cells' lines";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/AllocationCounter.h"
 #include "platform/LogFile.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
@@ -59,6 +60,27 @@ TEST(LogFile, AChattyRunKeepsItsStartAndStaysSmall) {
     EXPECT_NE(text.find("info: line 0."), std::string::npos);
     EXPECT_EQ(text.find("info: line 19999."), std::string::npos);
     EXPECT_NE(text.find("the rest of this run's log is left out"), std::string::npos);
+}
+
+// A drag adds lines every frame: adding one costs the game's thread no heap memory, up to and
+// past the file's limit, and the file reads as the lines did.
+TEST(LogFile, AddingALineTakesNoHeapMemory) {
+    TempDir dir;
+    {
+        LogFile file;
+        ASSERT_TRUE(file.Open(dir.path, "Run", nullptr));
+        Log log;
+        log.sink = [&](const Log::Entry& e) { file.Add(e); };
+        const size_t before = ThreadAllocationCount();
+        for (int i = 0; i < 12000; ++i) log.Info("ResetPrevShadowData :(", i % 8, ", ", i, ")");
+        EXPECT_EQ(ThreadAllocationCount() - before, 0u) << "heap allocations in 12000 lines added";
+    }
+    std::string text = driver::ReadAll(dir.path + "/" + LogFile::kName);
+    EXPECT_NE(text.find(" info: ResetPrevShadowData :(0, 0)\n"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find(" info: ResetPrevShadowData :(7, 4007)\n"), std::string::npos);
+    EXPECT_EQ(text.find("(3, 11995)"), std::string::npos) << "past the limit";
+    EXPECT_NE(text.find("the rest of this run's log is left out"), std::string::npos);
+    EXPECT_LE(text.size(), LogFile::kMaxBytes + 200);
 }
 
 TEST(LogFile, AStateDirectoryThatCannotBeWrittenIsReported) {

@@ -154,7 +154,7 @@ TEST_F(SettingsTest, TheCameraFitsTheScreensShape) {
         ui().SetCameraSize();
         std::vector<std::string> aspects;
         for (auto& l : engine().log.entries())
-            if (l.text.rfind("Aspecat:", 0) == 0) aspects.push_back(l.text);
+            if (l.text.rfind("Aspecat:", 0) == 0) aspects.emplace_back(l.text);
         EXPECT_EQ(aspects, std::vector<std::string>{r.logged});
         EXPECT_EQ(engine().mainCamera->orthographicSize, r.size);
         session.reset();

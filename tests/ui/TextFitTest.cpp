@@ -203,4 +203,25 @@ TEST_F(TextFitTest, IconAndCaptionAreCentredTogetherOnTheirButton) {
     }
 }
 
+TEST_F(TextFitTest, EveryButtonCaptionIsDrawnAtItsFullSize) {
+    // A caption squeezed smaller than its neighbour's reads as a fault (the update prompt's
+    // "Update" beside "Okay"): every button leaves its caption room at the size it was given.
+    Fonts fonts;
+    ASSERT_TRUE(fonts.ok) << fonts.why;
+    std::vector<SceneObject*> panels = ui().allPanels;
+    panels.push_back(ui().updatePanel);
+    UiLayout layout;
+    std::string failures;
+    for (SceneObject* panel : panels) {
+        ShowOnly(panel);
+        for (Vec2 w : kWindows)
+            for (const UiItem& item : layout.Build(engine(), w, fonts.Get()))
+                if (item.text && item.inButton && item.text->scale < 1)
+                    failures += PathOf(item.object) + " \"" + item.label->text + "\" at " + std::to_string(int(w.x)) +
+                                "x" + std::to_string(int(w.y)) + ": drawn at " + std::to_string(item.text->scale) +
+                                " of its size\n";
+    }
+    EXPECT_EQ(failures, "");
+}
+
 }  // namespace
