@@ -25,6 +25,7 @@ struct PixelBox {
     // The box around the pixels that a shape spanning [minX, maxX] x [minY, maxY] can touch, a
     // pixel wider on every side, within a drawable of w x h.
     static PixelBox Around(float minX, float minY, float maxX, float maxY, int w, int h) {
+        if (!(minX <= maxX && minY <= maxY)) return {0, 0, w, h};  // not a number: anywhere
         auto lo = [](float v, int limit) { return int(std::clamp(v - 1.f, 0.f, float(limit))); };
         auto hi = [](float v, int limit) { return int(std::clamp(v + 2.f, 0.f, float(limit))); };
         return {lo(minX, w), lo(minY, h), hi(maxX, w), hi(maxY, h)};
