@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/BlockData.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/Driver.h"
+#include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
@@ -163,11 +163,7 @@ TEST_F(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
     GamePlay& gp = *GamePlay::I();
     gp.ResetQBlock();
     Step();
-    for (int c = 4; c < 8; ++c) {
-        gp.gamePlayBoard[1][size_t(c)] = gp.gamePlayBoard2[1][size_t(c)] = 1;
-        gp.CubeOf(1, c)->SetActive(true);
-    }
-    SceneObject* bar = gp.CreateBlockQ(int(BlockType::B4), 1);
+    SceneObject* bar = QueueBarThatClearsRow(gp, 1);
     Steps(36);
     Drag(*bar, 1, 0);
     EXPECT_EQ(gp.gamePlayBoard[1][7], 0) << "the row did not clear";
