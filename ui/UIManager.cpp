@@ -184,6 +184,8 @@ RectTransform* UIManager::ThemeContent() {
 void UIManager::ThemeButton() {
     ClickFeedback();
     RectTransform* content = ThemeContent();
+    // A slide still under way (the panel going away) must not end this one, nor switch it off.
+    engine().tweens.KillAll(content->gameObject());
     content->anchoredPosition = OffRight();
     OnePenalOn(DisplayPanel::ThemePanel);
     engine().tweens.AnchorPos(*content, {0, 0}, 0.25f)->SetEase(Ease::Linear);
@@ -191,6 +193,7 @@ void UIManager::ThemeButton() {
 
 void UIManager::BackButton() {
     ClickFeedback();
+    engine().tweens.KillAll(ThemeContent()->gameObject());
     engine().tweens.AnchorPos(*ThemeContent(), OffRight(), 0.25f)->SetEase(Ease::Linear)->OnComplete([this] {
         OnePenalOff(DisplayPanel::ThemePanel);
     });
