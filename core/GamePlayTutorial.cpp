@@ -18,13 +18,15 @@ void ShowMessage(Label* label, const char* text) {
 }
 }  // namespace
 
-// A cube of a challenge's pattern, in the board cube's own colour: the cell may still have the
-// colour of the piece dropped there in the challenge before.
+// A cube of a challenge's pattern, in the first cube colour of the theme in use: the cell may
+// still have the colour of the piece dropped there in the challenge before.
 void GamePlay::ShowPatternCube(int row, int column) {
     SceneObject* cube = CubeOf(row, column);
     if (!cube) return;
     cube->SetActive(true);
-    const SceneObject* model = blockBoardPrefab ? blockBoardPrefab->GetChild(0) : nullptr;
+    const SceneObject* model = !blockPrefab.empty() ? blockPrefab[0].get()
+                               : blockBoardPrefab   ? blockBoardPrefab->GetChild(0)
+                                                    : nullptr;
     auto* from = model ? model->GetComponent<MeshRenderer>() : nullptr;
     auto* to = cube->GetComponent<MeshRenderer>();
     if (from && to) to->material = from->material;
