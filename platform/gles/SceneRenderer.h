@@ -40,7 +40,6 @@ public:
     void AddDamage(Damage& damage) const;
     int Render(const Damage& damage);
     void Keep();
-    void Forget() { hasKept_ = false; }
     // The camera's view and projection, column major, as the renderer uses it.
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
     // Vertices the last frame sent through the vertex shader (every instance counted).

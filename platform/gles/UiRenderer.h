@@ -42,7 +42,6 @@ public:
     void AddDamage(Damage& damage) const;
     int Render(const Damage& damage);
     void Keep();
-    void Forget() { hasKept_ = false; }
     // Draws nothing, in the state every frame draws in, so that the driver's work for the first
     // draw is done now rather than in the first frame. Once, after Init and before any Draw.
     void Prepare(Vec2 screen);

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/BlockData.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/Driver.h"
+#include "tests/Pointer.h"
 #include "tests/TestSession.h"
+#include "ui/ThemeButton.h"
+#include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -94,8 +96,8 @@ protected:
         e().PushEvent(InputEvent::Pointer(type, pixel));
         Step();
     }
-    void Tap(const std::string& path) {
-        SceneObject* o = driver::At(e(), path);
+    void Tap(const std::string& path) { Tap(driver::At(e(), path), path); }
+    void Tap(SceneObject* o, const std::string& path) {
         ASSERT_TRUE(o && o->ActiveInHierarchy()) << path << " does not show";
         UiRect r;
         ASSERT_TRUE(UiRectOf(*o, e().ScreenSize(), r)) << path;
@@ -161,11 +163,7 @@ TEST_F(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
     GamePlay& gp = *GamePlay::I();
     gp.ResetQBlock();
     Step();
-    for (int c = 4; c < 8; ++c) {
-        gp.gamePlayBoard[1][size_t(c)] = gp.gamePlayBoard2[1][size_t(c)] = 1;
-        gp.CubeOf(1, c)->SetActive(true);
-    }
-    SceneObject* bar = gp.CreateBlockQ(int(BlockType::B4), 1);
+    SceneObject* bar = QueueBarThatClearsRow(gp, 1);
     Steps(36);
     Drag(*bar, 1, 0);
     EXPECT_EQ(gp.gamePlayBoard[1][7], 0) << "the row did not clear";
@@ -177,7 +175,18 @@ TEST_F(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
     Steps(6 * 60);
     stage = "back home";
     Tap("GameOverPanel/Home");
-    Steps(90);
+    Steps(180);
+    // Another theme: the background and every colour change at once.
+    stage = "the theme screen";
+    Tap("HomePanel/Theme");
+    Steps(60);
+    const Color background = e().mainCamera->backgroundColor;
+    Tap(&ThemeManager::I()->themeButtons[2]->gameObject(), "the third theme");
+    Steps(30);
+    EXPECT_EQ(ThemeManager::I()->CurentTheme(), 2);
+    EXPECT_FALSE(e().mainCamera->backgroundColor == background) << "the theme kept its background";
+    Tap("ThemePanel/Back");
+    Steps(60);
 
     EXPECT_TRUE(mismatches.empty()) << [&] {
         std::string all;
