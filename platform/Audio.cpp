@@ -56,6 +56,8 @@ void AudioPlayer::SetPitch(float p) {
 
 namespace {
 constexpr int kStopFade = 256;  // about 6 ms
+// The owner of the sounds that are fading out after their player started another.
+const char kFadingOut = 0;
 
 // Gentle limiter: unity gain up to the knee, then a smooth curve that never passes 1.
 float Limit(float x) {
@@ -78,13 +80,19 @@ const Mixer::Voice* Mixer::Find(const void* owner) const { return const_cast<Mix
 void Mixer::Start(const void* owner, Settings settings) {
     bool silent = !settings.clip || settings.clip->samples.empty();
     std::lock_guard lock(mutex_);
-    Voice* v = Find(owner);
-    if (silent) {
-        // An empty clip still cuts off what the player was playing.
-        if (v) std::erase_if(voices_, [&](const Voice& x) { return x.owner == owner; });
-        return;
+    if (Voice* v = Find(owner)) {
+        // What the player was playing is cut off for the game at once (an empty clip cuts it off
+        // too), but a sound stopped dead in its middle clicks: it fades out over a few
+        // milliseconds on a voice of no one's, under the new clip. One not heard yet just goes.
+        if (v->position == 0) {
+            std::erase_if(voices_, [&](const Voice& x) { return x.owner == owner; });
+        } else {
+            if (v->fade == 0) v->fade = kStopFade;
+            v->owner = &kFadingOut;
+        }
     }
-    if (!v) v = &voices_.emplace_back(Voice{owner, {}});
+    if (silent) return;
+    Voice* v = &voices_.emplace_back(Voice{owner, {}});
     v->settings = std::move(settings);
     v->position = 0;
     v->fade = 0;

@@ -62,7 +62,8 @@ public:
     std::atomic<float> masterVolume{0.8f};
 
     // What a player asks to play. Starting the owner's voice again cuts off what it was
-    // playing and begins the new clip from its start.
+    // playing and begins the new clip from its start; the sound cut off fades out over a few
+    // milliseconds beneath it, as a stopped one does.
     struct Settings {
         AudioClipPtr clip;
         float volume = 1;

@@ -114,6 +114,54 @@ TEST_F(AudioClipsTest, TheMusicLoopsWithoutAJump) {
     EXPECT_LT(level, 0.05f);
 }
 
+// A third effect while two sound takes the second player, cutting off its effect mid-note: what
+// is heard must not jump there. The case a player meets: a piece pressed, let go back to the
+// queue and pressed again quickly, each press and release with its blip.
+TEST_F(AudioClipsTest, AThirdEffectCutsOffTheSecondWithoutAClick) {
+    using S = SoundType2;
+    struct Case {
+        S first, second, third;
+        float after;  // seconds from the second to the third
+    } cases[] = {{S::SelectSound, S::DeselectSound, S::SelectSound, 0.03f},
+                 {S::SelectSound, S::DeselectSound, S::SelectSound, 0.05f},
+                 {S::DeselectSound, S::SelectSound, S::DeselectSound, 0.06f}};
+    Mixer& mixer = engine().audio;
+    const int window = 256;
+    // The largest step from one frame to the next of the left channel, from `previous` on.
+    auto biggestStep = [](const std::vector<float>& out, float previous) {
+        float step = 0;
+        for (size_t f = 0; f < out.size(); f += 2) {
+            step = std::max(step, std::fabs(out[f] - previous));
+            previous = out[f];
+        }
+        return step;
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(SoundName(c.first)) + ", " + SoundName(c.second) + ", then " +
+                           SoundName(c.third) + " " + std::to_string(c.after) + " s later";
+        am().PlaySound(c.first);
+        mixer.Skip(mixer.sampleRate() / 50);  // the second 20 ms after the first
+        am().PlaySound(c.second);
+        mixer.Skip(int(c.after * float(mixer.sampleRate())) - window);
+        std::vector<float> before(size_t(window) * 2), after(size_t(window) * 2);
+        mixer.Render(before.data(), window);
+        ASSERT_TRUE(am().sound->isPlaying() && am().sound2->isPlaying()) << name;
+        am().PlaySound(c.third);
+        mixer.Render(after.data(), window);
+
+        const Sound& third = am().sounds[size_t(c.third)];
+        std::vector<float> own;
+        for (int i = 0; i < window; ++i) own.insert(own.end(), 2, third.sound->samples[size_t(i)]);
+        float ordinary = biggestStep(before, before[0]);
+        float ownStart = biggestStep(own, 0) * third.volume * mixer.masterVolume;
+        float heard = biggestStep(after, before[before.size() - 2]);
+        EXPECT_LE(heard, 1.5f * ordinary + ownStart)
+            << name << ": a step of " << heard << " where the sound had steps up to " << ordinary
+            << " and the new effect starts with steps up to " << ownStart;
+        mixer.Skip(mixer.sampleRate());  // all quiet again
+    }
+}
+
 TEST_F(AudioClipsTest, ClipsAreMadeOncePerProcess) {
     std::vector<AudioClipPtr> first;
     for (const Sound& s : am().sounds) first.push_back(s.sound);
