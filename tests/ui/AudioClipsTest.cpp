@@ -114,51 +114,57 @@ TEST_F(AudioClipsTest, TheMusicLoopsWithoutAJump) {
     EXPECT_LT(level, 0.05f);
 }
 
-// A third effect while two sound takes the second player, cutting off its effect mid-note: what
-// is heard must not jump there. The case a player meets: a piece pressed, let go back to the
-// queue and pressed again quickly, each press and release with its blip.
+// A third effect while two sound takes the second player and cuts off its effect mid-note. The
+// game hears the cut at once, the ear must not: heard against the same moments without the third
+// effect, what goes missing in the first third of a millisecond is a small part of the sound cut.
+// Cases a player meets: the next piece picked up while a clear still rings, a button pressed then,
+// a piece pressed, let go back to the queue and pressed again quickly.
 TEST_F(AudioClipsTest, AThirdEffectCutsOffTheSecondWithoutAClick) {
     using S = SoundType2;
     struct Case {
         S first, second, third;
+        float gap;    // seconds from the first to the second
         float after;  // seconds from the second to the third
-    } cases[] = {{S::SelectSound, S::DeselectSound, S::SelectSound, 0.03f},
-                 {S::SelectSound, S::DeselectSound, S::SelectSound, 0.05f},
-                 {S::DeselectSound, S::SelectSound, S::DeselectSound, 0.06f}};
-    Mixer& mixer = engine().audio;
-    const int window = 256;
-    // The largest step from one frame to the next of the left channel, from `previous` on.
-    auto biggestStep = [](const std::vector<float>& out, float previous) {
-        float step = 0;
-        for (size_t f = 0; f < out.size(); f += 2) {
-            step = std::max(step, std::fabs(out[f] - previous));
-            previous = out[f];
-        }
-        return step;
+    } cases[] = {{S::SetSound, S::DestroySound, S::SelectSound, 0, 0.1f},
+                 {S::SetSound, S::DestroySound, S::ButtonClickSound, 0, 0.16f},
+                 {S::SelectSound, S::DeselectSound, S::SelectSound, 0.02f, 0.05f},
+                 {S::DeselectSound, S::SelectSound, S::DeselectSound, 0.02f, 0.06f}};
+    const int window = 512, early = 16;
+    // The left channel from the moment the third effect is asked for (or would be).
+    auto listen = [this](const Case& c, bool third) {
+        Boot();
+        Frames(1);
+        Mixer& mixer = engine().audio;
+        mixer.Skip(mixer.sampleRate() / 5);  // past the click of the first frame's theme press
+        am().PlaySound(c.first);
+        mixer.Skip(int(c.gap * float(mixer.sampleRate())));
+        am().PlaySound(c.second);
+        mixer.Skip(int(c.after * float(mixer.sampleRate())));
+        EXPECT_TRUE(am().sound->isPlaying() && am().sound2->isPlaying());
+        if (third) am().PlaySound(c.third);
+        std::vector<float> out(size_t(window) * 2);
+        mixer.Render(out.data(), window);
+        std::vector<float> left;
+        for (size_t f = 0; f < out.size(); f += 2) left.push_back(out[f]);
+        return left;
     };
     for (const Case& c : cases) {
         std::string name = std::string(SoundName(c.first)) + ", " + SoundName(c.second) + ", then " +
                            SoundName(c.third) + " " + std::to_string(c.after) + " s later";
-        am().PlaySound(c.first);
-        mixer.Skip(mixer.sampleRate() / 50);  // the second 20 ms after the first
-        am().PlaySound(c.second);
-        mixer.Skip(int(c.after * float(mixer.sampleRate())) - window);
-        std::vector<float> before(size_t(window) * 2), after(size_t(window) * 2);
-        mixer.Render(before.data(), window);
-        ASSERT_TRUE(am().sound->isPlaying() && am().sound2->isPlaying()) << name;
-        am().PlaySound(c.third);
-        mixer.Render(after.data(), window);
-
+        std::vector<float> without = listen(c, false), with = listen(c, true);
         const Sound& third = am().sounds[size_t(c.third)];
-        std::vector<float> own;
-        for (int i = 0; i < window; ++i) own.insert(own.end(), 2, third.sound->samples[size_t(i)]);
-        float ordinary = biggestStep(before, before[0]);
-        float ownStart = biggestStep(own, 0) * third.volume * mixer.masterVolume;
-        float heard = biggestStep(after, before[before.size() - 2]);
-        EXPECT_LE(heard, 1.5f * ordinary + ownStart)
-            << name << ": a step of " << heard << " where the sound had steps up to " << ordinary
-            << " and the new effect starts with steps up to " << ownStart;
-        mixer.Skip(mixer.sampleRate());  // all quiet again
+        float gain = third.volume * engine().audio.masterVolume;
+        // What is missing: the sound without the third effect, less what is heard with it beyond
+        // the third effect itself.
+        float missingEarly = 0, missing = 0;
+        for (int f = 0; f < window; ++f) {
+            float gone = std::fabs(without[size_t(f)] - (with[size_t(f)] - third.sound->samples[size_t(f)] * gain));
+            missing = std::max(missing, gone);
+            if (f < early) missingEarly = std::max(missingEarly, gone);
+        }
+        ASSERT_GT(missing, 0.05f) << name << ": nothing loud was cut off";
+        EXPECT_LT(missingEarly, 0.15f * missing)
+            << name << ": " << missingEarly << " of a sound at " << missing << " stops within " << early << " samples";
     }
 }
 
