@@ -10,6 +10,7 @@
 #include "app/ScriptedPlay.h"
 #include "platform/Files.h"
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebShareSheet.h"
 #include "scene/Session.h"
 
 extern "C" {
@@ -78,6 +79,7 @@ int main() {
     SessionOptions options;
     options.dataDir = "/data";  // IndexedDB's copy, loaded before main
     options.assetDir = "/assets";
+    options.services = [](Engine& e) { e.shareSheet = std::make_unique<WebShareSheet>(e); };
     game->session = std::make_unique<Session>(&game->backend, options);
     if (!game->session->error().empty()) {
         emscripten_log(EM_LOG_ERROR, "tessaline: %s", game->session->error().c_str());
@@ -85,6 +87,9 @@ int main() {
     }
     Engine& engine = game->session->engine();
     engine.log.sink = [](const Log::Entry& entry) { game->backend.Console(entry); };
+    // What the set-up wrote before the console took the log (a damaged file's one line) goes
+    // there first, in order.
+    for (const Log::Entry& entry : engine.log.entries()) game->backend.Console(entry);
     game->backend.Attach(engine);
     game->play = std::make_unique<ScriptedPlay>(engine, game->out, game->err);
     emscripten_request_animation_frame_loop(Tick, nullptr);

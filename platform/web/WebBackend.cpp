@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -73,13 +74,18 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     if (!current || e->repeat) return EM_FALSE;
+    // With Ctrl, Alt or Cmd a key is the browser's shortcut (Ctrl+D bookmarks the page, Ctrl+S
+    // saves it): it is not the game's key, and the browser keeps it.
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    // A letter counts with Shift or Caps Lock too, as on the desktop.
+    char letter = std::strlen(e->key) == 1 ? char(std::tolower(static_cast<unsigned char>(e->key[0]))) : 0;
     if (std::strcmp(e->key, "Escape") == 0)
         current->KeyDown(Key::Back);
-    else if (std::strcmp(e->key, "s") == 0)
+    else if (letter == 's')
         current->KeyDown(Key::S);
-    else if (std::strcmp(e->key, "l") == 0)
+    else if (letter == 'l')
         current->KeyDown(Key::L);
-    else if (std::strcmp(e->key, "d") == 0)
+    else if (letter == 'd')
         current->KeyDown(Key::D);
     else
         return EM_FALSE;
