@@ -1,7 +1,7 @@
 // One frame of the game at 1080 x 1920 on the real renderer (SDL's offscreen driver): the
 // board with placed cubes, the queue, a piece held over the board with its preview, the score.
-// GameFrame drags the piece as a player does, the pointer moving every frame; GameFrameStill
-// holds it where it is.
+// GameFrame drags the piece as a player does, the pointer moving every frame; GameFrameWhole
+// does the same drawing every frame whole; GameFrameStill holds the piece where it is.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -39,7 +39,7 @@ void Pointer(Engine& e, InputEvent::Type type, Vec3 world) {
     e.Frame(1.f / 60.f);
 }
 
-void RunGameFrame(benchmark::State& state, bool moving) {
+void RunGameFrame(benchmark::State& state, bool moving, bool redrawChanges = true) {
     SdlBackend backend;
     SdlBackend::Options o;
     o.offscreen = true;
@@ -49,6 +49,7 @@ void RunGameFrame(benchmark::State& state, bool moving) {
     o.audio = false;
     o.userInput = false;
     o.assetDir = TESSALINE_ASSET_DIR;
+    o.redrawChanges = redrawChanges;
     std::string error;
     if (!backend.Open(o, error)) {
         state.SkipWithError(error.c_str());
@@ -97,6 +98,8 @@ void RunGameFrame(benchmark::State& state, bool moving) {
     e.log.TakeNew();
     size_t allocBefore = AllocationCount();
     long frames = 0;
+    double drawn = 0;  // the share of the screen drawn, summed over the frames
+    const double screen = double(o.width) * double(o.height);
     for (auto _ : state) {
         if (moving)
             Pointer(e, InputEvent::Type::PointerMove, loop(frames));
@@ -104,6 +107,8 @@ void RunGameFrame(benchmark::State& state, bool moving) {
             e.Frame(1.f / 60.f);
         backend.Present();
         glFinish();  // the frame is done when the GPU is done
+        const Damage& d = backend.lastDamage();
+        drawn += d.whole ? 1.0 : double(d.box.Area()) / screen;
         ++frames;
     }
     size_t allocs = AllocationCount() - allocBefore;
@@ -115,12 +120,15 @@ void RunGameFrame(benchmark::State& state, bool moving) {
     state.counters["scene_triangles"] = double(backend.sceneTrianglesDrawn());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
     state.counters["log_lines_per_frame"] = frames ? lines / double(frames) : 0;
+    state.counters["screen_drawn"] = frames ? drawn / double(frames) : 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
 
 void GameFrame(benchmark::State& state) { RunGameFrame(state, true); }
 void GameFrameStill(benchmark::State& state) { RunGameFrame(state, false); }
+// The same drag with every frame drawn whole, as a window whose buffers keep nothing draws it.
+void GameFrameWhole(benchmark::State& state) { RunGameFrame(state, true, false); }
 
 // The floor of a frame on the same surface: a 1080 x 1920 offscreen window with a depth
 // buffer, cleared, presented and finished.
@@ -159,5 +167,6 @@ void FloorFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(GameFrameWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(GameFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

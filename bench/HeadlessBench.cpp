@@ -102,11 +102,7 @@ void HeadlessLineClear(benchmark::State& state) {
         GamePlay& gp = *GamePlay::I();
         gp.ResetQBlock();
         g->Frames(1);
-        for (int c = 4; c < 8; ++c) {
-            gp.gamePlayBoard[3][size_t(c)] = gp.gamePlayBoard2[3][size_t(c)] = 1;
-            gp.CubeOf(3, c)->SetActive(true);
-        }
-        SceneObject* bar = gp.CreateBlockQ(int(BlockType::B4), 1);
+        SceneObject* bar = QueueBarThatClearsRow(gp, 3);
         g->Frames(36);
         Pointer ptr{g->e()};
         ptr.DownOn(*bar);

@@ -177,6 +177,13 @@ if gf and ff:
     row("heap allocations in that frame, its log lines included", gf["allocs_per_frame"], None, "0", ratio=False,
         fmt="{:.2f}")
     row("log lines written in that frame", gf.get("log_lines_per_frame", 0), None, "", ratio=False, fmt="{:.2f}")
+    row("share of the screen drawn again in that frame (%)", 100 * gf.get("screen_drawn", 1), None, "", ratio=False,
+        fmt="{:.1f}")
+gw = results.get("GameFrameWhole")
+if gw and ff:
+    row("the same drag frame drawn whole, as a window draws it (ms)", ms(gw), ms(ff), "", fmt="{:.2f}")
+    row("heap allocations in that frame, its log lines included", gw["allocs_per_frame"], None, "0", ratio=False,
+        fmt="{:.2f}")
 if gs and ff:
     row("drag frame, pointer still (ms)", ms(gs), ms(ff), "<= 2 x", fmt="{:.2f}")
     row("heap allocations in that frame", gs["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")

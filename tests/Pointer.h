@@ -1,9 +1,20 @@
 #pragma once
 
+#include "core/BlockData.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/TouchBox.h"
+
+// A clear waiting to happen: the right half of a row filled, its cubes showing, and a bar of
+// four queued that completes the row when dropped on its first cell. Made on an empty queue.
+inline SceneObject* QueueBarThatClearsRow(GamePlay& gp, int row) {
+    for (int c = 4; c < 8; ++c) {
+        gp.gamePlayBoard[size_t(row)][size_t(c)] = gp.gamePlayBoard2[size_t(row)][size_t(c)] = 1;
+        gp.CubeOf(row, c)->SetActive(true);
+    }
+    return gp.CreateBlockQ(int(BlockType::B4), 1);
+}
 
 // Pointer gestures as a player makes them, through the engine's input, one frame each.
 struct Pointer {

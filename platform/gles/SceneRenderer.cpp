@@ -1,5 +1,6 @@
 #include "platform/gles/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -151,6 +152,15 @@ bool SceneRenderer::Init(std::string& error, ProgramStore* store, const Meshes& 
         Batch& b = batches_[size_t(m)];
         const IndexedMesh& mesh = meshes[size_t(m)];
         b.vertexCount = GLsizei(mesh.vertices.size());
+        auto& bounds = meshBounds_[size_t(m)];
+        bounds = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+        for (const MeshVertex& v : mesh.vertices) {
+            const float p[3] = {v.px, v.py, v.pz};
+            for (int k = 0; k < 3; ++k) {
+                bounds[size_t(k)] = std::min(bounds[size_t(k)], p[k]);
+                bounds[size_t(k + 3)] = std::max(bounds[size_t(k + 3)], p[k]);
+            }
+        }
         upload(b, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex), mesh.indices);
         glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
         glEnableVertexAttribArray(0);
@@ -218,23 +228,131 @@ int SceneRenderer::Flush(Batch& b, const std::vector<T>& list) {
     return 1;
 }
 
-int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
+PixelBox SceneRenderer::BoxOf(const std::array<float, 6>& b, const float* model) const {
+    // The corners of the shape's bounds, through the model and the view, onto the pixels.
+    const float* vp = frame_.viewProj.data();
+    float m[12];  // rows x, y and w of view-projection times model, column major
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const int row = r == 2 ? 3 : r;
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += vp[k * 4 + row] * model[c * 4 + k];
+            m[c * 3 + r] = sum;
+        }
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float x = b[(corner & 1) ? 3 : 0], y = b[(corner & 2) ? 4 : 1], z = b[(corner & 4) ? 5 : 2];
+        const float cx = m[0] * x + m[3] * y + m[6] * z + m[9];
+        const float cy = m[1] * x + m[4] * y + m[7] * z + m[10];
+        const float cw = m[2] * x + m[5] * y + m[8] * z + m[11];
+        if (!(cw > 1e-6f)) return {0, 0, frame_.width, frame_.height};  // behind the eye: anywhere
+        const float px = (cx / cw + 1) * 0.5f * float(frame_.width);
+        const float py = (cy / cw + 1) * 0.5f * float(frame_.height);
+        minX = std::min(minX, px), maxX = std::max(maxX, px);
+        minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+    return PixelBox::Around(minX, minY, maxX, maxY, frame_.width, frame_.height);
+}
+
+PixelBox SceneRenderer::BoxOf(const SceneDrawList::Shadow& s) const {
+    // A flat rectangle on the ground, to its faded edge.
+    const float hx = s.half[0] + s.soft, hz = s.half[1] + s.soft;
+    const float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, s.center[0], s.center[1], s.center[2], 1};
+    return BoxOf({-hx, 0, -hz, hx, 0, hz}, model);
+}
+
+void SceneRenderer::Collect(Engine& engine, Vec2 screen) {
+    Frame& f = frame_;
+    f.width = int(screen.x);
+    f.height = int(screen.y);
     const Camera* cam = engine.mainCamera;
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
-    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    f.background[0] = bg.r, f.background[1] = bg.g, f.background[2] = bg.b;
+    f.camera = cam && cam->gameObject().ActiveInHierarchy();
+    if (!f.camera) {
+        for (auto& list : f.list.opaque) list.clear();
+        f.list.translucent.clear();
+        f.list.shadows.clear();
+        return;
+    }
+    f.list.Collect(engine);
+    f.viewProj = ViewProjection(*cam, screen);
+    f.eye = cam->gameObject().WorldPosition();
+    f.forward = cam->Forward();
+    for (size_t m = 0; m < f.list.opaque.size(); ++m) {
+        f.opaqueBoxes[m].clear();
+        for (const Instance& inst : f.list.opaque[m]) f.opaqueBoxes[m].push_back(BoxOf(meshBounds_[m], inst.model));
+    }
+    f.translucentBoxes.clear();
+    for (const SceneDrawList::Translucent& t : f.list.translucent)
+        f.translucentBoxes.push_back(BoxOf(meshBounds_[size_t(t.mesh)], t.instance.model));
+    f.shadowBoxes.clear();
+    for (const SceneDrawList::Shadow& s : f.list.shadows) f.shadowBoxes.push_back(BoxOf(s));
+}
+
+void SceneRenderer::AddDamage(Damage& damage) const {
+    const Frame &a = kept_, &b = frame_;
+    if (!hasKept_ || a.width != b.width || a.height != b.height || a.camera != b.camera ||
+        std::memcmp(a.background, b.background, sizeof a.background) != 0 || a.viewProj != b.viewProj) {
+        damage.whole = true;
+        return;
+    }
+    if (!b.camera) return;
+    auto bytesEqual = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (size_t m = 0; m < b.list.opaque.size(); ++m) {
+        const auto &was = a.list.opaque[m], &is = b.list.opaque[m];
+        damage.AddChanges(was.size(), a.opaqueBoxes[m].data(), is.size(), b.opaqueBoxes[m].data(),
+                          [&](size_t i, size_t j) { return bytesEqual(was[i], is[j]); });
+    }
+    const auto &wasT = a.list.translucent, &isT = b.list.translucent;
+    damage.AddChanges(wasT.size(), a.translucentBoxes.data(), isT.size(), b.translucentBoxes.data(),
+                      [&](size_t i, size_t j) {
+                          return wasT[i].mesh == isT[j].mesh && bytesEqual(wasT[i].instance, isT[j].instance);
+                      });
+    const auto &wasS = a.list.shadows, &isS = b.list.shadows;
+    damage.AddChanges(wasS.size(), a.shadowBoxes.data(), isS.size(), b.shadowBoxes.data(),
+                      [&](size_t i, size_t j) { return bytesEqual(wasS[i], isS[j]); });
+}
+
+void SceneRenderer::Keep() {
+    std::swap(frame_, kept_);
+    hasKept_ = true;
+}
+
+template <typename T>
+int SceneRenderer::FlushTouching(Batch& b, const std::vector<T>& list, const std::vector<PixelBox>& boxes,
+                                 const Damage& damage, std::vector<T>& scratch) {
+    if (damage.whole) return Flush(b, list);
+    // The software renderer sets up every triangle it is given, even those the scissor then
+    // throws away: what lies outside the box is not sent at all.
+    scratch.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (boxes[i].Touches(damage.box)) scratch.push_back(list[i]);
+    return Flush(b, scratch);
+}
+
+int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
+    Collect(engine, screen);
+    Damage whole;
+    whole.whole = true;
+    return Render(whole);
+}
+
+int SceneRenderer::Render(const Damage& damage) {
+    verticesDrawn_ = 0;
+    trianglesDrawn_ = 0;
+    if (!damage.whole && damage.box.Empty()) return 0;
+    const Frame& f = frame_;
+    glViewport(0, 0, GLsizei(f.width), GLsizei(f.height));
+    glClearColor(f.background[0], f.background[1], f.background[2], 1);
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    verticesDrawn_ = 0;
-    trianglesDrawn_ = 0;
-    if (!cam || !cam->gameObject().ActiveInHierarchy()) return 0;
-
-    list_.Collect(engine);
-
-    auto vp = ViewProjection(*cam, screen);
+    if (!f.camera) return 0;
+    const SceneDrawList& list = f.list;
+    const float* vp = f.viewProj.data();
     glUseProgram(program_.id());
-    glUniformMatrix4fv(viewProj_, 1, GL_FALSE, vp.data());
+    glUniformMatrix4fv(viewProj_, 1, GL_FALSE, vp);
     Vec3 l = SceneDrawList::LightDirection();
     glUniform3f(light_, l.x, l.y, l.z);
     glUniform1f(ambient_, SceneDrawList::kAmbient);
@@ -250,34 +368,37 @@ int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
     int calls = 0;
     // The cubes first: they stand in front of the tiles, whose hidden parts then cost no shading.
     for (Mesh m : {Mesh::RoundedCube, Mesh::Cube, Mesh::Tile, Mesh::Quad})
-        calls += Flush(batches_[size_t(m)], list_.opaque[size_t(m)]);
+        calls +=
+            FlushTouching(batches_[size_t(m)], list.opaque[size_t(m)], f.opaqueBoxes[size_t(m)], damage, touching_);
 
     // Shadows and translucent things over the opaque ones, tested against them but leaving
     // depth alone.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!list_.shadows.empty()) {
+    if (!list.shadows.empty()) {
         glDisable(GL_CULL_FACE);
         glUseProgram(shadowProgram_.id());
-        glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, vp.data());
+        glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, vp);
         glUniform3f(shadowColor_, kShadowColor.r, kShadowColor.g, kShadowColor.b);
-        calls += Flush(shadowBatch_, list_.shadows);
+        calls += FlushTouching(shadowBatch_, list.shadows, f.shadowBoxes, damage, touchingShadows_);
         glEnable(GL_CULL_FACE);
         glUseProgram(program_.id());
     }
-    // Farthest first, each run of one shape in one instanced draw.
-    const Vec3 eye = cam->gameObject().WorldPosition(), forward = cam->Forward();
+    // Farthest first, each run of one shape in one instanced draw. Sorted whole, then culled,
+    // so that a part drawn again blends in the order the whole frame does.
+    const Vec3 eye = f.eye, forward = f.forward;
     depthKeys_.clear();
-    for (size_t i = 0; i < list_.translucent.size(); ++i) {
-        const float* m = list_.translucent[i].instance.model;
+    for (size_t i = 0; i < list.translucent.size(); ++i) {
+        const float* m = list.translucent[i].instance.model;
         depthKeys_.push_back({ViewDepth({m[12], m[13], m[14]}, eye, forward), uint32_t(i)});
     }
     SortBackToFront(depthKeys_);
     int runMesh = -1;
     run_.clear();
     for (const DepthKey& k : depthKeys_) {
-        const SceneDrawList::Translucent& t = list_.translucent[k.index];
+        if (!damage.whole && !f.translucentBoxes[k.index].Touches(damage.box)) continue;
+        const SceneDrawList::Translucent& t = list.translucent[k.index];
         if (runMesh >= 0 && runMesh != int(t.mesh)) {
             calls += Flush(batches_[size_t(runMesh)], run_);
             run_.clear();

@@ -9,6 +9,7 @@
 #include "platform/DrawOrder.h"
 #include "platform/Math.h"
 #include "platform/MeshRenderer.h"
+#include "platform/gles/Damage.h"
 #include "platform/gles/GlProgram.h"
 #include "platform/gles/MeshBuilder.h"
 #include "platform/gles/SceneDrawList.h"
@@ -29,6 +30,16 @@ public:
     bool Init(std::string& error, ProgramStore* store = nullptr, const Meshes& meshes = BuildMeshes());
     // Clears to the camera's background and draws the scene. Returns the draw calls made.
     int Draw(Engine& engine, Vec2 screen);
+
+    // A frame in steps, for a surface that keeps its pixels from one frame to the next:
+    // Collect gathers what the frame shows, with the box each thing covers on the screen;
+    // AddDamage adds what differs from the frame kept last (all of it when none is kept, or the
+    // view changed); Render draws all, or clears the damage's box (the caller has set the
+    // scissor to it) and draws only what touches it; Keep makes this frame the one kept.
+    void Collect(Engine& engine, Vec2 screen);
+    void AddDamage(Damage& damage) const;
+    int Render(const Damage& damage);
+    void Keep();
     // The camera's view and projection, column major, as the renderer uses it.
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
     // Vertices the last frame sent through the vertex shader (every instance counted).
@@ -43,8 +54,25 @@ private:
         GLsizei vertexCount = 0, indexCount = 0;
         size_t capacity = 0;
     };
+    // One frame as collected: the things drawn, where each is on the screen, and what applies
+    // to all of them.
+    struct Frame {
+        SceneDrawList list;
+        std::array<std::vector<PixelBox>, 4> opaqueBoxes;
+        std::vector<PixelBox> translucentBoxes, shadowBoxes;
+        std::array<float, 16> viewProj{};
+        Vec3 eye, forward;  // the camera's, for the order of translucent things
+        float background[3] = {0, 0, 0};
+        int width = 0, height = 0;
+        bool camera = false;
+    };
     template <typename T>
     int Flush(Batch& b, const std::vector<T>& list);
+    template <typename T>
+    int FlushTouching(Batch& b, const std::vector<T>& list, const std::vector<PixelBox>& boxes, const Damage& damage,
+                      std::vector<T>& scratch);
+    PixelBox BoxOf(const std::array<float, 6>& bounds, const float* model) const;
+    PixelBox BoxOf(const SceneDrawList::Shadow& shadow) const;
 
     GlProgram program_, shadowProgram_;
     GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
@@ -52,7 +80,11 @@ private:
     std::array<Batch, 4> batches_;
     Batch shadowBatch_;
     long verticesDrawn_ = 0, trianglesDrawn_ = 0;
-    SceneDrawList list_;
-    std::vector<Instance> run_;  // one run of translucent instances of the same shape
+    Frame frame_, kept_;
+    bool hasKept_ = false;
+    std::array<std::array<float, 6>, 4> meshBounds_{};  // each shape's lowest x, y, z, then highest
+    std::vector<Instance> run_;                         // one run of translucent instances of the same shape
+    std::vector<Instance> touching_;                    // the instances of a shape that touch the damage
+    std::vector<SceneDrawList::Shadow> touchingShadows_;
     std::vector<DepthKey> depthKeys_;
 };

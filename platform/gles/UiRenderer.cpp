@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/Engine.h"
@@ -132,6 +133,9 @@ bool UiRenderer::Init(Fonts fonts, std::string& error, ProgramStore* store) {
     int first, last;
     atlas_.TakeDirty(first, last);
     vertices_.reserve(4096);
+    keptVertices_.reserve(4096);
+    boxes_.reserve(1024);
+    keptBoxes_.reserve(1024);
     return true;
 }
 
@@ -272,14 +276,61 @@ bool UiRenderer::Build(Engine& engine, Vec2 screen) {
 }
 
 int UiRenderer::Draw(Engine& engine, Vec2 screen) {
+    Collect(engine, screen);
+    Damage whole;
+    whole.whole = true;
+    return Render(whole);
+}
+
+void UiRenderer::Collect(Engine& engine, Vec2 screen) {
     if (!Build(engine, screen)) {
         // The atlas is full of sizes no longer drawn: start it again and lay the frame out anew.
         if (atlasFull_) atlas_.Clear();
         Build(engine, screen);
     }
-    if (vertices_.empty()) return 0;
-    Submit(screen);
+    width_ = int(screen.x);
+    height_ = int(screen.y);
+    boxes_.clear();
+    for (size_t q = 0; q + 3 < vertices_.size(); q += 4) {
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (size_t k = q; k < q + 4; ++k) {
+            // Laid out with y down; GL counts pixels from the bottom.
+            const float y = screen.y - vertices_[k].y;
+            minX = std::min(minX, vertices_[k].x), maxX = std::max(maxX, vertices_[k].x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        boxes_.push_back(PixelBox::Around(minX, minY, maxX, maxY, width_, height_));
+    }
+}
+
+void UiRenderer::AddDamage(Damage& damage) const {
+    // The atlas started again: the same coordinates may now hold other glyphs.
+    if (!hasKept_ || keptWidth_ != width_ || keptHeight_ != height_ || keptAtlas_ != atlas_.generation()) {
+        damage.whole = true;
+        return;
+    }
+    damage.AddChanges(keptBoxes_.size(), keptBoxes_.data(), boxes_.size(), boxes_.data(), [&](size_t i, size_t j) {
+        return std::memcmp(&keptVertices_[i * 4], &vertices_[j * 4], 4 * sizeof(Vertex)) == 0;
+    });
+}
+
+int UiRenderer::Render(const Damage& damage) {
+    verticesDrawn_ = 0;
+    if (vertices_.empty() || (!damage.whole && damage.box.Empty())) return 0;
+    // Every quad goes, the scissor keeps their pixels to the box: the interface's few hundred
+    // quads cost next to nothing to set up.
+    Submit({float(width_), float(height_)});
+    verticesDrawn_ = long(vertices_.size());
     return 1;
+}
+
+void UiRenderer::Keep() {
+    std::swap(vertices_, keptVertices_);
+    std::swap(boxes_, keptBoxes_);
+    keptWidth_ = width_;
+    keptHeight_ = height_;
+    keptAtlas_ = atlas_.generation();
+    hasKept_ = true;
 }
 
 void UiRenderer::Prepare(Vec2 screen) {

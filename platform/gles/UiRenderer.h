@@ -9,6 +9,7 @@
 #include "platform/Math.h"
 #include "platform/Ui.h"
 #include "platform/UiLayout.h"
+#include "platform/gles/Damage.h"
 #include "platform/gles/FontAtlas.h"
 #include "platform/gles/GlProgram.h"
 
@@ -34,11 +35,18 @@ public:
     // The same with the fonts read already; false with their error.
     bool Init(Fonts fonts, std::string& error, ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
+    // A frame in steps, as the scene's renderer takes them (see SceneRenderer::Collect): lay
+    // the interface out, add what differs from the frame kept last, draw it (the scissor keeps
+    // to the damage's box), and keep it for the next frame's comparison.
+    void Collect(Engine& engine, Vec2 screen);
+    void AddDamage(Damage& damage) const;
+    int Render(const Damage& damage);
+    void Keep();
     // Draws nothing, in the state every frame draws in, so that the driver's work for the first
     // draw is done now rather than in the first frame. Once, after Init and before any Draw.
     void Prepare(Vec2 screen);
     // Vertices of the last frame's quads.
-    long verticesDrawn() const { return long(vertices_.size()); }
+    long verticesDrawn() const { return verticesDrawn_; }
 
 private:
     struct Vertex {
@@ -68,5 +76,13 @@ private:
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
     size_t vboCapacity_ = 0, quadCapacity_ = 0;
     std::vector<Vertex> vertices_;
+    std::vector<PixelBox> boxes_;  // of each quad in vertices_
+    // The frame kept last, to compare the next one with: its quads, their boxes, and what
+    // applies to all of them.
+    std::vector<Vertex> keptVertices_;
+    std::vector<PixelBox> keptBoxes_;
+    int width_ = 0, height_ = 0, keptWidth_ = 0, keptHeight_ = 0, keptAtlas_ = -1;
+    bool hasKept_ = false;
+    long verticesDrawn_ = 0;
     UiLayout layout_;
 };

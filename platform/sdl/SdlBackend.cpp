@@ -141,6 +141,13 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         return false;
     }
     windowedSize_ = {float(options.width), float(options.height)};
+    // SDL's offscreen driver draws into an EGL pixel buffer, which a swap leaves as it is: the
+    // next frame starts on this one's pixels. A window's buffers come back with no promise.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    keepsPixels_ =
+        options.redrawChanges && options.offscreen && samples == 0 && driver && std::string(driver) == "offscreen";
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     UpdateScreenSize();
@@ -245,15 +252,37 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     }
 }
 
-int SdlBackend::DrawFrame(Engine& engine) {
-    int calls = scene_->Draw(engine, screen_);
-    calls += ui_->Draw(engine, screen_);
+int SdlBackend::DrawFrame(Engine& engine, bool whole) {
+    scene_->Collect(engine, screen_);
+    ui_->Collect(engine, screen_);
+    Damage damage;
+    damage.whole = whole || !keepsPixels_;
+    scene_->AddDamage(damage);
+    ui_->AddDamage(damage);
+    damage.Settle(int(screen_.x), int(screen_.y));
+    // Only the box changed: the rest of the surface still shows it as it is now.
+    const bool part = !damage.whole && !damage.box.Empty();
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(damage.box.x0, damage.box.y0, damage.box.x1 - damage.box.x0, damage.box.y1 - damage.box.y0);
+    }
+    int calls = scene_->Render(damage);
+    calls += ui_->Render(damage);
+    if (part) glDisable(GL_SCISSOR_TEST);
+    if (keepsPixels_) {
+        scene_->Keep();
+        ui_->Keep();
+    }
+    lastDamage_ = damage;
     return calls;
 }
 
 void SdlBackend::Render(Engine& engine) {
     drew_ = !options_.drawOnlyChanges || engine.frameChanged();
-    if (drew_) drawCalls_ = DrawFrame(engine);
+    if (drew_) {
+        drawCalls_ = DrawFrame(engine, false);
+        if (onFrameDrawn) onFrameDrawn();
+    }
     if (!audioDevice_) {
         // No device: mix into nothing at the game's pace so that players still finish on time.
         engine.audio.SkipTime(engine.unscaledDeltaTime);
@@ -334,18 +363,16 @@ void SdlBackend::WaitForNextFrame(const Engine& engine) {
     frameStart_ = next;
 }
 
-bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
-    if (!engine_) {
-        error = "no engine attached";
-        return false;
-    }
+bool SdlBackend::ReadFrame(std::vector<unsigned char>& pixels, bool drawnAgainWhole) {
+    if (!engine_) return false;
     int w = int(screen_.x), h = int(screen_.y);
-    // A multisampled window cannot be read back directly: draw the frame once more into a
-    // plain framebuffer of the same size for the picture.
+    // A multisampled surface cannot be read back directly: the frame is drawn once more into a
+    // plain framebuffer of the same size (the surface, and what it is known to hold, stay as
+    // they are). A plain one is drawn whole where it is and read from there.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
     GLuint fbo = 0, buffers[2] = {0, 0};
-    if (samples > 0) {
+    if (drawnAgainWhole && samples > 0) {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glGenRenderbuffers(2, buffers);
@@ -355,9 +382,12 @@ bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
         glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        scene_->Draw(*engine_, screen_);
+        ui_->Draw(*engine_, screen_);
+    } else if (drawnAgainWhole) {
+        DrawFrame(*engine_, true);
     }
-    DrawFrame(*engine_);
-    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    pixels.resize(size_t(w) * size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     bool read = glGetError() == GL_NO_ERROR;
@@ -366,7 +396,17 @@ bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
         glDeleteRenderbuffers(2, buffers);
         glDeleteFramebuffers(1, &fbo);
     }
-    if (!read) {
+    return read;
+}
+
+bool SdlBackend::Screenshot(const std::string& file, std::string& error) {
+    if (!engine_) {
+        error = "no engine attached";
+        return false;
+    }
+    int w = int(screen_.x), h = int(screen_.y);
+    std::vector<unsigned char> pixels;
+    if (!ReadFrame(pixels, true)) {
         error = "cannot read the frame back";
         return false;
     }

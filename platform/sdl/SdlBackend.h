@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
+#include "platform/gles/Damage.h"
 
 class Engine;
 class ProgramCache;
@@ -28,6 +31,9 @@ public:
         // scripted runs draw every frame.
         bool drawOnlyChanges = false;
         int samples = 0;  // multisampling of the window's surface; offscreen is single-sampled
+        // On a surface that keeps its pixels from one frame to the next (offscreen), draw
+        // again only what changed; false: every frame whole.
+        bool redrawChanges = true;
         std::string assetDir;
         // Where the renderers' compiled programs are kept for the next run; empty: nowhere.
         std::string cacheDir;
@@ -60,6 +66,14 @@ public:
     void WaitForNextFrame(const Engine& engine);
     // Draws the current state again and writes it to a PNG file.
     bool Screenshot(const std::string& file, std::string& error);
+    // The frame's pixels, RGBA, the bottom row first: as the surface holds them, or the current
+    // state drawn again whole first (what the surface must have shown).
+    bool ReadFrame(std::vector<unsigned char>& rgba, bool drawnAgainWhole);
+    // What the last frame drew: all of it, or one box of the surface (nothing if empty).
+    const Damage& lastDamage() const { return lastDamage_; }
+    // Called when a frame has been drawn, in the engine's render step, before anything else of
+    // the frame runs: a test reads the frame back here, in the state it was drawn from.
+    std::function<void()> onFrameDrawn;
 
     // Desktop fullscreen (the screen's own mode, no mode change) on and off; F11 does it.
     void ToggleFullscreen();
@@ -75,7 +89,7 @@ public:
 
 private:
     void UpdateScreenSize();
-    int DrawFrame(Engine& engine);
+    int DrawFrame(Engine& engine, bool whole);
     void Vibrate(int milliseconds);
     void KeepPrograms();
 
@@ -94,6 +108,8 @@ private:
     std::unique_ptr<SdlInput> input_;
     int drawCalls_ = 0;
     bool drew_ = false;
+    bool keepsPixels_ = false;  // the surface shows the last frame's pixels when the next begins
+    Damage lastDamage_;
     bool markFirstFrame_ = false;    // TESSALINE_FIRST_FRAME_MARK: one stderr line at the first present
     double frameStart_ = 0;          // seconds on SDL's performance counter
     void* lastFrameDone_ = nullptr;  // offscreen: the fence of the frame presented last

@@ -19,10 +19,13 @@
 
 namespace {
 
-class RenderedFrameAllocationTest : public ::testing::Test {
+// Drawn whole every frame, as a window draws, and drawing again only what changed, as the
+// offscreen surface does.
+class RenderedFrameAllocationTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         SdlBackend::Options o;
+        o.redrawChanges = GetParam();
         o.offscreen = true;
         o.vsync = false;
         o.audio = false;
@@ -66,12 +69,13 @@ protected:
     std::unique_ptr<Session> session;
 };
 
-TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
+TEST_P(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
     struct Case {
         const char* what;
         std::function<void()> setUp;
         std::function<void(int)> frame;
-        bool logs = false;  // the frames write log lines, which must cost no heap memory either
+        bool logs = false;   // the frames write log lines, which must cost no heap memory either
+        bool still = false;  // nothing on screen changes
     };
     std::unique_ptr<Pointer> held;
     Vec2 a, b;
@@ -93,7 +97,7 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
              Fresh();
              Frames(120);
          },
-         [&](int) { Frame(); }},
+         [&](int) { Frame(); }, false, true},
         {"a drag frame with the pointer moving",
          [&] {
              held = std::make_unique<Pointer>(Pointer{Fresh()});
@@ -114,11 +118,7 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
              GamePlay& gp = *GamePlay::I();
              gp.ResetQBlock();
              Frame();
-             for (int c = 4; c < 8; ++c) {
-                 gp.gamePlayBoard[3][size_t(c)] = gp.gamePlayBoard2[3][size_t(c)] = 1;
-                 gp.CubeOf(3, c)->SetActive(true);
-             }
-             SceneObject* bar = gp.CreateBlockQ(int(BlockType::B4), 1);
+             SceneObject* bar = QueueBarThatClearsRow(gp, 3);
              Frames(36);
              ptr.Place(*bar, 3, 0);
              ASSERT_EQ(gp.gamePlayBoard[3][7], 0) << "the row did not clear";
@@ -134,10 +134,17 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
         Log& log = session->engine().log;
         log.TakeNew();
         size_t before = AllocationCount();
-        for (int i = 0; i < 40; ++i) c.frame(i);
+        int calls = 0;
+        for (int i = 0; i < 40; ++i) {
+            c.frame(i);
+            calls += backend.drawCalls();
+        }
         size_t allocations = AllocationCount() - before;
         const size_t lines = log.TakeNew().size();
-        EXPECT_GT(backend.drawCalls(), 0) << c.what << ": nothing was drawn";
+        if (c.still && GetParam())
+            EXPECT_EQ(calls, 0) << c.what << ": draws where nothing changed";
+        else
+            EXPECT_GT(calls, 0) << c.what << ": nothing was drawn";
         EXPECT_EQ(allocations, 0u) << c.what << ": heap allocations in 40 drawn frames (" << lines
                                    << " log lines written)";
         if (c.logs) {
@@ -149,6 +156,11 @@ TEST_F(RenderedFrameAllocationTest, WarmDrawnFramesTakeNoHeapMemory) {
     EXPECT_GT(highest - lowest, 50) << "the points did not rise: from " << lowest << " to " << highest;
     EXPECT_GT(strongest - faintest, 0.3f) << "the points did not fade: alpha from " << strongest << " to " << faintest;
 }
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, RenderedFrameAllocationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ChangesOnly" : "Whole";
+                         });
 
 }  // namespace
 #endif

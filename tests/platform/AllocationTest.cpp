@@ -68,11 +68,7 @@ TEST_F(AllocationTest, WarmFramesTakeNoHeapMemory) {
              Pointer& ptr = fresh();
              gp().ResetQBlock();
              Frames(1);
-             for (int c = 4; c < 8; ++c) {
-                 gp().gamePlayBoard[3][size_t(c)] = gp().gamePlayBoard2[3][size_t(c)] = 1;
-                 gp().CubeOf(3, c)->SetActive(true);
-             }
-             SceneObject* bar = gp().CreateBlockQ(int(BlockType::B4), 1);
+             SceneObject* bar = QueueBarThatClearsRow(gp(), 3);
              Seconds(0.6f);
              ptr.Place(*bar, 3, 0);
              ASSERT_EQ(gp().gamePlayBoard[3][7], 0) << "the row did not clear";
