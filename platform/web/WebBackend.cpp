@@ -43,6 +43,11 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         if (!b.mouseDown) return EM_FALSE;
         b.mouseDown = false;
         b.Pointer(InputEvent::Type::PointerUp, x, y);
+    } else if (b.mouseDown && !(e->buttons & 1)) {
+        // The button went up where the page could not see it (in another window, after Alt+Tab):
+        // the first move without it is the release, or the piece would follow a free mouse.
+        b.mouseDown = false;
+        b.Pointer(InputEvent::Type::PointerUp, x, y);
     } else if (b.mouseDown) {
         b.Pointer(InputEvent::Type::PointerMove, x, y);
     }

@@ -268,6 +268,24 @@ try {
         assert.deepEqual(tail(), logged, 'the console against the game\'s log');
     });
 
+    await step('a mouse button let go outside the page lets the piece go at the next move', async () => {
+        const queued = (await state(page)).queue[0].name;
+        const from = await where(page, `piece ${queued}`);
+        const to = await where(page, '5 5');
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await frames(page);
+        await page.mouse.move(to.x, to.y, {steps: 4});
+        await until(page, 'the piece held', (s) => s.held === queued);
+        // Alt+Tab mid-drag: the release happens in another window; back here the mouse moves free.
+        const cdp = await page.createCDPSession();
+        await cdp.send(
+            'Input.dispatchMouseEvent', {type: 'mouseMoved', x: to.x + 20, y: to.y + 20, button: 'none', buttons: 0});
+        await until(page, 'the piece let go', (s) => s.held === null, 5);
+        await page.mouse.up();  // puppeteer's own idea of the button; the game has nothing held
+        await cdp.detach();
+    });
+
     await step('a hidden page saves the game, which the next load restores', async () => {
         const before = await state(page);
         const stored = await page.evaluate(() => window.tessaline.flushed);
