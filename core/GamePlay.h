@@ -104,4 +104,5 @@ private:
 
     SceneObject* MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name, Vec3 localPos,
                            Vec3 touchSize);
+    void ShowPatternCube(int row, int column);
 };

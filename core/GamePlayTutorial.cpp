@@ -3,6 +3,7 @@
 
 #include "core/GamePlay.h"
 #include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
 
@@ -16,6 +17,20 @@ void ShowMessage(Label* label, const char* text) {
     if (label) label->text = text;
 }
 }  // namespace
+
+// A cube of a challenge's pattern, in the first cube colour of the theme in use: the cell may
+// still have the colour of the piece dropped there in the challenge before.
+void GamePlay::ShowPatternCube(int row, int column) {
+    SceneObject* cube = CubeOf(row, column);
+    if (!cube) return;
+    cube->SetActive(true);
+    const SceneObject* model = !blockPrefab.empty() ? blockPrefab[0].get()
+                               : blockBoardPrefab   ? blockBoardPrefab->GetChild(0)
+                                                    : nullptr;
+    auto* from = model ? model->GetComponent<MeshRenderer>() : nullptr;
+    auto* to = cube->GetComponent<MeshRenderer>();
+    if (from && to) to->material = from->material;
+}
 
 void GamePlay::TutorialGame() {
     if (tutorialFun.empty()) return;
@@ -49,7 +64,7 @@ void GamePlay::FirstChelange() {
                 continue;
             }
             engine().log.Info("IsCalled");
-            if (SceneObject* cube = CubeOf(r, c)) cube->SetActive(true);
+            ShowPatternCube(r, c);
             gamePlayBoard[size_t(r)][size_t(c)] = 1;
         }
 }
@@ -64,7 +79,7 @@ void GamePlay::SecondChelange() {
                 gamePlayBoard[size_t(r)][4] = 0;
                 continue;
             }
-            if (SceneObject* cube = CubeOf(r, c)) cube->SetActive(true);
+            ShowPatternCube(r, c);
             gamePlayBoard[size_t(r)][size_t(c)] = 1;
         }
 }
@@ -78,8 +93,8 @@ void GamePlay::ThardChelange() {
             gamePlayBoard[4][4] = 0;
             continue;
         }
-        if (SceneObject* cube = CubeOf(4, k)) cube->SetActive(true);
-        if (SceneObject* cube = CubeOf(k, 4)) cube->SetActive(true);
+        ShowPatternCube(4, k);
+        ShowPatternCube(k, 4);
         gamePlayBoard[size_t(k)][4] = 1;
         gamePlayBoard[4][size_t(k)] = 1;
     }

@@ -455,22 +455,21 @@ Vec3 Engine::HitPoint(Vec2 pixel) const {
 SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
     if (!mainCamera) return nullptr;
     Ray ray = mainCamera->ScreenPointToRay(pixel, ScreenSize());
-    SceneObject* best = nullptr;
-    float bestT = std::numeric_limits<float>::max();
-    for (auto& item : served_->touchBoxes.items()) {
-        TouchBox* box = item.what;
-        if (!Live(box)) continue;
-        SceneObject& o = box->gameObject();
+    // Where the ray enters and leaves a box (world distances along the ray), and how far it
+    // passes from the box's middle; false when it misses the box.
+    struct Hit {
+        float enter, leave, offCentre;
+    };
+    auto probe = [&ray](const TouchBox& box, Hit& hit) {
+        const SceneObject& o = box.gameObject();
         // A box shrunk to nothing along an axis (a piece at the first moment of its grow) has
         // no inside to press; its inverse transform would put every ray in it.
-        bool flat = false;
-        for (const SceneObject* p = &o; p && !flat; p = p->parent())
-            flat = p->localScale.x == 0 || p->localScale.y == 0 || p->localScale.z == 0;
-        if (flat) continue;
+        for (const SceneObject* p = &o; p; p = p->parent())
+            if (p->localScale.x == 0 || p->localScale.y == 0 || p->localScale.z == 0) return false;
         // The ray in the box's own units; t stays the world distance along the ray.
         Vec3 lo = o.InverseTransformPoint(ray.origin);
         Vec3 ld = o.InverseTransformPoint(ray.origin + ray.direction) - lo;
-        Vec3 mn = box->center - box->size * 0.5f, mx = box->center + box->size * 0.5f;
+        Vec3 mn = box.center - box.size * 0.5f, mx = box.center + box.size * 0.5f;
         float t0 = -std::numeric_limits<float>::max(), t1 = std::numeric_limits<float>::max();
         bool miss = false;
         auto slab = [&](float o_, float d, float a, float b) {
@@ -486,14 +485,31 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
         slab(lo.x, ld.x, mn.x, mx.x);
         slab(lo.y, ld.y, mn.y, mx.y);
         slab(lo.z, ld.z, mn.z, mx.z);
-        if (miss || t0 > t1 || t1 < 0) continue;
-        float t = std::max(t0, 0.f);
-        if (t < bestT) {
-            bestT = t;
-            best = &o;
+        if (miss || t0 > t1 || t1 < 0) return false;
+        Vec3 middle = o.TransformPoint(box.center) - ray.origin;
+        float along = Dot(middle, ray.direction) / Dot(ray.direction, ray.direction);
+        hit = {std::max(t0, 0.f), t1, (middle - ray.direction * along).Length()};
+        return true;
+    };
+    // The box the ray meets first wins...
+    const TouchBox* best = nullptr;
+    Hit front{}, hit{};
+    for (auto& item : served_->touchBoxes.items())
+        if (Live(item.what) && probe(*item.what, hit) && (!best || hit.enter < front.enter)) {
+            best = item.what;
+            front = hit;
         }
-    }
-    return best;
+    if (!best) return nullptr;
+    // ...but boxes that overlap it where the ray passes (the touch areas of neighbouring pieces
+    // share their margins) are no farther from the eye: of those, the one whose middle the ray
+    // passes closest to is the one aimed at. Ties go to the box made first.
+    float bestOff = front.offCentre;
+    for (auto& item : served_->touchBoxes.items())
+        if (Live(item.what) && probe(*item.what, hit) && hit.enter <= front.leave && hit.offCentre < bestOff) {
+            best = item.what;
+            bestOff = hit.offCentre;
+        }
+    return &best->gameObject();
 }
 
 void Engine::HandlePointer(const InputEvent& e) {

@@ -278,10 +278,11 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
 
     // Tutorial complete: a card over the game-play panel; the dim keeps the board from play.
     SceneObject* done = Fill(e, canvas, "TutorialCompletePanel");
-    // The panel slides in from the right; its veil reaches far out to the left, so that it
-    // covers the whole screen from the first frame of the slide and only the card is seen to move.
-    constexpr float kVeilReach = 4000;
-    Paint(Rect(e, done, "Veil", {0, 0}, {1, 1}, {-kVeilReach * 0.5f, 0}, {kVeilReach, 0}), s.dim);
+    // The panel slides in from the right, from at least a screen's width away; its veil reaches
+    // that far and more out to the left, so that it covers the whole screen from the first frame
+    // of the slide and only the card is seen to move.
+    constexpr float kVeilReach = 2000;
+    Paint(Rect(e, done, "Veil", {-1, 0}, {1, 1}, {-kVeilReach * 0.5f, 0}, {kVeilReach, 0}), s.dim);
     SceneObject* card = At(e, done, "Card", kCentre, {0, 0}, {860, 760});
     Paint(card, s.card);
     made.accentTexts.push_back(Text(e, card, "Title", kCentre, {0, 230}, 100, "Well done!", Palette::accent, 800));

@@ -76,7 +76,9 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
     Paint(card, s.card, Palette::panel);
     Write(e, card, "Title", {0, 680}, 860, 96, "Leaderboard", Palette::accent, TextAlign::Center);
-    const float nameX = -170, bestX = 130, dateX = 345;  // name, best and date side by side
+    // Name, best and date side by side, the best right-aligned and the date left-aligned, with
+    // a clear gap between those two.
+    const float nameX = -170, bestX = 110, dateX = 345;
     Write(e, card, "Player", {nameX, 560}, 480, 40, "PLAYER", Palette::textMuted);
     Write(e, card, "Best", {bestX, 560}, 180, 40, "BEST", Palette::textMuted, TextAlign::Right);
     Write(e, card, "Date", {dateX, 560}, 210, 40, "DATE", Palette::textMuted);
@@ -105,8 +107,9 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     for (size_t k = 0; k < std::min(kRecordsShown, n); ++k, hy -= 70) {
         const LeaderboardRecord& r = standings.history[n - 1 - k];
         SceneObject* row = AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, {0, hy}, {860, 64});
-        Write(e, row, "Score", {-120, 0}, 300, 44, std::to_string(r.score), Palette::text, TextAlign::Right);
-        Write(e, row, "Date", {170, 0}, 260, 36, Day(r.date), Palette::textMuted);
+        // The score ends and the date begins 20 units either side of the middle.
+        Write(e, row, "Score", {-170, 0}, 300, 44, std::to_string(r.score), Palette::text, TextAlign::Right);
+        Write(e, row, "Date", {150, 0}, 260, 36, Day(r.date), Palette::textMuted);
     }
     if (n == 0)
         Write(e, card, "NoRecords", {0, hy}, 860, 40, "Finish a game to set one", Palette::textMuted,

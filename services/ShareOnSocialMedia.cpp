@@ -1,5 +1,8 @@
 #include "services/ShareOnSocialMedia.h"
 
+#include <functional>
+#include <string_view>
+
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/ShareSheet.h"
@@ -9,6 +12,17 @@ void ShareOnSocialMedia::ShareGame() { StartCoroutine(TakeScreenshotAndShare());
 
 std::string ShareOnSocialMedia::SharedText() const {
     return gameName + "\n" + shoreDiscription + "\n\n" + messageText + "\n";
+}
+
+const std::string& ShareOnSocialMedia::Png(const Texture& picture) {
+    // The same picture with the same pixels gives the same bytes; hashing them is far quicker
+    // than encoding them, and catches a picture painted over in place.
+    size_t hash = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size()));
+    if (encoded_.picture != &picture || encoded_.width != picture.width || encoded_.height != picture.height ||
+        encoded_.pixelsHash != hash || encoded_.png.empty())
+        encoded_ = {&picture, picture.width, picture.height, hash, picture.EncodeToPNG()};
+    return encoded_.png;
 }
 
 Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
@@ -24,8 +38,8 @@ Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
             co_return;
         }
     }
-    std::string png = image ? image->EncodeToPNG() : "";
-    if (png.empty()) {
+    const std::string& png = image ? Png(*image) : encoded_.png;
+    if (!image || png.empty()) {
         e.log.Error("Share: there is no picture to share");
         co_return;
     }

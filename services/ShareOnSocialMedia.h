@@ -26,4 +26,14 @@ public:
 
 private:
     Routine TakeScreenshotAndShare();
+    // The PNG bytes of the picture last shared, with what they were made from: encoding the
+    // full-screen picture takes a noticeable moment, and it rarely changes between shares.
+    struct Encoded {
+        const Texture* picture = nullptr;
+        int width = 0, height = 0;
+        size_t pixelsHash = 0;
+        std::string png;
+    };
+    Encoded encoded_;
+    const std::string& Png(const Texture& picture);
 };

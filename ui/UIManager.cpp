@@ -13,8 +13,9 @@
 #include "ui/AudioManager.h"
 
 namespace {
-// Where a sliding panel waits, off the screen to the right, in canvas units.
-constexpr Vec2 kOffRight{1700, 0};
+// Where a sliding panel waits, off the screen to the right, in canvas units: 1700 clears the
+// portrait reference, and a wider screen (landscape, square) needs its whole width.
+constexpr float kOffRightX = 1700;
 
 // The click and the short buzz of every press that goes ahead.
 void ClickFeedback() {
@@ -95,7 +96,7 @@ void UIManager::OnePenalOff(DisplayPanel panelsName) { GetPanel(panelsName)->Set
 
 void UIManager::PanelAnim(DisplayPanel panelName) {
     auto* rect = GetPanel(panelName)->GetComponent<RectTransform>();
-    rect->anchoredPosition = kOffRight;
+    rect->anchoredPosition = OffRight();
     OnePenalOn(panelName);
     engine().tweens.AnchorPos(*rect, {0, 0}, 0.5f)->SetEase(Ease::Linear);
 }
@@ -170,6 +171,12 @@ Routine UIManager::ControlBoardStatus() {
     gp->isGameOver = false;
 }
 
+Vec2 UIManager::OffRight() {
+    float width = 0;
+    if (auto* canvas = gameObject().GetComponent<Canvas>()) width = canvas->Rect(engine().ScreenSize()).w;
+    return {std::max(kOffRightX, width), 0};
+}
+
 RectTransform* UIManager::ThemeContent() {
     return GetPanel(DisplayPanel::ThemePanel)->GetChild(0)->GetComponent<RectTransform>();
 }
@@ -177,14 +184,17 @@ RectTransform* UIManager::ThemeContent() {
 void UIManager::ThemeButton() {
     ClickFeedback();
     RectTransform* content = ThemeContent();
-    content->anchoredPosition = kOffRight;
+    // A slide still under way (the panel going away) must not end this one, nor switch it off.
+    engine().tweens.KillAll(content->gameObject());
+    content->anchoredPosition = OffRight();
     OnePenalOn(DisplayPanel::ThemePanel);
     engine().tweens.AnchorPos(*content, {0, 0}, 0.25f)->SetEase(Ease::Linear);
 }
 
 void UIManager::BackButton() {
     ClickFeedback();
-    engine().tweens.AnchorPos(*ThemeContent(), kOffRight, 0.25f)->SetEase(Ease::Linear)->OnComplete([this] {
+    engine().tweens.KillAll(ThemeContent()->gameObject());
+    engine().tweens.AnchorPos(*ThemeContent(), OffRight(), 0.25f)->SetEase(Ease::Linear)->OnComplete([this] {
         OnePenalOff(DisplayPanel::ThemePanel);
     });
 }

@@ -89,4 +89,5 @@ public:
 private:
     void CurtainOff();              // the last step of every fade flow
     RectTransform* ThemeContent();  // what slides on the theme panel
+    Vec2 OffRight();                // where a sliding panel starts and ends, just off the screen
 };

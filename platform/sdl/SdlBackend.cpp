@@ -166,9 +166,13 @@ void SdlBackend::Prepare() { ui_->Prepare(screen_); }
 void SdlBackend::Attach(Engine& engine) {
     engine_ = &engine;
     engine.device.onVibrate = [this](int ms) { Vibrate(ms); };
-    engine.device.onOpenURL = [&engine](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
-    };
+    // A window nobody sees opens no browser either: an offscreen run's links are only recorded,
+    // as a headless run's are.
+    if (!options_.offscreen)
+        engine.device.onOpenURL = [&engine](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0)
+                engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
+        };
     engine.clipboard = std::make_unique<SdlClipboard>();
     if (!options_.audio) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {

@@ -3,6 +3,9 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
+#include "persistence/SaveData.h"
+#include "platform/Camera.h"
+#include "platform/Files.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "tests/Pointer.h"
@@ -125,6 +128,40 @@ TEST_F(QueueTest, ATutorialPieceSitsInTheMiddleWithATightTouchBox) {
     ASSERT_EQ(gp().blockQList.size(), 1u);
     EXPECT_EQ(gp().CreateBlockQ(int(BlockType::J), 4), nullptr);  // no such shape: nothing made
     EXPECT_EQ(gp().blockQList.size(), 1u);
+}
+
+// The touch areas of neighbouring pieces overlap in their margins: a press between two pieces
+// takes the one whose cubes it is nearer, not the one made first. Three bars of four, the
+// widest pieces, from a saved game.
+TEST_F(QueueTest, APressBetweenTwoPiecesTakesTheNearerOne) {
+    const struct {
+        size_t left;
+        float fraction;  // of the way from the left piece's last cube to the right piece's first
+        size_t takes;
+    } rows[] = {{0, 0.3f, 0}, {0, 0.7f, 1}, {1, 0.3f, 1}, {1, 0.7f, 2}};
+    for (auto& r : rows) {
+        Boot();
+        std::string cells;
+        for (int i = 0; i < 64; ++i) cells += std::string(i ? "," : "") + R"({"blockStatus":0,"materialID":0})";
+        std::string bar = R"({"blockType":3,"blockIndex":1,"blockArray":[1,1,1,1],"materialId":0,"sizeX":4,"sizeY":1})";
+        ASSERT_TRUE(Files::WriteAtomic(SaveData::I()->FilePath(), R"({"blockData":[)" + cells + R"(],"qBlockData":[)" +
+                                                                      bar + "," + bar + "," + bar + R"(],"score":0})"));
+        StartGame();
+        Seconds(0.6f);
+        ASSERT_EQ(gp().blockQList.size(), 3u);
+        SceneObject* left = gp().blockQList[r.left];
+        SceneObject* right = gp().blockQList[r.left + 1];
+        Vec3 a = left->TransformPoint(left->GetChild(3)->localPosition);
+        Vec3 b = right->TransformPoint(right->GetChild(0)->localPosition);
+        Vec3 at = a + (b - a) * r.fraction;
+        Pointer ptr{engine()};
+        ptr.Send(InputEvent::Type::PointerDown, engine().mainCamera->WorldToScreenPoint(at, engine().ScreenSize()));
+        SceneObject* took = engine().pointerTarget();
+        EXPECT_EQ(took, gp().blockQList[r.takes])
+            << "a press " << r.fraction << " of the way from piece " << r.left << " to piece " << r.left + 1
+            << ": expected piece " << r.takes << ", found " << (took ? took->name : std::string("none"));
+        ptr.Up();
+    }
 }
 
 TEST_F(QueueTest, OnlyTheThirdPlacementRefillsTheQueue) {

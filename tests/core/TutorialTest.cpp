@@ -9,6 +9,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "platform/Camera.h"
+#include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "tests/Driver.h"
@@ -170,6 +171,16 @@ protected:
         EXPECT_EQ(Rows(gp().gamePlayBoard2), Rows(Board{"00000000", "00000000", "00000000", "00000000", "00000000",
                                                         "00000000", "00000000", "00000000"}));
         EXPECT_EQ(Cubes(), FilledOf(ch.pattern));
+        // In the theme's first cube colour, also where an earlier challenge's piece was dropped.
+        const Material* own = gp().blockPrefab.at(0)->GetComponent<MeshRenderer>()->material.get();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                SceneObject* cube = gp().CubeOf(r, c);
+                if (!cube->activeSelf()) continue;
+                const Material* shown = cube->GetComponent<MeshRenderer>()->material.get();
+                EXPECT_EQ(shown, own) << "the cube at (" << r << ", " << c << ") is in "
+                                      << (shown ? shown->name : "no material") << ", expected " << own->name;
+            }
         SceneObject* piece = OnlyPiece();
         ASSERT_NE(piece, nullptr) << "queue holds " << gp().blockQList.size() << " pieces";
         auto* seter = piece->GetComponent<BlockSeter>();
@@ -222,6 +233,21 @@ TEST_F(TutorialTest, ThreeChallengesPlayedInTurn) {
         Seconds(0.8f);
     }
     EXPECT_EQ(engine().log.Count("IsCalled"), 14);
+}
+
+// In another theme the pattern takes that theme's colour, as the tutorial piece does.
+TEST_F(TutorialTest, ThePatternIsInTheThemeInUse) {
+    Boot({{"Tutorial", 0}, {"CurentTheme", 3}});
+    Frames(1);
+    Play();
+    std::string shown;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (SceneObject* cube = gp().CubeOf(r, c); cube->activeSelf()) {
+                const auto& m = cube->GetComponent<MeshRenderer>()->material;
+                if (shown.find(m->name) == std::string::npos) shown += (shown.empty() ? "" : " ") + m->name;
+            }
+    EXPECT_EQ(shown, "Block3_0");
 }
 
 // Placing a tutorial piece never starts the end-of-game check nor refills the queue.

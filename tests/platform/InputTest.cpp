@@ -1,5 +1,6 @@
-// Pointer routing: the nearest touch box under the ray takes the press; the interface comes
-// first; one pointer at a time; every event carries the ground point under the pointer.
+// Pointer routing: the nearest touch box under the ray takes the press (of overlapping ones,
+// the one whose middle is nearer); the interface comes first; one pointer at a time; every
+// event carries the ground point under the pointer.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -104,6 +105,25 @@ TEST_F(InputTest, TheNearestBoxAlongTheRayWins) {
     Send(InputEvent::Type::PointerDown, {0, 0, 0});
     ASSERT_FALSE(hits.events.empty());
     EXPECT_EQ(hits.events[0], "near:down");
+}
+
+// Boxes side by side whose edges overlap, at the same depth: a press in the shared strip goes
+// to the box whose middle is nearer, whichever was made first.
+TEST_F(InputTest, InTheOverlapOfTwoBoxesTheNearerMiddleWins) {
+    Box("left", {0, 0, 0});      // x from -1 to 1
+    Box("right", {1.6f, 0, 0});  // x from 0.6 to 2.6: the strip 0.6 to 1 is in both
+    e.StartScene();
+    const struct {
+        float x;
+        const char* takes;
+    } rows[] = {{0.5f, "left:down"}, {0.7f, "left:down"}, {0.9f, "right:down"}, {1.1f, "right:down"}};
+    for (auto& r : rows) {
+        hits = {};
+        Send(InputEvent::Type::PointerDown, {r.x, 0.5f, 0});
+        Send(InputEvent::Type::PointerUp, {r.x, 0.5f, 0});
+        ASSERT_FALSE(hits.events.empty()) << "press at x " << r.x << ": no box took it";
+        EXPECT_EQ(hits.events[0], r.takes) << "press at x " << r.x;
+    }
 }
 
 // Two boxes in the same place: the one made first takes the press, whenever either was last

@@ -82,6 +82,33 @@ TEST_F(ShareTest, TwoSharesLeaveOneFileWithTheLastPicture) {
     EXPECT_EQ(written->rgba, share().image->rgba);
 }
 
+// The picture's encoding is kept between shares: a picture painted over in place, or one of
+// another size in the same place, is encoded anew.
+TEST_F(ShareTest, APictureChangedInPlaceIsSharedAsItIsNow) {
+    auto picture = Picture(4, 3, 200);
+    share().image = picture;
+    share().ShareGame();
+    Frames(1);
+    const std::string first = driver::ReadAll(file());
+    share().ShareGame();
+    Frames(1);
+    EXPECT_EQ(driver::ReadAll(file()), first) << "the same picture, the same file";
+    picture->rgba[5] = 17;
+    share().ShareGame();
+    Frames(1);
+    auto written = Texture::LoadPng(file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->rgba, picture->rgba) << "painted over in place";
+    picture->width = 3;
+    picture->height = 4;
+    share().ShareGame();
+    Frames(1);
+    written = Texture::LoadPng(file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width, 3) << "the same pixels in another shape";
+    EXPECT_EQ(shares().requests.size(), 4u);
+}
+
 TEST_F(ShareTest, AFailedStepEndsTheShareThereWithOneErrorLine) {
     struct Case {
         const char* what;

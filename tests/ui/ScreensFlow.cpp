@@ -262,6 +262,28 @@ TEST_F(ScreensTest, ThemePanelSlidesOverHomeAndBackKeyClosesItThenQuits) {
     EXPECT_TRUE(engine().device.quitRequested);
 }
 
+// Themes pressed again while the panel is still sliding away: it comes back and stays, the
+// slide away neither ends the new one nor switches the panel off.
+TEST_F(ScreensTest, ThemesPressedWhileThePanelSlidesAwayOpensItAgain) {
+    Fresh();
+    auto* content = ui().GetPanel(DisplayPanel::ThemePanel)->GetChild(0)->GetComponent<RectTransform>();
+    Tap("HomePanel/Theme");
+    Seconds(0.3f);
+    Tap("ThemePanel/Back");
+    Seconds(0.15f);
+    ASSERT_GT(content->anchoredPosition.x, 1000) << "the content has moved off the Themes button";
+    Tap("HomePanel/Theme");
+    Seconds(0.5f);
+    EXPECT_EQ(Panels(), (Names{"HomePanel", "ThemePanel"}));
+    EXPECT_EQ(content->anchoredPosition.x, 0);
+    // And the back key twice in a row still closes it.
+    BackKey();
+    Seconds(0.1f);
+    BackKey();
+    Seconds(0.3f);
+    EXPECT_EQ(Panels(), kHome);
+}
+
 // The back key hands each screen to that screen's own way out; the topmost panel is asked first.
 TEST_F(ScreensTest, BackKeyInEachScreen) {
     struct Case {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 
+#include "platform/GameServices.h"
+#include "platform/ServiceScreens.h"
 #include "platform/UiLayout.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeManager.h"
@@ -163,6 +166,49 @@ TEST_F(TextFitTest, NothingDrawnLeavesItsLabelOrButtonInAnyPanelThemeOrWindow) {
                 }
             }
         }
+    }
+    EXPECT_EQ(failures, "");
+}
+
+// The leaderboard's columns read apart at every window shape, with the widest scores: a
+// player's name, best and date, and each record's score and date.
+TEST_F(TextFitTest, LeaderboardColumnsKeepApart) {
+    Fonts fonts;
+    ASSERT_TRUE(fonts.ok) << fonts.why;
+    Standings s;
+    s.localPlayer = "ann";
+    s.players = {{"ann", 999999999, "2026-03-03T12:00:00Z", 4}, {"bartholomew", 123456789, "2026-02-28T08:00:00Z", 2}};
+    s.history = {{88, "2026-03-01T10:00:00Z"}, {999999999, "2026-03-03T12:00:00Z"}};
+    ASSERT_NE(engine().serviceScreens, nullptr);
+    engine().serviceScreens->ShowLeaderboard(s);
+    Frames(1);
+    UiLayout layout;
+    std::string failures;
+    for (Vec2 w : kWindows) {
+        const std::string where = std::to_string(int(w.x)) + "x" + std::to_string(int(w.y));
+        failures += Check(layout, fonts, w, where);
+        // The ink of each label, by its row and its own name.
+        std::map<std::string, std::pair<PixelRect, float>> ink;
+        for (const UiItem& item : layout.Build(engine(), w, fonts.Get()))
+            if (item.text && item.object->parent())
+                ink[item.object->parent()->name + "/" + item.object->name] = {item.text->ink, item.scale};
+        auto apart = [&](const std::string& left, const std::string& right) {
+            auto a = ink.find(left), b = ink.find(right);
+            if (a == ink.end() || b == ink.end()) {
+                failures += where + ": no " + (a == ink.end() ? left : right) + "\n";
+                return;
+            }
+            const float gap = b->second.first.x - (a->second.first.x + a->second.first.w);
+            const float least = 24 * a->second.second;  // canvas units, in pixels
+            if (gap < least)
+                failures += where + ": " + left + " and " + right + " are " + std::to_string(gap) +
+                            " pixels apart, expected at least " + std::to_string(least) + "\n";
+        };
+        for (const char* row : {"LocalRow", "Row1"}) {
+            apart(std::string(row) + "/Name", std::string(row) + "/Best");
+            apart(std::string(row) + "/Best", std::string(row) + "/Date");
+        }
+        for (const char* row : {"Record0", "Record1"}) apart(std::string(row) + "/Score", std::string(row) + "/Date");
     }
     EXPECT_EQ(failures, "");
 }
