@@ -57,6 +57,12 @@ EMSCRIPTEN_KEEPALIVE int tessaline_run(const char* command) {
     game->out.str("");
     game->err.str("");
     std::istringstream in(std::string(command) + "\n");
+    // Its frames are not shown: the page's next frame draws what they did.
+    struct Undrawn {
+        WebBackend& backend;
+        ~Undrawn() { backend.draw = true; }
+    } undrawn{game->backend};
+    game->backend.draw = false;
     int code = game->play->Run(in);
     game->backend.FlushConsole();  // a test reads the console beside the answer
     std::string text = code == 0 ? game->out.str() : game->err.str();

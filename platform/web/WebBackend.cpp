@@ -272,8 +272,10 @@ void WebBackend::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void WebBackend::Render(Engine& engine) {
-    scene_->Draw(engine, screen_);
-    ui_->Draw(engine, screen_);
+    if (draw) {
+        scene_->Draw(engine, screen_);
+        ui_->Draw(engine, screen_);
+    }
     if (!tessaline_web_audio_running()) {
         // No sound yet: mix into nothing at the game's pace so that players still finish on time.
         engine.audio.SkipTime(engine.unscaledDeltaTime);

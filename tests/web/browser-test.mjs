@@ -223,6 +223,30 @@ try {
         near(right, face, 'the play button right of its middle');
     });
 
+    await step('scripted frames draw nothing; the page\'s own frames draw', async () => {
+        // Each drawn frame nobody sees is work the browser must finish before the next one it shows.
+        await page.evaluate(() => {
+            window.draws = 0;
+            const gl = WebGL2RenderingContext.prototype;
+            for (const name of ['drawElements', 'drawElementsInstanced', 'drawArrays', 'drawArraysInstanced']) {
+                const real = gl[name];
+                gl[name] = function(...args) {
+                    ++window.draws;
+                    return real.apply(this, args);
+                };
+            }
+        });
+        const scripted = await page.evaluate(() => {
+            const before = window.draws;
+            window.tessaline.run('frames 30');
+            return window.draws - before;
+        });
+        assert.equal(scripted, 0, 'draw calls during 30 scripted frames');
+        const before = await page.evaluate(() => window.draws);
+        await frames(page);
+        assert.ok((await page.evaluate(() => window.draws)) > before, 'the page\'s frames draw');
+    });
+
     await step('Play, then the tutorial\'s first challenge solved with a mouse drag', async () => {
         await clickPlay(page);
         const first =
