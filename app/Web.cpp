@@ -10,6 +10,7 @@
 #include "app/ScriptedPlay.h"
 #include "platform/Files.h"
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebShareSheet.h"
 #include "scene/Session.h"
 
 extern "C" {
@@ -56,6 +57,12 @@ EMSCRIPTEN_KEEPALIVE int tessaline_run(const char* command) {
     game->out.str("");
     game->err.str("");
     std::istringstream in(std::string(command) + "\n");
+    // Its frames are not shown: the page's next frame draws what they did.
+    struct Undrawn {
+        WebBackend& backend;
+        ~Undrawn() { backend.draw = true; }
+    } undrawn{game->backend};
+    game->backend.draw = false;
     int code = game->play->Run(in);
     game->backend.FlushConsole();  // a test reads the console beside the answer
     std::string text = code == 0 ? game->out.str() : game->err.str();
@@ -78,6 +85,7 @@ int main() {
     SessionOptions options;
     options.dataDir = "/data";  // IndexedDB's copy, loaded before main
     options.assetDir = "/assets";
+    options.services = [](Engine& e) { e.shareSheet = std::make_unique<WebShareSheet>(e); };
     game->session = std::make_unique<Session>(&game->backend, options);
     if (!game->session->error().empty()) {
         emscripten_log(EM_LOG_ERROR, "tessaline: %s", game->session->error().c_str());
@@ -85,6 +93,9 @@ int main() {
     }
     Engine& engine = game->session->engine();
     engine.log.sink = [](const Log::Entry& entry) { game->backend.Console(entry); };
+    // What the set-up wrote before the console took the log (a damaged file's one line) goes
+    // there first, in order.
+    for (const Log::Entry& entry : engine.log.entries()) game->backend.Console(entry);
     game->backend.Attach(engine);
     game->play = std::make_unique<ScriptedPlay>(engine, game->out, game->err);
     emscripten_request_animation_frame_loop(Tick, nullptr);

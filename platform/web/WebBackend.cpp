@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,11 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         if (!b.mouseDown) return EM_FALSE;
         b.mouseDown = false;
         b.Pointer(InputEvent::Type::PointerUp, x, y);
+    } else if (b.mouseDown && !(e->buttons & 1)) {
+        // The button went up where the page could not see it (in another window, after Alt+Tab):
+        // the first move without it is the release, or the piece would follow a free mouse.
+        b.mouseDown = false;
+        b.Pointer(InputEvent::Type::PointerUp, x, y);
     } else if (b.mouseDown) {
         b.Pointer(InputEvent::Type::PointerMove, x, y);
     }
@@ -73,13 +79,18 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     if (!current || e->repeat) return EM_FALSE;
+    // With Ctrl, Alt or Cmd a key is the browser's shortcut (Ctrl+D bookmarks the page, Ctrl+S
+    // saves it): it is not the game's key, and the browser keeps it.
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    // A letter counts with Shift or Caps Lock too, as on the desktop.
+    char letter = std::strlen(e->key) == 1 ? char(std::tolower(static_cast<unsigned char>(e->key[0]))) : 0;
     if (std::strcmp(e->key, "Escape") == 0)
         current->KeyDown(Key::Back);
-    else if (std::strcmp(e->key, "s") == 0)
+    else if (letter == 's')
         current->KeyDown(Key::S);
-    else if (std::strcmp(e->key, "l") == 0)
+    else if (letter == 'l')
         current->KeyDown(Key::L);
-    else if (std::strcmp(e->key, "d") == 0)
+    else if (letter == 'd')
         current->KeyDown(Key::D);
     else
         return EM_FALSE;
@@ -261,8 +272,10 @@ void WebBackend::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void WebBackend::Render(Engine& engine) {
-    scene_->Draw(engine, screen_);
-    ui_->Draw(engine, screen_);
+    if (draw) {
+        scene_->Draw(engine, screen_);
+        ui_->Draw(engine, screen_);
+    }
     if (!tessaline_web_audio_running()) {
         // No sound yet: mix into nothing at the game's pace so that players still finish on time.
         engine.audio.SkipTime(engine.unscaledDeltaTime);

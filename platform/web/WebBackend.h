@@ -50,6 +50,10 @@ public:
     void FrameEnded(double now);
     void FlushConsole();
     static constexpr double kConsoleInterval = 250;
+    // Off while the page's scripted play runs frames: nobody sees those, and every one drawn is
+    // work the browser must finish before the next frame it shows (500 of them slowed the page's
+    // frames to half a second each for seconds). The page's next frame draws what they did.
+    bool draw = true;
     bool mouseDown = false;
     bool fingerDown = false;
     long finger = -1;

@@ -59,13 +59,48 @@ mergeInto(LibraryManager.library, {
     },
 
     // True when the browser took the request (phones); false where it has no vibration.
+    // Before the player's first press or key the browser refuses it with a console error.
     tessaline_web_vibrate: function(milliseconds) {
         if (typeof navigator.vibrate !== 'function') return 0;
+        if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return 0;
         try {
             return navigator.vibrate(milliseconds) ? 1 : 0;
         } catch (e) {
             return 0;
         }
+    },
+
+    // The share: the browser's share sheet where it has one (with the picture, when it takes
+    // files), else the clipboard. The outcome goes back to the game (WebShareSheet::Outcome).
+    tessaline_web_share__deps: ['$FS'],
+    tessaline_web_share: function(textPointer, urlPointer, filePointer) {
+        var text = UTF8ToString(textPointer), url = UTF8ToString(urlPointer), path = UTF8ToString(filePointer);
+        var failed = 0, shared = 1, dismissed = 2, copied = 3;
+        function answer(outcome) { _tessaline_shared(outcome); }
+        if (typeof navigator.share === 'function') {
+            var data = {text: text, url: url};
+            try {
+                if (path && typeof File === 'function') {
+                    var name = path.substring(path.lastIndexOf('/') + 1);
+                    var type = /\.png$/i.test(name) ? 'image/png' : '';
+                    var files = [new File([FS.readFile(path)], name, {type: type})];
+                    if (navigator.canShare && navigator.canShare({files: files})) data.files = files;
+                }
+            } catch (e) {
+                // The text and the link still go.
+            }
+            navigator.share(data).then(
+                function() { answer(shared); },
+                function(e) { answer(e && e.name === 'AbortError' ? dismissed : failed); });
+            return;
+        }
+        if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
+            // The text ends with its own line break, so the link stands on a line of its own.
+            navigator.clipboard.writeText(text + url)
+                .then(function() { answer(copied); }, function() { answer(failed); });
+            return;
+        }
+        answer(failed);
     },
 
     // A link opens beside the game, never in its place.

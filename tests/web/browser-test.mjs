@@ -1,6 +1,7 @@
 // The game in headless Chromium, played with real pointer events: the home screen drawn, the
 // tutorial's first challenge solved with a mouse drag, a real game kept across a reload in
-// IndexedDB, a touch drag, Escape as the back key, and no error in the console on the way.
+// IndexedDB, a touch drag, Escape as the back key, sharing, the browser's own shortcuts, damaged
+// preferences, and no error in the console on the way.
 // Usage: node browser-test.mjs SITE_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -137,6 +138,23 @@ async function placeFirstPiece(page, gesture, places) {
     assert.fail(`the piece ${piece} fitted none of ${JSON.stringify(places)}`);
 }
 
+// Runs in the page: replaces the text of one of the game's files in IndexedDB, as a damaged disk
+// or a hand edit would leave it.
+function overwriteStored(key, text) {
+    return new Promise((resolve, reject) => {
+        const opening = indexedDB.open('/data');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+            const t = opening.result.transaction(['FILE_DATA'], 'readwrite');
+            const store = t.objectStore('FILE_DATA');
+            store.get(key).onsuccess = (e) =>
+                store.put({...e.target.result, contents: new TextEncoder().encode(text)}, key);
+            t.oncomplete = resolve;
+            t.onerror = () => reject(t.error);
+        };
+    });
+}
+
 async function mouseDrag(page, from, to) {
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
@@ -205,6 +223,30 @@ try {
         near(right, face, 'the play button right of its middle');
     });
 
+    await step('scripted frames draw nothing; the page\'s own frames draw', async () => {
+        // Each drawn frame nobody sees is work the browser must finish before the next one it shows.
+        await page.evaluate(() => {
+            window.draws = 0;
+            const gl = WebGL2RenderingContext.prototype;
+            for (const name of ['drawElements', 'drawElementsInstanced', 'drawArrays', 'drawArraysInstanced']) {
+                const real = gl[name];
+                gl[name] = function(...args) {
+                    ++window.draws;
+                    return real.apply(this, args);
+                };
+            }
+        });
+        const scripted = await page.evaluate(() => {
+            const before = window.draws;
+            window.tessaline.run('frames 30');
+            return window.draws - before;
+        });
+        assert.equal(scripted, 0, 'draw calls during 30 scripted frames');
+        const before = await page.evaluate(() => window.draws);
+        await frames(page);
+        assert.ok((await page.evaluate(() => window.draws)) > before, 'the page\'s frames draw');
+    });
+
     await step('Play, then the tutorial\'s first challenge solved with a mouse drag', async () => {
         await clickPlay(page);
         const first =
@@ -250,6 +292,24 @@ try {
         assert.deepEqual(tail(), logged, 'the console against the game\'s log');
     });
 
+    await step('a mouse button let go outside the page lets the piece go at the next move', async () => {
+        const queued = (await state(page)).queue[0].name;
+        const from = await where(page, `piece ${queued}`);
+        const to = await where(page, '5 5');
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await frames(page);
+        await page.mouse.move(to.x, to.y, {steps: 4});
+        await until(page, 'the piece held', (s) => s.held === queued);
+        // Alt+Tab mid-drag: the release happens in another window; back here the mouse moves free.
+        const cdp = await page.createCDPSession();
+        await cdp.send(
+            'Input.dispatchMouseEvent', {type: 'mouseMoved', x: to.x + 20, y: to.y + 20, button: 'none', buttons: 0});
+        await until(page, 'the piece let go', (s) => s.held === null, 5);
+        await page.mouse.up();  // puppeteer's own idea of the button; the game has nothing held
+        await cdp.detach();
+    });
+
     await step('a hidden page saves the game, which the next load restores', async () => {
         const before = await state(page);
         const stored = await page.evaluate(() => window.tessaline.flushed);
@@ -268,6 +328,65 @@ try {
         await page.keyboard.press('Escape');
         await until(page, 'the home screen after Escape', showing('HomePanel'));
         await curtainDown(page);
+    });
+
+    await step('Share: the page\'s share sheet gets the picture, text and link; else the clipboard', async () => {
+        // Chromium on Linux has no share sheet: stand-ins record what the game hands over.
+        await page.evaluate(() => {
+            const share = (d) => {
+                window.shared = {text: d.text, url: d.url, files: (d.files || []).map((f) => [f.name, f.type, f.size])};
+                return Promise.resolve();
+            };
+            Object.defineProperty(navigator, 'share', {configurable: true, value: share});
+            Object.defineProperty(navigator, 'canShare', {configurable: true, value: () => true});
+        });
+        const button = await where(page, 'HomePanel/Share');
+        await page.mouse.click(button.x, button.y);
+        await page.waitForFunction(() => window.shared, {timeout: 10000, polling: 100});
+        const shared = await page.evaluate(() => window.shared);
+        assert.match(shared.text, /^Tessaline3D\n/, JSON.stringify(shared));
+        assert.match(shared.url, /^https:\/\//, JSON.stringify(shared));
+        assert.equal(shared.files.length, 1, JSON.stringify(shared));
+        assert.deepEqual(shared.files[0].slice(0, 2), ['sharedImage.png', 'image/png']);
+        assert.ok(shared.files[0][2] > 0, 'the picture has bytes');
+
+        await page.evaluate(() => {
+            delete navigator.share;
+            const clipboard = {writeText: (t) => ((window.copied = t), Promise.resolve())};
+            Object.defineProperty(navigator, 'clipboard', {configurable: true, value: clipboard});
+        });
+        await page.mouse.click(button.x, button.y);
+        await page.waitForFunction(() => window.copied, {timeout: 10000, polling: 100});
+        assert.equal(await page.evaluate(() => window.copied), shared.text + shared.url);
+        const end = Date.now() + 5000;
+        let message = null;
+        while (message === null && Date.now() < end) {
+            message = await run(page, 'text ServiceMessage/Text').catch(() => null);
+            if (message === null) await new Promise((r) => setTimeout(r, 100));
+        }
+        assert.equal(message, 'Text and link copied to the clipboard.');
+    });
+
+    await step('with Ctrl the D key is the browser\'s bookmark, not the game\'s D', async () => {
+        await page.evaluate(() => {
+            window.keysLetGo = [];
+            window.addEventListener('keydown', (e) => {
+                if (e.key.length === 1)
+                    window.keysLetGo.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.key}:${!e.defaultPrevented}`);
+            });
+        });
+        await run(page, 'log');  // from here on
+        const deleted = async () => (await run(page, 'log')).filter((l) => l === 'info: DeletData').length;
+        await page.keyboard.down('Control');
+        await page.keyboard.press('d');
+        await page.keyboard.up('Control');
+        await frames(page);
+        assert.equal(await deleted(), 0, 'Ctrl+D emptied the saved game');
+        await page.keyboard.press('D');  // a capital (Shift, Caps Lock): the game's D key, as on the desktop
+        await frames(page);
+        assert.equal(await deleted(), 1, 'a capital D is the game\'s D key');
+        // The browser keeps its shortcut; the game's key is the game's alone.
+        assert.deepEqual(await page.evaluate(() => window.keysLetGo), ['Ctrl+d:true', 'D:false']);
     });
 
     await step('the manifest and its icons are served', async () => {
@@ -298,6 +417,15 @@ try {
         assert.match(shown.text, /WebGL 2/);
         assert.equal(shown.loaded, false, 'the game is not loaded where it cannot run');
         await bare.close();
+    });
+
+    await step('damaged preferences in IndexedDB: defaults, and the one line about it on the console', async () => {
+        await page.evaluate(overwriteStored, '/data/config/prefs.json', '{"Tutorial": 1, "HighScore": ');
+        const seen = gameConsole.length;
+        const home = await open(page);
+        assert.equal(home.highScore, 0);
+        const lines = gameConsole.slice(seen).filter((l) => l.includes('prefs.json'));
+        assert.deepEqual(lines, ['error: Preferences: /data/config/prefs.json is damaged; defaults apply']);
     });
 
     await step('no error in the console', async () => {
