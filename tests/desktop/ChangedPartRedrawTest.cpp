@@ -20,6 +20,7 @@
 #include "tests/Driver.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/OffscreenOptions.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
@@ -29,14 +30,7 @@ namespace {
 class ChangedPartRedrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SdlBackend::Options o;
-        o.offscreen = true;
-        o.width = 360;
-        o.height = 640;
-        o.vsync = false;
-        o.audio = false;
-        o.userInput = false;
-        o.assetDir = TESSALINE_ASSET_DIR;
+        SdlBackend::Options o = OffscreenOptions(360, 640);
         std::string error;
         if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
         StorePrefs(data.path, {{"Tutorial", 1}});

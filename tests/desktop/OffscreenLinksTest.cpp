@@ -9,17 +9,13 @@
 #include "platform/sdl/SdlBackend.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/OffscreenOptions.h"
 
 namespace {
 
 TEST(OffscreenRun, TheRateButtonRecordsItsLinkAndOpensNoBrowser) {
     SdlBackend backend;
-    SdlBackend::Options o;
-    o.offscreen = true;
-    o.vsync = false;
-    o.audio = false;
-    o.userInput = false;
-    o.assetDir = TESSALINE_ASSET_DIR;
+    SdlBackend::Options o = OffscreenOptions();
     std::string error;
     if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
     TempDir data;

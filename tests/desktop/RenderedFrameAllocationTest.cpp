@@ -16,6 +16,7 @@
 #include "scene/ScorePopups.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/OffscreenOptions.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ namespace {
 class RenderedFrameAllocationTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        SdlBackend::Options o;
+        SdlBackend::Options o = OffscreenOptions();
         o.redrawChanges = GetParam();
-        o.offscreen = true;
-        o.vsync = false;
-        o.audio = false;
-        o.userInput = false;
-        o.assetDir = TESSALINE_ASSET_DIR;
         std::string error;
         if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
     }
