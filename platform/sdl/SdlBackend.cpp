@@ -100,7 +100,6 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
             return false;
         }
     }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -204,6 +203,7 @@ void SdlBackend::Detach() {
 }
 
 void SdlBackend::Vibrate(int milliseconds) {
+    StartControllers();
     if (!controller_)
         for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
             if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
@@ -319,6 +319,15 @@ void SdlBackend::Present() {
         lastFrameDone_ = done;
     }
     if (programs_) KeepPrograms();
+    StartControllers();
+}
+
+void SdlBackend::StartControllers() {
+    // Game controllers are only for vibration: their subsystem (some milliseconds of device
+    // probing) starts once the first frame is out rather than before it.
+    if (controllersStarted_) return;
+    controllersStarted_ = true;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlBackend::KeepPrograms() {

@@ -92,6 +92,7 @@ private:
     int DrawFrame(Engine& engine, bool whole);
     void Vibrate(int milliseconds);
     void KeepPrograms();
+    void StartControllers();
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -108,7 +109,8 @@ private:
     std::unique_ptr<SdlInput> input_;
     int drawCalls_ = 0;
     bool drew_ = false;
-    bool keepsPixels_ = false;  // the surface shows the last frame's pixels when the next begins
+    bool controllersStarted_ = false;  // the game-controller subsystem
+    bool keepsPixels_ = false;         // the surface shows the last frame's pixels when the next begins
     Damage lastDamage_;
     bool markFirstFrame_ = false;    // TESSALINE_FIRST_FRAME_MARK: one stderr line at the first present
     double frameStart_ = 0;          // seconds on SDL's performance counter
