@@ -261,7 +261,7 @@ PixelBox SceneRenderer::BoxOf(const SceneDrawList::Shadow& s) const {
     return BoxOf({-hx, 0, -hz, hx, 0, hz}, model);
 }
 
-void SceneRenderer::Collect(Engine& engine, Vec2 screen) {
+void SceneRenderer::Collect(Engine& engine, Vec2 screen, bool boxes) {
     Frame& f = frame_;
     f.width = int(screen.x);
     f.height = int(screen.y);
@@ -279,14 +279,14 @@ void SceneRenderer::Collect(Engine& engine, Vec2 screen) {
     f.viewProj = ViewProjection(*cam, screen);
     f.eye = cam->gameObject().WorldPosition();
     f.forward = cam->Forward();
-    for (size_t m = 0; m < f.list.opaque.size(); ++m) {
-        f.opaqueBoxes[m].clear();
-        for (const Instance& inst : f.list.opaque[m]) f.opaqueBoxes[m].push_back(BoxOf(meshBounds_[m], inst.model));
-    }
+    for (auto& list : f.opaqueBoxes) list.clear();
     f.translucentBoxes.clear();
+    f.shadowBoxes.clear();
+    if (!boxes) return;
+    for (size_t m = 0; m < f.list.opaque.size(); ++m)
+        for (const Instance& inst : f.list.opaque[m]) f.opaqueBoxes[m].push_back(BoxOf(meshBounds_[m], inst.model));
     for (const SceneDrawList::Translucent& t : f.list.translucent)
         f.translucentBoxes.push_back(BoxOf(meshBounds_[size_t(t.mesh)], t.instance.model));
-    f.shadowBoxes.clear();
     for (const SceneDrawList::Shadow& s : f.list.shadows) f.shadowBoxes.push_back(BoxOf(s));
 }
 
@@ -332,7 +332,7 @@ int SceneRenderer::FlushTouching(Batch& b, const std::vector<T>& list, const std
 }
 
 int SceneRenderer::Draw(Engine& engine, Vec2 screen) {
-    Collect(engine, screen);
+    Collect(engine, screen, false);
     Damage whole;
     whole.whole = true;
     return Render(whole);

@@ -36,7 +36,8 @@ public:
     // AddDamage adds what differs from the frame kept last (all of it when none is kept, or the
     // view changed); Render draws all, or clears the damage's box (the caller has set the
     // scissor to it) and draws only what touches it; Keep makes this frame the one kept.
-    void Collect(Engine& engine, Vec2 screen);
+    // The boxes are only worked out when asked for: a frame always drawn whole needs none.
+    void Collect(Engine& engine, Vec2 screen, bool boxes);
     void AddDamage(Damage& damage) const;
     int Render(const Damage& damage);
     void Keep();

@@ -276,13 +276,13 @@ bool UiRenderer::Build(Engine& engine, Vec2 screen) {
 }
 
 int UiRenderer::Draw(Engine& engine, Vec2 screen) {
-    Collect(engine, screen);
+    Collect(engine, screen, false);
     Damage whole;
     whole.whole = true;
     return Render(whole);
 }
 
-void UiRenderer::Collect(Engine& engine, Vec2 screen) {
+void UiRenderer::Collect(Engine& engine, Vec2 screen, bool boxes) {
     if (!Build(engine, screen)) {
         // The atlas is full of sizes no longer drawn: start it again and lay the frame out anew.
         if (atlasFull_) atlas_.Clear();
@@ -291,6 +291,7 @@ void UiRenderer::Collect(Engine& engine, Vec2 screen) {
     width_ = int(screen.x);
     height_ = int(screen.y);
     boxes_.clear();
+    if (!boxes) return;
     for (size_t q = 0; q + 3 < vertices_.size(); q += 4) {
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
         for (size_t k = q; k < q + 4; ++k) {

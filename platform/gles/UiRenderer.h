@@ -38,7 +38,7 @@ public:
     // A frame in steps, as the scene's renderer takes them (see SceneRenderer::Collect): lay
     // the interface out, add what differs from the frame kept last, draw it (the scissor keeps
     // to the damage's box), and keep it for the next frame's comparison.
-    void Collect(Engine& engine, Vec2 screen);
+    void Collect(Engine& engine, Vec2 screen, bool boxes);
     void AddDamage(Damage& damage) const;
     int Render(const Damage& damage);
     void Keep();

@@ -257,8 +257,9 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
 }
 
 int SdlBackend::DrawFrame(Engine& engine, bool whole) {
-    scene_->Collect(engine, screen_);
-    ui_->Collect(engine, screen_);
+    // Only a surface that keeps its pixels compares one frame with the next.
+    scene_->Collect(engine, screen_, keepsPixels_);
+    ui_->Collect(engine, screen_, keepsPixels_);
     Damage damage;
     damage.whole = whole || !keepsPixels_;
     scene_->AddDamage(damage);
