@@ -80,6 +80,40 @@ TEST_F(QueueTest, TheSameSeedDealsTheSamePieces) {
     EXPECT_EQ(deal(11), deal(11));
 }
 
+// Every family of the catalogue, in each of its four variants, comes up over the first queues of
+// many games, and no family is dealt much more or less often than a tenth of the time.
+TEST_F(QueueTest, OverManySeedsEveryFamilyAndVariantIsDealt) {
+    constexpr int kFamilies = 10, kVariants = 4, kSeeds = 200;
+    int dealt[kFamilies][kVariants] = {};
+    int pieces = 0;
+    for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
+        TearDown();
+        Boot({{"Tutorial", 1}}, seed * 0x9e3779b97f4a7c15ULL);
+        StartGame();
+        for (SceneObject* p : gp().blockQList) {
+            auto* s = p->GetComponent<BlockSeter>();
+            ASSERT_GE(int(s->blockType), 0);
+            ASSERT_LT(int(s->blockType), kFamilies);
+            ASSERT_GE(s->blockIndex, 0);
+            ASSERT_LT(s->blockIndex, kVariants);
+            ++dealt[int(s->blockType)][s->blockIndex];
+            ++pieces;
+        }
+    }
+    ASSERT_EQ(pieces, 3 * kSeeds);
+    for (int t = 0; t < kFamilies; ++t) {
+        int family = 0;
+        for (int v = 0; v < kVariants; ++v) {
+            EXPECT_GT(dealt[t][v], 0) << "blockType " << t << ", blockIndex " << v << " never dealt in " << pieces
+                                      << " pieces";
+            family += dealt[t][v];
+        }
+        // 60 expected, with a spread of under 8: far outside this band is no uniform draw.
+        EXPECT_GT(family, 30) << "blockType " << t;
+        EXPECT_LT(family, 90) << "blockType " << t;
+    }
+}
+
 struct LayoutCase {
     BlockType type;
     int index;
