@@ -14,6 +14,10 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ "${CI:-}" = "true" ]; then
   export TESSALINE_SOAK_SEED="${TESSALINE_SOAK_SEED:-1389054882}"
 fi
+# In CI nothing skips: a desktop test that finds no video driver to run on fails instead.
+if [ "${CI:-}" = "true" ]; then
+  export TESSALINE_NO_SKIP=1
+fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_WERROR=ON -DTESSALINE_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"

@@ -3,7 +3,10 @@
 #include <vector>
 
 namespace {
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+// "the scene program", or "a program" for one without a name.
+std::string Named(const char* name) { return *name ? std::string("the ") + name + " program" : "a program"; }
+
+GLuint Compile(GLenum type, const char* source, const char* name, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -14,7 +17,8 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
         glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(size_t(len > 0 ? len : 1), 0);
         glGetShaderInfoLog(s, len, nullptr, log.data());
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        error = Named(name) + "'s " + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader does not compile: " + log.data();
         glDeleteShader(s);
         return 0;
     }
@@ -32,9 +36,9 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
         id_ = store->Load(name, vertex, fragment);
         if (id_) return true;
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name, error);
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;
@@ -54,7 +58,7 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
         glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(size_t(len > 0 ? len : 1), 0);
         glGetProgramInfoLog(id_, len, nullptr, log.data());
-        error = std::string("shader program: ") + log.data();
+        error = Named(name) + " does not link: " + log.data();
         glDeleteProgram(id_);
         id_ = 0;
         return false;

@@ -26,7 +26,8 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // False with the compiler's or linker's message in `error`. With a store, the program kept
+    // False with the compiler's or linker's message in `error`, which names the program and the
+    // shader that failed. With a store, the program kept
     // under `name` is taken when there is one, and a program compiled here is handed to it.
     bool Build(const char* vertex, const char* fragment, std::string& error, ProgramStore* store = nullptr,
                const char* name = "");

@@ -32,6 +32,29 @@ void AudioCallback(void* user, Uint8* stream, int bytes) {
 
 SdlBackend::SdlBackend() : input_(std::make_unique<SdlInput>()) {}
 
+bool SdlBackend::Fail(Failure failure, const std::string& why, std::string& error) {
+    failure_ = failure;
+    const std::string kind = Describe(failure);
+    switch (failure) {
+        case Failure::NoDriver:
+        case Failure::NoSurface:
+            error =
+                "cannot open a window: " + kind + " (" + why + "); with no display, run with --headless or --offscreen";
+            break;
+        case Failure::NoContext:
+            error = kind + " (" + why + ")";
+            break;
+        case Failure::Program:
+            error = kind + ": " + why;
+            break;
+        case Failure::None:
+        case Failure::Assets:
+            error = why;  // the file is named, and that is all the player can act on
+            break;
+    }
+    return false;
+}
+
 bool SdlBackend::closeRequested() const { return input_->quitRequested; }
 bool SdlBackend::minimized() const { return input_->minimized; }
 long SdlBackend::verticesDrawn() const { return scene_->verticesDrawn() + ui_->verticesDrawn(); }
@@ -48,6 +71,7 @@ SdlBackend::~SdlBackend() {
         SDL_GL_DeleteContext(gl_);
     }
     if (window_) SDL_DestroyWindow(window_);
+    if (loadedGl_) SDL_GL_UnloadLibrary();
     SDL_Quit();
 }
 
@@ -85,26 +109,26 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window (") + SDL_GetError() +
-                "); with no display, run with --headless or --offscreen";
-        return false;
-    }
+    failure_ = Failure::None;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(Failure::NoDriver, SDL_GetError(), error);
     // With no display SDL falls back to a driver that shows nothing: a window nobody sees, and
     // a game that never ends. Unless the user asked for that driver, say how to run instead.
     if (!options.offscreen && !driverChosen) {
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if (driver == "offscreen" || driver == "dummy") {
-            error = "no display to open a window on (SDL found only its " + driver +
-                    " driver); with no display, run with --headless or --offscreen";
-            return false;
-        }
+        if (driver == "offscreen" || driver == "dummy")
+            return Fail(Failure::NoDriver, "no display: SDL found only its " + driver + " driver", error);
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The library the driver draws through, loaded once the profile is asked for (by which the
+    // driver picks EGL or GLX) and before the window, so that a machine without one is told
+    // apart from a window the driver would not make.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        return Fail(Failure::NoDriver, std::string("no OpenGL ES library: ") + SDL_GetError(), error);
+    loadedGl_ = true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
     if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Offscreen frames stay single-sampled, cheap and exact.
@@ -120,11 +144,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                    options.height, flags);
     }
-    if (!window_) {
-        error = std::string("cannot open a window (") + SDL_GetError() +
-                "); with no display, run with --headless or --offscreen";
-        return false;
-    }
+    if (!window_) return Fail(Failure::NoSurface, SDL_GetError(), error);
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_ && !options.offscreen) {
         // No multisampled surface on this machine: a plain one will do.
@@ -135,10 +155,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
                                    options.height, flags);
         gl_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     }
-    if (!gl_) {
-        error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-        return false;
-    }
+    if (!gl_) return Fail(Failure::NoContext, SDL_GetError(), error);
     windowedSize_ = {float(options.width), float(options.height)};
     // SDL's offscreen driver draws into an EGL pixel buffer, which a swap leaves as it is: the
     // next frame starts on this one's pixels. A window's buffers come back with no promise.
@@ -154,9 +171,12 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     programs_ = std::make_unique<ProgramCache>(options.cacheDir);
     if (loader.joinable()) loader.join();
     scene_ = std::move(scene);
-    if (!scene_->Init(error, programs_.get(), meshes)) return false;
+    std::string why;
+    if (!scene_->Init(why, programs_.get(), meshes)) return Fail(Failure::Program, why, error);
     ui_ = std::move(ui);
-    if (!ui_->Init(std::move(fonts), error, programs_.get())) return false;
+    const bool fontsRead = fonts.error.empty();
+    if (!ui_->Init(std::move(fonts), why, programs_.get()))
+        return Fail(fontsRead ? Failure::Program : Failure::Assets, why, error);
     return true;
 }
 

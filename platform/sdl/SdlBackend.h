@@ -44,8 +44,34 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // Opens the window, the context and the renderers. False with a message for the player.
+    // What stopped Open: what the machine lacks (a video driver that can start, with the OpenGL
+    // ES library it draws through; a window or surface; an OpenGL ES 3.0 context) or what is ours
+    // (a shader or program of the renderers that does not build, a font that cannot be read).
+    enum class Failure { None, NoDriver, NoSurface, NoContext, Program, Assets };
+    // The words every message of a failure of that kind contains, so that whoever reads only
+    // the message (a test of the game's binary) tells the kinds apart.
+    static constexpr const char* Describe(Failure failure) {
+        switch (failure) {
+            case Failure::None:
+                return "";
+            case Failure::NoDriver:
+                return "no video driver";
+            case Failure::NoSurface:
+                return "no surface to draw on";
+            case Failure::NoContext:
+                return "no OpenGL ES 3.0 context";
+            case Failure::Program:
+                return "the renderer cannot build its programs";
+            case Failure::Assets:
+                return "the renderer cannot read its fonts";
+        }
+        return "";
+    }
+
+    // Opens the window, the context and the renderers. False with a message for the player, and
+    // failure() says which kind of failure it was.
     bool Open(const Options& options, std::string& error);
+    Failure failure() const { return failure_; }
     // Connects the engine: the audio device and the vibration and link services.
     void Attach(Engine& engine);
     // Has the driver do now what it would do at the first frame's draws. Once, after Open and
@@ -94,7 +120,11 @@ private:
     void KeepPrograms();
     void StartControllers();
 
+    bool Fail(Failure failure, const std::string& why, std::string& error);
+
     Options options_;
+    Failure failure_ = Failure::None;
+    bool loadedGl_ = false;  // the OpenGL ES library, loaded by Open
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     unsigned audioDevice_ = 0;

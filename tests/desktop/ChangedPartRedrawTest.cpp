@@ -21,6 +21,7 @@
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"
+#include "tests/desktop/VideoDriverSkip.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
@@ -31,8 +32,7 @@ class ChangedPartRedrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SdlBackend::Options o = OffscreenOptions(360, 640);
-        std::string error;
-        if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
+        OPEN_OR_SKIP(backend, o);
         StorePrefs(data.path, {{"Tutorial", 1}});
         SessionOptions so;
         so.dataDir = data.path;

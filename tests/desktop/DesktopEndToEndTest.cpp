@@ -28,6 +28,7 @@
 #include "platform/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
@@ -108,14 +109,14 @@ protected:
         StorePrefs(dir, {{"Tutorial", 1}});
         return dir;
     }
-    // Skips when this machine cannot give the offscreen driver a context at all.
+    // False only where this machine has no video driver for an offscreen run; any other
+    // failure of the probe fails the test.
     bool OffscreenAvailable() {
         GameRun probe = RunGame("--offscreen --data-dir '" + gameDir.path + "/probe'", "quit\n");
         // The desktop backend ships: a binary without a window is a fault, not a reason to skip.
         EXPECT_EQ(probe.err.find("this build has no window"), std::string::npos) << probe.Report();
-        if (probe.code != 0 && (probe.err.find("cannot open a window") != std::string::npos ||
-                                probe.err.find("no OpenGL ES") != std::string::npos)) {
-            skipWhy = "the offscreen driver cannot start here: " + probe.err;
+        if (probe.code != 0 && NoVideoDriver(probe.err)) {
+            skipWhy = probe.err;
             return false;
         }
         EXPECT_EQ(probe.code, 0) << probe.Report();
@@ -128,7 +129,7 @@ protected:
 };
 
 TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     const std::string shot = gameDir.path + "/board.png";
     // (0, 0) on the ground holds the piece over cell (1, 0), where every piece fits an empty board.
     std::string script =
@@ -233,7 +234,7 @@ TEST_F(DesktopEndToEnd, DraggedPieceShowsOnTheBoardInTheScreenshot) {
 // A first run plays the whole tutorial on the real renderer: each challenge's board and
 // instruction are on the screen, and the real game follows.
 TEST_F(DesktopEndToEnd, TheWholeTutorialFromAFirstRun) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     struct Step {
         const char* piece;
         float x, z;                       // the ground point that drops it on its one place
@@ -321,7 +322,7 @@ TEST(DesktopErrors, MissingOrDamagedFontIsNamedAndExitsWithOne) {
         if (c.damaged) std::ofstream(assets + "/" + c.damaged, std::ios::trunc) << "not a font";
         GameRun run =
             RunGame("--offscreen --data-dir '" + dir.path + "/data'", "quit\n", "TESSALINE_ASSETS='" + assets + "'");
-        if (run.err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.Report();
+        SKIP_WITHOUT_VIDEO_DRIVER(run.code != 0 && NoVideoDriver(run.err), run.Report());
         EXPECT_EQ(run.code, 1) << run.Report();
         EXPECT_NE(run.err.find(assets + "/" + c.named), std::string::npos) << run.Report();
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one clear line: " << run.Report();
@@ -357,8 +358,7 @@ TEST(DesktopErrors, NoDisplayAndNoDriverAskedForStopsWithExitCodeOne) {
         GameRun run = RunGame("--data-dir '" + dir.path + "/data' --script '" + dir.path + "/script.txt'", "",
                               "timeout -s KILL 60 " + c.env);
         if (run.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "no desktop backend";
-        if (c.code == 0 && run.code != 0 && run.err.find("no OpenGL ES") != std::string::npos)
-            GTEST_SKIP() << "the offscreen driver cannot start here: " << run.Report();
+        SKIP_WITHOUT_VIDEO_DRIVER(c.code == 0 && run.code != 0 && NoVideoDriver(run.err), run.Report());
         EXPECT_EQ(run.code, c.code) << run.Report();
         if (c.code == 1) {
             EXPECT_NE(run.err.find("--headless or --offscreen"), std::string::npos) << run.Report();
@@ -372,7 +372,7 @@ TEST(DesktopErrors, NoDisplayAndNoDriverAskedForStopsWithExitCodeOne) {
 // A screenshot that cannot be written whole (here a limit on file sizes, as a full disk would)
 // is reported as failed, and the picture already there stays as it was.
 TEST_F(DesktopEndToEnd, AScreenshotThatFailsToWriteIsReportedAndKeepsTheOldPicture) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     struct Case {
         const char* what;
         std::string limit;  // shell commands run before the game
@@ -413,7 +413,7 @@ namespace {
 // The four squares of a theme card's preview meet edge to edge: on the renderer no pixel
 // along their seams lets the light card show through between them.
 TEST_F(DesktopEndToEnd, ThemeCardPreviewSquaresMeetWithoutASeam) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     // The cards take their colours when the panel first shows.
     engine().Find("ThemePanel")->SetActive(true);
     Frames(1);
@@ -472,7 +472,7 @@ TEST_F(DesktopEndToEnd, ThemeCardPreviewSquaresMeetWithoutASeam) {
 // The start-up bench times launch to the first presented frame from one stderr line: it must
 // come once, after the first frame only, on the clock the bench reads, and never unless asked.
 TEST_F(DesktopEndToEnd, TheFirstFrameMarkComesOnceAndOnlyWhenAskedFor) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     auto monotonic = [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -515,7 +515,7 @@ TEST_F(DesktopEndToEnd, TheFirstFrameMarkComesOnceAndOnlyWhenAskedFor) {
 // without a word. Either way the file is replaced by a whole one. (Few runs: each is long under
 // the thread sanitizer.)
 TEST_F(DesktopEndToEnd, KeptProgramsAreTakenAtTheNextStartAndDamagedOnesCompiledAgain) {
-    if (!OffscreenAvailable()) GTEST_SKIP() << skipWhy;
+    SKIP_WITHOUT_VIDEO_DRIVER(!OffscreenAvailable(), skipWhy);
     namespace fs = std::filesystem;
     const std::string dir = DataDir("programs");
     const std::string cache = dir + "/cache/";

@@ -10,14 +10,14 @@
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
 TEST(OffscreenRun, TheRateButtonRecordsItsLinkAndOpensNoBrowser) {
     SdlBackend backend;
     SdlBackend::Options o = OffscreenOptions();
-    std::string error;
-    if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
+    OPEN_OR_SKIP(backend, o);
     TempDir data;
     StorePrefs(data.path, {{"Tutorial", 1}});
     SessionOptions so;

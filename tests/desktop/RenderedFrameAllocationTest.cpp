@@ -17,6 +17,7 @@
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ protected:
     void SetUp() override {
         SdlBackend::Options o = OffscreenOptions();
         o.redrawChanges = GetParam();
-        std::string error;
-        if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen surface here: " << error;
+        OPEN_OR_SKIP(backend, o);
     }
     void TearDown() override { Close(); }
     void Close() {

@@ -16,6 +16,7 @@
 
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
     TempDir dir;
     std::string data = dir.path + "/data", failure;
     std::string first = WindowRun(data, "--window 240x320", failure);
-    if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+    SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(failure), failure);
     ASSERT_EQ(failure, "");
     EXPECT_NE(first.find("info: Window 240x320\n"), std::string::npos) << first;
     EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n");
@@ -83,7 +84,7 @@ TEST(WindowRun, EndingSignalsSaveAsAClosedWindowDoes) {
         TempDir dir;
         std::string data = dir.path + "/data", failure;
         std::string log = WindowRun(data, "--window 240x320", failure, c.signals);
-        if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+        SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(failure), failure);
         EXPECT_EQ(failure, "") << c.what;
         EXPECT_NE(log.find("info: Focus lost\n"), std::string::npos) << c.what << ": no trip to the background:\n"
                                                                      << log;

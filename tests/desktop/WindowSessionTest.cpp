@@ -22,6 +22,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ protected:
         bo.audio = false;
         bo.vsync = false;
         bo.assetDir = TESSALINE_ASSET_DIR;
-        std::string error;
-        if (!backend.Open(bo, error)) GTEST_SKIP() << "no window here: " << error;
+        OPEN_OR_SKIP(backend, bo);
         SessionOptions so;
         so.dataDir = data.path;
         so.seed = 21;
@@ -162,8 +162,7 @@ TEST_F(WindowSession, RecordedWindowSessionReplaysHeadlessAndOffscreen) {
     std::ofstream(replay) << recording << "state\n";
     for (const char* how : {"--headless", "--offscreen"}) {
         Ran r = Tessaline(std::string(how) + " --script '" + replay + "'");
-        if (std::string(how) == "--offscreen" && r.code != 0 && r.err.find("cannot open a window") != std::string::npos)
-            continue;  // no offscreen context on this machine: the headless replay stands alone
+        if (std::string(how) == "--offscreen" && r.code != 0) SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(r.err), r.err);
         ASSERT_EQ(r.code, 0) << how << ": " << r.err;
         EXPECT_EQ(r.out, played + "\n") << how << "\nplayed:   " << played << "\nreplayed: " << r.out;
     }
@@ -220,8 +219,7 @@ TEST(WindowStart, FullscreenStartsInDesktopFullscreenAndKeepsTheWindowsSize) {
     bo.width = 480;
     bo.height = 800;
     bo.assetDir = TESSALINE_ASSET_DIR;
-    std::string error;
-    if (!backend.Open(bo, error)) GTEST_SKIP() << "no window here: " << error;
+    OPEN_OR_SKIP(backend, bo);
     EXPECT_TRUE(backend.fullscreen());
     // What the next run opens at is the size asked for, not the screen's.
     EXPECT_EQ(backend.WindowedSize().x, 480);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/TestSession.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 
@@ -123,9 +124,8 @@ TEST_F(Installed, TheInstalledGamePlaysFromItsOwnTree) {
 
 TEST_F(Installed, TheInstalledGameFindsItsFontsOffscreen) {
     Ran r = Play(prefix + "/bin/tessaline", "--offscreen", "frames 2\nscreenshot " + dir.path + "/home.png\n");
-    if (r.out.find("this build has no window") != std::string::npos ||
-        r.out.find("cannot open a window") != std::string::npos)
-        GTEST_SKIP() << r.out;
+    if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << r.out;
+    SKIP_WITHOUT_VIDEO_DRIVER(r.code != 0 && NoVideoDriver(r.out), r.out);
     ASSERT_EQ(r.code, 0) << r.out;
     int w = 0, h = 0;
     EXPECT_TRUE(PngSize(dir.path + "/home.png", w, h));
