@@ -1,8 +1,6 @@
 // The desktop runner: the game in a window, or scripted play on the real renderer.
 #include "app/Desktop.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +11,9 @@
 #include <thread>
 
 #include "app/Recorder.h"
+#include "app/ScriptSource.h"
 #include "app/ScriptedPlay.h"
+#include "app/Termination.h"
 #include "app/WindowSize.h"
 #include "core/GamePlay.h"
 #include "platform/sdl/SdlBackend.h"
@@ -25,26 +25,7 @@ constexpr float kScriptFrame = 1.f / 60.f;
 // against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
 constexpr int kWindowSamples = 4;
 
-// SDL turns SIGTERM (a player's kill) into a quit, which saves the game as a closed window
-// does. A hangup (the terminal closing; logind sends it right after SIGTERM when the session
-// ends) would kill the game on the spot instead: it asks for the same quit.
-void (*quitOnTerm)(int) = nullptr;
-void Hangup(int) { quitOnTerm(SIGTERM); }
-void QuitOnHangup() {
-    struct sigaction term = {};
-    struct sigaction hangup = {};
-    if (sigaction(SIGTERM, nullptr, &term) != 0 || sigaction(SIGHUP, nullptr, &hangup) != 0) return;
-    // Only where SIGTERM has a plain handler and no one chose what a hangup does (nohup).
-    if ((term.sa_flags & SA_SIGINFO) || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
-    if ((hangup.sa_flags & SA_SIGINFO) || hangup.sa_handler != SIG_DFL) return;
-    quitOnTerm = term.sa_handler;
-    struct sigaction act = {};
-    act.sa_handler = Hangup;
-    sigemptyset(&act.sa_mask);
-    sigaction(SIGHUP, &act, nullptr);
-}
-
-int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, Recorder* recorder) {
+int RunScripted(SdlBackend& backend, Engine& engine, ScriptSource& script, Recorder* recorder) {
     ScriptedPlay play(engine, std::cout, std::cerr);
     if (recorder) play.record = [recorder](const std::string& line) { recorder->Command(line); };
     play.frame = [&](float dt) {
@@ -53,7 +34,11 @@ int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, 
         if (backend.closeRequested()) play.Stop();
     };
     play.screenshot = [&](const std::string& file, std::string& why) { return backend.Screenshot(file, why); };
-    return play.RunFile(script);
+    // A termination signal ends the run even while it waits for the script's next line.
+    play.stopped = Termination::Requested;
+    int code = play.Run(script);
+    if (Termination::Requested()) Termination::Leave(engine);
+    return code;
 }
 
 }  // namespace
@@ -79,11 +64,10 @@ int RunWindow(SdlBackend& backend, Engine& engine) {
     return 0;
 }
 
-int RunDesktop(AppOptions& o) {
+int RunDesktop(AppOptions& o, ScriptSource* script) {
     const bool offscreen = o.offscreen;
-    const std::string& script = o.script;
     SessionOptions& options = o.session;
-    const bool scripted = offscreen || !script.empty();
+    const bool scripted = script != nullptr;
     SdlBackend::Options bo;
     bo.offscreen = offscreen;
     bo.fullscreen = o.fullscreen;
@@ -123,7 +107,7 @@ int RunDesktop(AppOptions& o) {
         std::cerr << "tessaline: " << error << std::endl;
         return 1;
     }
-    QuitOnHangup();  // after SDL has taken SIGTERM
+    Termination::Install();  // after SDL has taken SIGTERM, so that its quit still comes
     options.logToStderr = true;
     options.waitForSounds = false;  // the window's first frame comes first; the music follows
     // The session is built on a thread of its own while the driver makes its code for the first
@@ -155,7 +139,7 @@ int RunDesktop(AppOptions& o) {
     backend.Attach(engine);
     std::unique_ptr<Recorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(engine, o.record, *options.seed);
-    int code = scripted ? RunScripted(backend, engine, script, recorder.get()) : RunWindow(backend, engine);
+    int code = scripted ? RunScripted(backend, engine, *script, recorder.get()) : RunWindow(backend, engine);
     recorder.reset();  // written while the scene still stands
     if (!scripted) {
         Vec2 size = backend.WindowedSize();

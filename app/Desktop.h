@@ -2,9 +2,10 @@
 
 #include "app/Options.h"
 
+class ScriptSource;
 // Runs the game in a window (or, offscreen, on the real renderer with no display), playing a
 // script when one is given. Returns the exit code.
-int RunDesktop(AppOptions& options);
+int RunDesktop(AppOptions& options, ScriptSource* script);
 
 class SdlBackend;
 class Engine;

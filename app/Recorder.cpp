@@ -1,6 +1,11 @@
 #include "app/Recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "persistence/SaveData.h"
 #include "platform/Files.h"
@@ -51,7 +56,7 @@ std::string Words(const InputEvent& e) {
 }
 // The preferences the game keeps; a replay starts with the same ones.
 const char* const kPrefs[] = {"Tutorial", "HighScore", "Music", "Sound", "Vaibrate", "CurentTheme"};
-// A long session writes its file now and then, so that a crash leaves most of it.
+// A long session adds to its file now and then, so that a crash leaves most of it.
 constexpr double kFlushSeconds = 5;
 }  // namespace
 
@@ -68,7 +73,7 @@ Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(en
             if (c == '\n' || c == '\r') c = ' ';  // one line, as the game writes it
         Line("saved " + saved);
     }
-    startEnd_ = text_.size();
+    startLines_ = lines_;
     engine.inputTap = this;
     Flush();
 }
@@ -76,12 +81,13 @@ Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(en
 Recorder::~Recorder() {
     if (engine_.inputTap == this) engine_.inputTap = nullptr;
     Flush();
+    if (fd_ >= 0) close(fd_);
 }
 
 void Recorder::Line(const std::string& text) {
-    text_ += text;
-    text_ += '\n';
-    dirty_ = true;
+    pending_ += text;
+    pending_ += '\n';
+    ++lines_;
 }
 
 void Recorder::Screen() {
@@ -112,20 +118,35 @@ void Recorder::Immediate(const InputEvent& e) {
 void Recorder::Command(const std::string& line) {
     // Straight after the start, a `pref` would read as one the run began with, and a replay
     // would apply it before the scene is built: a frame of no time ends the start first.
-    if (text_.size() == startEnd_) Line("frames 0");
+    if (lines_ == startLines_) Line("frames 0");
     Line(line);
 }
 
 bool Recorder::Flush() {
     flushedAt_ = engine_.realtime;
-    if (!dirty_) return true;
-    std::string why;
-    if (!Files::WriteAtomic(path_, text_, &why)) {
-        if (!failed_) engine_.log.Error("Cannot write the recording: " + why);
+    if (pending_.empty()) return true;
+    // Only what is new goes to the file: an hour of play is written once, not every few seconds.
+    // The file is made at the first flush that can; until then it would hold nothing.
+    auto fail = [&](const std::string& why) {
+        if (!failed_) engine_.log.Error("Cannot write the recording: " + path_ + ": " + why);
         failed_ = true;
         return false;
+    };
+    if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) return fail(std::strerror(errno));
+    size_t done = 0;
+    while (done < pending_.size()) {
+        ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            pending_.erase(0, done);  // what was written stays written; the rest waits
+            return fail(std::strerror(n < 0 ? errno : EIO));
+        }
+        done += size_t(n);
     }
-    dirty_ = false;
+    pending_.clear();
+    // On the disk, so that a power cut after a trip to the background leaves the recording so far.
+    if (fdatasync(fd_) != 0 && errno != EINVAL) return fail(std::strerror(errno));
     failed_ = false;
     return true;
 }

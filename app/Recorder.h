@@ -13,8 +13,8 @@ class Recorder : public InputTap {
 public:
     // Starts recording `engine` (already built with `seed`) into `path`.
     Recorder(Engine& engine, std::string path, uint64_t seed);
-    // Stops and writes the whole recording.
-    ~Recorder() override;
+    // Stops and writes the rest of the recording.
+    ~Recorder() override;  // also closes the file
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -23,7 +23,8 @@ public:
     // A script's command that changes the game other than through its input (a preference),
     // in the script's words: the replay runs it at the same place.
     void Command(const std::string& line);
-    // Writes the file now, replacing the old one at once; false (and one log line) on failure.
+    // Appends what is new to the file and has it on the disk; false (and one log line) on
+    // failure, and what was not written waits for the next flush.
     bool Flush();
 
 private:
@@ -32,10 +33,11 @@ private:
 
     Engine& engine_;
     std::string path_;
-    std::string text_;
-    size_t startEnd_ = 0;  // where the lines that apply before the scene is built end
+    int fd_ = -1;
+    std::string pending_;  // the lines not yet in the file
+    size_t lines_ = 0;
+    size_t startLines_ = 0;  // how many lines apply before the scene is built
     Vec2 screen_{0, 0};
     double flushedAt_ = 0;
-    bool dirty_ = false;
     bool failed_ = false;
 };

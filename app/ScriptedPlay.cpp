@@ -1,9 +1,10 @@
 #include "app/ScriptedPlay.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -60,6 +61,15 @@ bool ParseInt(const std::string& s, long long& out) {
         return false;
     }
 }
+// A seed: any unsigned 64-bit number in plain digits, as the recorder writes them.
+bool ParseSeed(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    out = uint64_t(v);
+    return true;
+}
 bool KeyByName(const std::string& name, Key& k) {
     static const std::pair<const char*, Key> keys[] = {
         {"back", Key::Back}, {"s", Key::S}, {"l", Key::L}, {"d", Key::D}};
@@ -84,10 +94,21 @@ json Rows(F cell) {
 }  // namespace
 
 int ScriptedPlay::Run(std::istream& in) {
-    std::string line;
+    ScriptSource source(in);
+    return Run(source);
+}
+
+int ScriptedPlay::Run(ScriptSource& source) {
+    std::string line, error;
     int number = 0;
-    while (!quit_ && std::getline(in, line)) {
-        ++number;
+    source.stopped = stopped;
+    while (!quit_) {
+        ScriptSource::Got got = source.Next(line, number, error);
+        if (got == ScriptSource::Got::Error) {
+            err_ << error << std::endl;
+            return 2;
+        }
+        if (got != ScriptSource::Got::Line) break;
         size_t first = line.find_first_not_of(kSpace);
         if (first == std::string::npos || line[first] == '#') continue;
         try {
@@ -101,24 +122,10 @@ int ScriptedPlay::Run(std::istream& in) {
     return 0;
 }
 
-int ScriptedPlay::RunFile(const std::string& script) {
-    if (script.empty()) return Run(std::cin);
-    std::error_code ec;
-    if (std::filesystem::is_directory(script, ec)) {
-        err_ << "line 0: cannot open script " << script << ": it is a directory" << std::endl;
-        return 2;
-    }
-    std::ifstream in(script);
-    if (!in) {
-        err_ << "line 0: cannot open script " << script << std::endl;
-        return 2;
-    }
-    return Run(in);
-}
-
 void ScriptedPlay::Frame() { Frame(1.f / 60.f); }
 
 void ScriptedPlay::Frame(float dt) {
+    if (stopped && stopped()) quit_ = true;
     if (quit_) return;  // the app has quit: no frame after the one it quit in
     if (frame)
         frame(dt);
@@ -128,15 +135,20 @@ void ScriptedPlay::Frame(float dt) {
     if (engine_.device.quitRequested) quit_ = true;
 }
 
-ScriptedPlay::Start ScriptedPlay::ReadStart(const std::string& script) {
+bool ScriptedPlay::IsStartCommand(const std::string& command) {
+    return command == "seed" || command == "screen" || command == "pref" || command == "saved";
+}
+
+ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
     Start start;
-    std::ifstream in(script);
-    for (std::string line; std::getline(in, line);) {
+    std::string line;
+    for (size_t i = 0; source.Peek(i, line); ++i) {
         auto w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
         long long a = 0, b = 0;
-        if (w[0] == "seed" && w.size() == 2 && ParseInt(w[1], a) && a >= 0) {
-            start.seed = uint64_t(a);
+        uint64_t seed = 0;
+        if (w[0] == "seed" && w.size() == 2 && ParseSeed(w[1], seed)) {
+            start.seed = seed;
         } else if (w[0] == "screen" && w.size() == 3 && ParseInt(w[1], a) && ParseInt(w[2], b) && a > 0 && b > 0 &&
                    a <= 16384 && b <= 16384) {
             start.screenW = int(a);
@@ -180,6 +192,7 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
         if (w.size() != 3) throw usage();
         Key key = Key::Back;
         if (!KeyByName(w[2], key)) throw BadInput{"unknown key: " + w[2]};
+        if (key != Key::Back) earned_ = false;  // the saved-game keys: a score that play did not make
         engine_.PushEvent(InputEvent::KeyDown(key));
     } else if ((what == "pause" || what == "resume") && w.size() == 2) {
         engine_.PushEvent(InputEvent::Paused(what == "pause"));
@@ -360,6 +373,7 @@ void ScriptedPlay::Execute(const std::string& line) {
     auto w = Words(line);
     if (w.empty()) return;
     const std::string& cmd = w[0];
+    if (!IsStartCommand(cmd)) started_ = true;
     auto need = [&](size_t n, const char* usage) {
         if (w.size() != n + 1) throw BadInput{std::string("usage: ") + usage};
     };
@@ -404,6 +418,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(1, "key back|s|l|d");
         Key k;
         if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
+        if (k != Key::Back) earned_ = false;
         engine_.PushEvent(InputEvent::KeyDown(k));
     } else if (cmd == "step") {
         need(1, "step DT");
@@ -414,9 +429,9 @@ void ScriptedPlay::Execute(const std::string& line) {
         Event(w);
     } else if (cmd == "seed") {
         need(1, "seed N");
-        long long n;
-        if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a seed: " + w[1]};
-        engine_.random.Seed(uint64_t(n));
+        uint64_t n;
+        if (!ParseSeed(w[1], n)) throw BadInput{"not a seed: " + w[1]};
+        engine_.random.Seed(n);
     } else if (cmd == "screen") {
         need(2, "screen W H");
         long long sw, sh;
@@ -432,6 +447,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         std::string text = at == std::string::npos ? "" : line.substr(at);
         std::string why;
         if (!Files::WriteAtomic(save->FilePath(), text, &why)) throw BadInput{"cannot write the saved game: " + why};
+        earned_ = false;  // the game goes on from a board that play did not fill
     } else if (cmd == "tap") {
         if (w.size() < 2) throw BadInput{"usage: tap PATH"};
         std::string path = line.substr(line.find(w[1]));
@@ -452,6 +468,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         long long v;
         if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
         engine_.prefs.SetInt(w[1], int(v));
+        if (started_) earned_ = false;  // a best score, a tutorial or a theme set by hand
         if (record) record("pref " + w[1] + " " + std::to_string(v));
     } else if (cmd == "leaderboard") {
         need(0, "leaderboard");
@@ -481,8 +498,20 @@ void ScriptedPlay::Execute(const std::string& line) {
     } else if (cmd == "screenshot") {
         need(1, "screenshot FILE");
         if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
+        // A device, a pipe or a directory at that name is left as it is: the picture would replace it.
+        std::error_code ec;
+        std::filesystem::file_status target = std::filesystem::status(w[1], ec);
+        if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+            throw BadInput{"screenshot failed: " + w[1] + " is not a regular file"};
         std::string error;
-        if (!screenshot(w[1], error)) throw BadInput{"screenshot failed: " + error};
+        bool taken = false;
+        try {
+            taken = screenshot(w[1], error);
+        } catch (const std::bad_alloc&) {
+            // A frame of many thousand pixels a side needs several copies of itself in memory.
+            throw BadInput{"screenshot failed: not enough memory for a picture of the frame"};
+        }
+        if (!taken) throw BadInput{"screenshot failed: " + error};
     } else if (cmd == "where") {
         // Where a press would go, for a player outside the script (a browser's real mouse).
         Vec2 p;

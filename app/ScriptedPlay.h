@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ScriptSource.h"
 #include "platform/Engine.h"
 
 // Drives the game from a script of commands, one a line, and prints what it is asked for.
@@ -20,11 +21,13 @@ public:
     ~ScriptedPlay();
     ScriptedPlay(const ScriptedPlay&) = delete;
     ScriptedPlay& operator=(const ScriptedPlay&) = delete;
-    // Runs until the commands end or `quit`; returns the exit code (0, or 2 for bad input).
+    // Runs until the commands end, `quit` or `stopped`; returns the exit code (0, or 2 for bad
+    // input, a line too long or a read error).
+    int Run(ScriptSource& source);
     int Run(std::istream& in);
-    // Runs the script file, or standard input when the name is empty; a file that cannot be
-    // opened is bad input.
-    int RunFile(const std::string& script);
+    // Asked before every frame and while waiting for a command: true ends the run (a
+    // termination signal).
+    std::function<bool()> stopped;
     // Runs one frame of dt seconds; the desktop runner sets it to its own loop step.
     std::function<void(float dt)> frame;
     // Gives the game a screen of this size, where the backend can (headless).
@@ -49,8 +52,12 @@ public:
         bool savedGame = false;
         bool TouchesFiles() const { return !prefs.empty() || savedGame; }
     };
-    // Reads the start of a script file; what it cannot read is left to the run to report.
-    static Start ReadStart(const std::string& script);
+    // Reads the start of a script ahead, leaving it for Run; what it cannot read is left to the
+    // run to report.
+    static Start ReadStart(ScriptSource& source);
+    // True while the score comes from play alone on an empty board: no saved game written, no
+    // preference set after the start, no S, L or D key.
+    bool Earned() const { return earned_; }
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
 
@@ -75,6 +82,9 @@ private:
     Vec2 pointer_{0, 0};
     Vec2 declaredScreen_{0, 0};  // the screen that `event` positions were written for
     bool quit_ = false;
+    bool started_ = false;  // a command other than the start's (seed, screen, pref, saved) has run
+    bool earned_ = true;
+    static bool IsStartCommand(const std::string& command);
     // The effects and vibrations since the last `state`, which empties them. A script that
     // never asks keeps only the latest few thousand.
     static constexpr size_t kMaxRecords = 4096;

@@ -11,11 +11,14 @@
 
 #include "app/Options.h"
 #include "app/Recorder.h"
+#include "app/ScriptSource.h"
 #include "app/ScriptedPlay.h"
+#include "app/Termination.h"
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
 #include "app/Services.h"
 #endif
 #include "platform/Assets.h"
+#include "platform/Paths.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 
@@ -64,7 +67,7 @@ public:
 // A script that begins as a recording does (a seed, preferences, a saved game) replays that run:
 // its start applies before the scene is built, and without --data-dir it plays in a directory of
 // its own, so that it starts from what was recorded and leaves the player's own files alone.
-bool PrepareReplay(AppOptions& o, const std::string& script, bool alwaysScratch, ScratchDir& scratch) {
+bool PrepareReplay(AppOptions& o, ScriptSource& script, bool alwaysScratch, ScratchDir& scratch) {
     ScriptedPlay::Start start = ScriptedPlay::ReadStart(script);
     if (start.seed) o.session.seed = start.seed;
     if (start.screenW > 0 && o.windowW == 0) {
@@ -79,7 +82,7 @@ bool PrepareReplay(AppOptions& o, const std::string& script, bool alwaysScratch,
     return true;
 }
 
-int RunHeadless(AppOptions& o) {
+int RunHeadless(AppOptions& o, ScriptSource& script) {
     HeadlessBackend backend(o.windowW > 0 ? Vec2{float(o.windowW), float(o.windowH)} : Vec2{1080, 1920});
     o.session.logToStderr = true;
     Session session(&backend, o.session);
@@ -92,11 +95,14 @@ int RunHeadless(AppOptions& o) {
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
     play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
     if (recorder) play.record = [&](const std::string& line) { recorder->Command(line); };
-    return play.RunFile(o.script);
+    play.stopped = Termination::Requested;
+    int code = play.Run(script);
+    if (Termination::Requested()) Termination::Leave(session.engine());
+    return code;
 }
 
 // Replays a recording as fast as it goes, with nothing but its result on standard output.
-int Verify(AppOptions& o) {
+int Verify(AppOptions& o, ScriptSource& recording) {
     HeadlessBackend backend;
     Session session(&backend, o.session);
     if (!session.error().empty()) {
@@ -106,13 +112,19 @@ int Verify(AppOptions& o) {
     std::ostringstream ignored;
     ScriptedPlay play(session.engine(), ignored, std::cerr);
     play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
-    int code = play.RunFile(o.verify);
+    play.stopped = Termination::Requested;
+    int code = play.Run(recording);
     if (code != 0) return code;
+    if (Termination::Requested()) {
+        std::cerr << "tessaline: stopped before the end of the recording" << std::endl;
+        return 1;
+    }
     auto state = nlohmann::ordered_json::parse(play.State());
     nlohmann::ordered_json result;
     result["score"] = state["score"];
     result["highScore"] = state["highScore"];
     result["isGameOver"] = state["isGameOver"];
+    result["earned"] = play.Earned();
     std::cout << result.dump() << std::endl;
     return 0;
 }
@@ -139,13 +151,31 @@ int main(int argc, char** argv) {
     // A recording names its seed, so every recorded run has one.
     if (!o.record.empty() && !o.session.seed)
         o.session.seed = (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+    // The script is opened once and read from one stream, its start ahead of the play, so that
+    // a pipe or standard input plays as the same file would.
+    ScriptSource script;
+    const bool scripted = o.headless || o.offscreen || !o.script.empty() || !o.verify.empty();
+    if (scripted) {
+        if (!script.Open(o.verify.empty() ? o.script : o.verify, error)) {
+            std::cerr << error << std::endl;
+            return 2;
+        }
+    }
     ScratchDir scratch;
-    const std::string& replay = o.verify.empty() ? o.script : o.verify;
-    if (!replay.empty() && !PrepareReplay(o, replay, !o.verify.empty(), scratch)) {
+    if (scripted && !PrepareReplay(o, script, !o.verify.empty(), scratch)) {
         std::cerr << "tessaline: cannot make a directory for the replay" << std::endl;
         return 1;
     }
-    if (!o.verify.empty()) return Verify(o);
+    // With no home directory the files would land wherever the game was started from.
+    if (o.session.dataDir.empty()) {
+        if (Paths paths = Paths::FromEnvironment(); !paths.error.empty()) {
+            std::cerr << "tessaline: " << paths.error << std::endl;
+            return 1;
+        }
+    }
+    // The window's runner catches the signals once SDL has its own handlers in place.
+    if (o.headless || !o.verify.empty()) Termination::Install();
+    if (!o.verify.empty()) return Verify(o, script);
     o.session.logFile = true;
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
     std::string settingsUrl = o.settingsUrl;
@@ -154,9 +184,9 @@ int main(int argc, char** argv) {
         InstallDesktopServices(engine, settingsUrl, confined);
     };
 #endif
-    if (o.headless) return RunHeadless(o);
+    if (o.headless) return RunHeadless(o, script);
 #ifdef TESSALINE_HAS_DESKTOP
-    return RunDesktop(o);
+    return RunDesktop(o, scripted ? &script : nullptr);
 #else
     std::cerr << "tessaline: this build has no window; run with --headless\n";
     return 1;

@@ -1,6 +1,10 @@
 #include "platform/Paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -9,22 +13,54 @@ std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v == '/' ? v : "";  // relative values are ignored, as the conventions say
 }
-std::string Base(const char* var, const char* fallbackUnderHome) {
-    std::string v = Env(var);
-    if (!v.empty()) return v;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/" + fallbackUnderHome;
+// $HOME, else the user's entry in the password database (a service or `env -i` may leave HOME
+// unset); empty when neither names an absolute directory.
+std::string Home() {
+    std::string home = Env("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    passwd entry = {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
 }
 }  // namespace
 
 Paths Paths::FromEnvironment() {
-    return {Base("XDG_DATA_HOME", ".local/share") + "/tessaline", Base("XDG_CONFIG_HOME", ".config") + "/tessaline",
-            Base("XDG_CACHE_HOME", ".cache") + "/tessaline", Base("XDG_STATE_HOME", ".local/state") + "/tessaline"};
+    Paths p;
+    std::string home;
+    bool homeRead = false;
+    auto base = [&](const char* var, const char* underHome, std::string& out) {
+        std::string v = Env(var);
+        if (v.empty()) {
+            if (!homeRead) home = Home();
+            homeRead = true;
+            if (home.empty()) {
+                p.error = std::string("no home directory to keep the game's files in: HOME is not set and the "
+                                      "password database has none for this user; set HOME, or ") +
+                          var + ", or run with --data-dir DIR";
+                return;
+            }
+            v = home + "/" + underHome;
+        }
+        out = v + "/tessaline";
+    };
+    base("XDG_DATA_HOME", ".local/share", p.data);
+    base("XDG_CONFIG_HOME", ".config", p.config);
+    base("XDG_CACHE_HOME", ".cache", p.cache);
+    base("XDG_STATE_HOME", ".local/state", p.state);
+    return p;
 }
 
-Paths Paths::Under(const std::string& dir) { return {dir, dir + "/config", dir + "/cache", dir + "/state"}; }
+Paths Paths::Under(const std::string& dir) { return {dir, dir + "/config", dir + "/cache", dir + "/state", ""}; }
 
 bool Paths::Create(std::string* error) const {
+    if (!this->error.empty()) {
+        if (error) *error = this->error;
+        return false;
+    }
     for (const std::string* d : {&data, &config, &cache, &state})
         if (!Files::MakeDirectories(*d, error)) return false;
     return true;

@@ -8,9 +8,12 @@ struct Paths {
     std::string config;  // preferences
     std::string cache;   // temporary files
     std::string state;   // logs
+    // Why there are no directories: no home to put them under. Create fails with it.
+    std::string error;
 
     // From $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_CACHE_HOME and $XDG_STATE_HOME, each with its
-    // usual default under $HOME, plus "/tessaline".
+    // usual default under the home directory ($HOME, else the password database's), plus
+    // "/tessaline". With no home at all, `error` says so.
     static Paths FromEnvironment();
     // Everything under one directory: the data there, the rest in subdirectories.
     static Paths Under(const std::string& dir);

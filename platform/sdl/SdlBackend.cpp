@@ -136,13 +136,25 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples);
     }
-    window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    // A size remembered from a larger screen or asked on the command line is fitted, in its own
+    // shape, to the part of the display that windows may use: larger, it would open partly off
+    // the screen, and take memory for pixels nobody sees.
+    int width = options.width, height = options.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable;
+    if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+        const double scale = std::min(double(usable.w) / width, double(usable.h) / height);
+        width = std::max(1, int(width * scale));
+        height = std::max(1, int(height * scale));
+        x = usable.x + (usable.w - width) / 2;
+        y = usable.y + (usable.h - height) / 2;
+    }
+    window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
     if (!window_ && !options.offscreen) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                   options.height, flags);
+        window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
     }
     if (!window_) return Fail(Failure::NoSurface, SDL_GetError(), error);
     gl_ = SDL_GL_CreateContext(window_);
@@ -151,12 +163,11 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         SDL_DestroyWindow(window_);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow("Tessaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                   options.height, flags);
+        window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
         gl_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     }
     if (!gl_) return Fail(Failure::NoContext, SDL_GetError(), error);
-    windowedSize_ = {float(options.width), float(options.height)};
+    windowedSize_ = {float(width), float(height)};
     // SDL's offscreen driver draws into an EGL pixel buffer, which a swap leaves as it is: the
     // next frame starts on this one's pixels. A window's buffers come back with no promise.
     GLint samples = 0;

@@ -97,7 +97,10 @@ TEST(RecordReplay, APreferenceSetAfterTheStartStaysOutOfTheRecordingsStart) {
     ASSERT_EQ(played.code, 0) << played.err;
     std::string recording = driver::ReadAll(rec);
     ASSERT_NE(recording.find("\npref HighScore 55\n"), std::string::npos) << recording;
-    ScriptedPlay::Start start = ScriptedPlay::ReadStart(rec);
+    ScriptSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(rec, error)) << error;
+    ScriptedPlay::Start start = ScriptedPlay::ReadStart(source);
     for (auto& [key, value] : start.prefs)
         EXPECT_FALSE(key == "HighScore" && value == 55) << "read as a preference the run began with:\n" << recording;
 }
@@ -116,7 +119,8 @@ TEST(RecordReplay, VerifyPrintsTheFinalScoresAsOneJsonLine) {
     ASSERT_EQ(verified.code, 0) << verified.err;
     ASSERT_EQ(verified.out.size(), 1u);
     nlohmann::json expected = {
-        {"score", state["score"]}, {"highScore", state["highScore"]}, {"isGameOver", state["isGameOver"]}};
+        {"score", state["score"]}, {"highScore", state["highScore"]}, {"isGameOver", state["isGameOver"]},
+        {"earned", true}};
     EXPECT_EQ(nlohmann::json::parse(verified.out[0]), expected) << "actual: " << verified.out[0];
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,6 +91,40 @@ TEST(WindowRun, EndingSignalsSaveAsAClosedWindowDoes) {
                                                                      << log;
         EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n") << c.what;
         EXPECT_NE(driver::ReadAll(data + "/config/prefs.json"), "") << c.what << ": the preferences were not written";
+    }
+}
+
+// A size larger than the screen, asked for or remembered from a larger one, is fitted in its own
+// shape to the display's usable area (SDL's offscreen driver has one display of 1024 x 768), and
+// the fitted size is what the next run opens at.
+TEST(WindowRun, ASizeLargerThanTheScreenIsFittedToIt) {
+    struct Case {
+        const char* what;
+        const char* args;
+        const char* stored;  // window.json as an earlier run left it, or none
+        const char* opened;
+    } cases[] = {
+        {"asked", "--window 3000x2000", nullptr, "1024x682"},
+        {"asked, tall", "--window 540x1920", nullptr, "216x768"},
+        {"remembered", "", "{\"width\":16384,\"height\":16384}", "768x768"},
+        {"fits already", "--window 1000x700", nullptr, "1000x700"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string data = dir.path + "/data", failure;
+        if (c.stored) {
+            std::filesystem::create_directories(data + "/config");
+            std::ofstream(data + "/config/window.json") << c.stored;
+        }
+        std::string log = WindowRun(data, c.args, failure);
+        if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+        ASSERT_EQ(failure, "") << c.what;
+        EXPECT_NE(log.find(std::string("info: Window ") + c.opened + "\n"), std::string::npos) << c.what << ":\n" << log;
+        std::string opened = c.opened;
+        std::string width = opened.substr(0, opened.find('x')), height = opened.substr(opened.find('x') + 1);
+        EXPECT_EQ(driver::ReadAll(data + "/config/window.json"),
+                  "{\"width\":" + width + ",\"height\":" + height + "}\n")
+            << c.what;
     }
 }
 

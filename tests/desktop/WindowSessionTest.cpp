@@ -216,18 +216,19 @@ TEST(WindowStart, FullscreenStartsInDesktopFullscreenAndKeepsTheWindowsSize) {
     bo.audio = false;
     bo.vsync = false;
     bo.fullscreen = true;
+    // A size that fits the offscreen driver's 1024 x 768 display: a larger one would be fitted to it.
     bo.width = 480;
-    bo.height = 800;
+    bo.height = 700;
     bo.assetDir = TESSALINE_ASSET_DIR;
     OPEN_OR_SKIP(backend, bo);
     EXPECT_TRUE(backend.fullscreen());
     // What the next run opens at is the size asked for, not the screen's.
     EXPECT_EQ(backend.WindowedSize().x, 480);
-    EXPECT_EQ(backend.WindowedSize().y, 800);
+    EXPECT_EQ(backend.WindowedSize().y, 700);
     backend.ToggleFullscreen();
     EXPECT_FALSE(backend.fullscreen());
     EXPECT_EQ(backend.WindowSize().x, 480);
-    EXPECT_EQ(backend.WindowSize().y, 800);
+    EXPECT_EQ(backend.WindowSize().y, 700);
 }
 
 }  // namespace
