@@ -48,7 +48,8 @@ std::string UnitValue(const std::string& text) {
 
 }  // namespace
 
-SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::string& dataDir) {
+SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::string& dataDir,
+                                                                 const std::string& iconName) {
     Setup s;
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty()) {
@@ -58,8 +59,7 @@ SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::stri
     s.unitDir = config + "/systemd/user";
     s.runtimeDir = Env("XDG_RUNTIME_DIR");
     s.dataDir = dataDir;
-    // The game's icon as the desktop installs it.
-    s.icon = [](const std::string&) { return std::string("tessaline"); };
+    s.icon = [iconName](const std::string&) { return iconName; };
     return s;
 }
 
