@@ -95,7 +95,8 @@ TEST(ServicesScriptedPlay, TheLeaderboardOfAFirstRunAndTheClipboardAfterAShare) 
     EXPECT_EQ(board["gamesPlayed"], 0);
     std::string copied = nlohmann::json::parse(first.out[1]);
     EXPECT_TRUE(copied.starts_with("Tessaline3D\n")) << copied;
-    EXPECT_TRUE(copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=com.tessaline.game"))
+    EXPECT_TRUE(
+        copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=com.tessaline.game"))
         << copied;
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/cache/sharedImage.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/leaderboard.db"));

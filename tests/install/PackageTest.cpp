@@ -155,8 +155,7 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPlays) {
     } fields[] = {
         {"Package", "tessaline"},       {"Version", TESSALINE_VERSION}, {"Section", "games"},
         {"Depends", "libsdl2-2.0-0"},   {"Depends", "libgles2"},        {"Depends", "libc6"},
-        {"Depends", "libgl1-mesa-dri"}, {"Depends", "libcurl4"},
-        {"Recommends", "libnotify-bin"},  // notify-send, which shows the reminder
+        {"Depends", "libgl1-mesa-dri"}, {"Depends", "libcurl4"},        {"Recommends", "libnotify-bin"},
     };
     for (const auto& f : fields) {
         Ran r = Sh("dpkg-deb -f " + Q(deb) + " " + f.name);
