@@ -15,6 +15,7 @@
 #include "platform/desktop/SystemdReminders.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
+#include "tests/desktopservices/Zone.h"
 
 namespace {
 
@@ -197,23 +198,6 @@ private:
     size_t seen_ = 0;
     std::optional<long long> stamp_;
     long long started_ = 0, base_ = 0;
-};
-
-// Sets TZ for the test's life: the game's clock and systemd-analyze read the same zone.
-struct Zone {
-    explicit Zone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) saved = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (saved)
-            setenv("TZ", saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::optional<std::string> saved;
 };
 
 // Every alt-tab schedules a reminder: each must fire a day after its own loss of focus, not at
