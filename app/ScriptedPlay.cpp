@@ -280,10 +280,10 @@ std::string ScriptedPlay::Leaderboard() {
     json players = json::array();
     long long played = 0;
     if (s)
-        for (const LeaderboardEntry& p : s->players) {
+        for (const LeaderboardEntry& p : s->players)
             players.push_back({{"player", p.player}, {"best", p.best}, {"date", p.date}, {"reports", p.reports}});
-            if (p.player == s->localPlayer) played = p.reports;
-        }
+    // The local player's own row, also when they rank below the players shown.
+    if (s && s->local) played = s->local->reports;
     j["players"] = players;
     json history = json::array();
     if (s)

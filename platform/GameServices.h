@@ -25,7 +25,8 @@ public:
 };
 
 // What a leaderboard keeps: per player the best score, when it was reached and how many
-// reports came; for the local player the history of each new best.
+// reports came; for the local player the history of each new best. Dates are UTC, written as
+// LeaderboardDate::UtcNow writes them, so that they sort as they read.
 struct LeaderboardRecord {
     long long score = 0;
     std::string date;
@@ -39,17 +40,32 @@ struct LeaderboardEntry {
     bool operator==(const LeaderboardEntry&) const = default;
 };
 struct Standings {
+    // What a leaderboard screen shows, and so what a read brings: the best players, and the
+    // local player's latest records.
+    static constexpr size_t kPlayersShown = 8;
+    static constexpr size_t kRecordsShown = 5;
+
     std::string localPlayer;
-    std::vector<LeaderboardEntry> players;   // best score first
-    std::vector<LeaderboardRecord> history;  // the local player's records, oldest first
+    std::vector<LeaderboardEntry> players;   // best score first; equal bests, the earlier first
+    std::vector<LeaderboardRecord> history;  // the local player's latest records, oldest first
+    std::optional<LeaderboardEntry> local;   // the local player's own row, wherever it ranks
 };
 
-// Where the reports are kept: a database on this machine now, an online board later.
+// Where the reports are kept: a database on this machine now, an online board later. A store
+// says why it failed itself, and is used from one thread at a time.
 class LeaderboardStore {
 public:
+    enum class Outcome {
+        Kept,    // the report is in, whole
+        Busy,    // another program holds the store: nothing is written; try again shortly
+        Failed,  // it cannot be written now (a full disk, no permission...): nothing is written
+    };
     virtual ~LeaderboardStore() = default;
-    // One report, kept whole or not at all; false when it could not be kept.
-    virtual bool Report(const std::string& leaderboardId, const std::string& player, long long score,
-                        const std::string& date) = 0;
-    virtual std::optional<Standings> Read(const std::string& leaderboardId, const std::string& player) = 0;
+    // One report, kept whole or not at all.
+    virtual Outcome Report(const std::string& leaderboardId, const std::string& player, long long score,
+                           const std::string& date) = 0;
+    // At most `players` players and the local player's `records` latest records.
+    virtual std::optional<Standings> Read(const std::string& leaderboardId, const std::string& player,
+                                          size_t players = Standings::kPlayersShown,
+                                          size_t records = Standings::kRecordsShown) = 0;
 };

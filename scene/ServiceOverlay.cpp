@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
+#include "platform/LeaderboardDate.h"
 #include "platform/Ui.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr size_t kRowsShown = 8;     // players on the board
-constexpr size_t kRecordsShown = 5;  // the local player's latest records
+constexpr size_t kRowsShown = Standings::kPlayersShown;     // players on the board
+constexpr size_t kRecordsShown = Standings::kRecordsShown;  // the local player's latest records
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();
@@ -32,8 +33,9 @@ Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, 
     return l;
 }
 
-// The day a record was set; the time of day says little on a board of best scores.
-std::string Day(const std::string& date) { return date.substr(0, std::min<size_t>(10, date.size())); }
+// The day a record was set, on the player's own calendar; the time of day says little on a
+// board of best scores.
+std::string Day(const std::string& date) { return LeaderboardDate::LocalDay(date); }
 
 }  // namespace
 

@@ -50,6 +50,8 @@ Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
     }
     e.log.Info("ScreenShortPath:" + path);
     ShareRequest request;
-    request.AddFile(path).SetText(SharedText()).SetUrl(e.appSettings.Get("storePageLink"));
+    // The setting ends in "id=": the link that leads to the game is the one the rate button
+    // opens, with the package identifier after it.
+    request.AddFile(path).SetText(SharedText()).SetUrl(e.appSettings.Get("storePageLink") + e.device.packageId);
     e.shareSheet->Share(request);
 }

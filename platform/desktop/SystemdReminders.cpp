@@ -23,13 +23,10 @@ std::string Env(const char* name) {
     return v && *v == '/' ? v : "";
 }
 
-std::string Format(std::chrono::system_clock::time_point t, const char* format, bool utc) {
+std::string FormatUtc(std::chrono::system_clock::time_point t, const char* format) {
     std::time_t s = std::chrono::system_clock::to_time_t(t);
     std::tm tm{};
-    if (utc)
-        gmtime_r(&s, &tm);
-    else
-        localtime_r(&s, &tm);
+    gmtime_r(&s, &tm);
     char buf[64];
     std::strftime(buf, sizeof buf, format, &tm);
     return buf;
@@ -48,7 +45,8 @@ std::string UnitValue(const std::string& text) {
 
 }  // namespace
 
-SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::string& dataDir) {
+SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::string& dataDir,
+                                                                 const std::string& iconName) {
     Setup s;
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty()) {
@@ -58,8 +56,7 @@ SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::stri
     s.unitDir = config + "/systemd/user";
     s.runtimeDir = Env("XDG_RUNTIME_DIR");
     s.dataDir = dataDir;
-    // The game's icon as the desktop installs it.
-    s.icon = [](const std::string&) { return std::string("tessaline"); };
+    s.icon = [iconName](const std::string&) { return iconName; };
     return s;
 }
 
@@ -155,18 +152,24 @@ std::string SystemdReminders::QuoteForUnit(const std::string& argument) {
 }
 
 std::string SystemdReminders::TimerUnit(const Notification& n) const {
+    // In UTC: a day later is then the same time of day, also across a change of daylight saving
+    // time (in local time, the evening before clocks go forward would fire an hour later).
     std::string when;
     std::string repeat;
     if (n.repeatInterval == std::chrono::hours(24)) {
-        // Every day at the fire time's hour: its first match after now is the fire time itself.
-        when = Format(n.fireTime, "*-*-* %H:%M:%S", false);
+        // Every day at the fire time's time of day: its first match after now is the fire time.
+        when = FormatUtc(n.fireTime, "*-*-* %H:%M:%S UTC");
     } else {
-        when = Format(n.fireTime, "%Y-%m-%d %H:%M:%S", false);
+        when = FormatUtc(n.fireTime, "%Y-%m-%d %H:%M:%S UTC");
         if (n.repeatInterval.count() > 0)
             repeat = "OnUnitActiveSec=" + std::to_string(n.repeatInterval.count()) + "s\n";
     }
+    // Not Persistent=: systemd would keep the last trigger on disk, and a timer started again
+    // counts from it, so a reminder scheduled after an earlier one would find its time already
+    // passed and fire at once. Without it, the time counts from the moment the timer starts;
+    // a reminder due while the machine was off is shown at its next daily time instead.
     return "[Unit]\nDescription=" + UnitValue(setup_.appName) + " reminder\n\n[Timer]\nOnCalendar=" + when + "\n" +
-           repeat + "Persistent=true\nUnit=" + kUnitName + ".service\n\n[Install]\nWantedBy=timers.target\n";
+           repeat + "Unit=" + kUnitName + ".service\n\n[Install]\nWantedBy=timers.target\n";
 }
 
 std::string SystemdReminders::ServiceUnit(const Notification& n) const {
@@ -224,7 +227,7 @@ void SystemdReminders::SendNotification(const Notification& n, const std::string
         j["title"] = n.title;
         j["text"] = n.text;
         j["largeIcon"] = n.largeIcon;
-        j["fireTime"] = Format(n.fireTime, "%Y-%m-%dT%H:%M:%SZ", true);
+        j["fireTime"] = FormatUtc(n.fireTime, "%Y-%m-%dT%H:%M:%SZ");
         j["repeatIntervalSeconds"] = n.repeatInterval.count();
         std::string why;
         if (!Files::WriteAtomic(setup_.dataDir + "/reminder.json", j.dump() + "\n", &why))

@@ -29,7 +29,8 @@ public:
         std::string appName = "Tessaline";
         // The icon shown for an icon resource of the game; a name of the icon theme or a path.
         std::function<std::string(const std::string& resource)> icon;
-        static Setup FromEnvironment(const std::string& dataDir);
+        // `iconName`: the game's icon as the package installs it in the icon theme.
+        static Setup FromEnvironment(const std::string& dataDir, const std::string& iconName);
     };
     SystemdReminders(Engine& engine, Setup setup);
     ~SystemdReminders() override;

@@ -3,13 +3,19 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "platform/Files.h"
 #include "platform/desktop/SystemdReminders.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
+#include "tests/desktopservices/Zone.h"
 
 namespace {
 
@@ -31,8 +37,9 @@ protected:
         if (userManager) Files::WriteAtomic(root + "/runtime/systemd/private", "");
         calls = root + "/systemctl-calls";
         systemctl = root + "/systemctl";
-        Files::WriteAtomic(systemctl,
-                           "#!/bin/sh\necho \"$*\" >> '" + calls + "'\nexit " + std::to_string(systemctlStatus) + "\n");
+        // Each call is also written down with the second it came, for the timer's own clock.
+        Files::WriteAtomic(systemctl, "#!/bin/sh\necho \"$*\" >> '" + calls + "'\necho \"$(date +%s) $*\" >> '" +
+                                          calls + ".timed'\nexit " + std::to_string(systemctlStatus) + "\n");
         ::chmod(systemctl.c_str(), 0755);
         session.reset();
         SessionOptions o;
@@ -91,16 +98,11 @@ TEST_F(ReminderDesktopTest, WithAUserManagerADailyTimerIsInstalledAndCancelled) 
     Focus(false);
     ASSERT_TRUE(Files::Exists(Unit(".timer")));
     ASSERT_TRUE(Files::Exists(Unit(".service")));
-    // The timer fires at the fire time's hour of the day, every day: tomorrow at this time first.
-    std::time_t t = system_clock::to_time_t(before + hours(24));
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "OnCalendar=*-*-* %H:%M:", &tm);
+    // When it fires, as systemd reckons it, is the next test's business.
+    (void)before;
     std::string timer = FileText(Unit(".timer"), "");
-    EXPECT_NE(timer.find(when), std::string::npos) << timer;
-    EXPECT_NE(timer.find("Persistent=true"), std::string::npos) << "a reboot does not lose it";
-    EXPECT_NE(timer.find("WantedBy=timers.target"), std::string::npos);
+    EXPECT_NE(timer.find("\nOnCalendar="), std::string::npos) << timer;
+    EXPECT_NE(timer.find("WantedBy=timers.target"), std::string::npos) << "a logout or a reboot does not lose it";
     std::string unit = FileText(Unit(".service"), "");
     EXPECT_NE(unit.find("ExecStart=/usr/bin/notify-send \"--app-name=Tessaline\" \"--icon=tessaline\" \"--\" "
                         "\"Tessaline\" \"Hey, you haven't been in the game in a while! Don't miss a win!\"\n"),
@@ -121,6 +123,131 @@ TEST_F(ReminderDesktopTest, WithAUserManagerADailyTimerIsInstalledAndCancelled) 
     // Nothing left to cancel: the user manager is not asked again.
     Focus(true);
     EXPECT_EQ(Lines(calls).size(), 4u);
+}
+
+// When a timer unit elapses next, as systemd works it out: from each OnCalendar= of the unit,
+// the first match after a base time, with systemd-analyze's own calendar code. The base is the
+// moment the timer started, except under Persistent=true: then systemd keeps the last trigger in
+// a stamp file (made when the timer first starts, kept until `systemctl clean --what=state`)
+// and counts from that (systemd.timer(5), Persistent=).
+class TimerClock {
+public:
+    // Follows the calls made to systemctl since the last time, each with its second.
+    void Follow(const std::string& timedCalls, const std::string& timerUnit) {
+        std::vector<std::string> lines = ReadLines(timedCalls);
+        for (size_t i = seen_; i < lines.size(); ++i) {
+            std::istringstream in(lines[i]);
+            long long when = 0;
+            std::string rest;
+            in >> when;
+            std::getline(in, rest);
+            if (rest.find(" enable ") != std::string::npos && rest.find(".timer") != std::string::npos) {
+                bool persistent = FileText(timerUnit, "").find("\nPersistent=true") != std::string::npos;
+                if (persistent && !stamp_) stamp_ = when;
+                started_ = when;
+                base_ = persistent ? *stamp_ : when;
+            } else if (rest.find(" clean ") != std::string::npos && rest.find("state") != std::string::npos) {
+                stamp_.reset();
+            }
+        }
+        seen_ = lines.size();
+    }
+    long long started() const { return started_; }
+    // The next elapse after the base, in seconds since the epoch; 0 when none can be worked out.
+    long long NextElapse(const std::string& timerUnit, std::string& why) const {
+        return NextElapseAfter(FileText(timerUnit, ""), base_, why);
+    }
+    static long long NextElapseAfter(const std::string& unitText, long long base, std::string& why) {
+        long long next = 0;
+        std::istringstream unit(unitText);
+        for (std::string line; std::getline(unit, line);) {
+            if (!line.starts_with("OnCalendar=")) continue;
+            std::string out =
+                Output("systemd-analyze calendar --base-time=@" + std::to_string(base) + " '" + line.substr(11) + "'");
+            // "Next elapse: Sat 2027-01-02 10:00:00 JST", and "(in UTC): ..." when that is not UTC.
+            size_t at = out.find("(in UTC): ");
+            at = at != std::string::npos ? at + 10 : out.find("Next elapse: ");
+            if (at == std::string::npos) {
+                why = "systemd-analyze: " + out;
+                return 0;
+            }
+            if (out.compare(at, 13, "Next elapse: ") == 0) at += 13;
+            std::tm tm{};
+            if (!strptime(out.c_str() + at, "%a %Y-%m-%d %H:%M:%S", &tm)) {
+                why = "cannot read " + out;
+                return 0;
+            }
+            long long t = timegm(&tm);
+            next = next == 0 ? t : std::min(next, t);
+        }
+        if (next == 0) why = "no OnCalendar= in " + unitText;
+        return next;
+    }
+
+private:
+    static std::vector<std::string> ReadLines(const std::string& path) { return Lines(path); }
+    static std::string Output(const std::string& command) {
+        std::string out;
+        FILE* p = popen((command + " 2>&1").c_str(), "r");
+        if (!p) return "cannot run: " + command;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+    size_t seen_ = 0;
+    std::optional<long long> stamp_;
+    long long started_ = 0, base_ = 0;
+};
+
+// Every alt-tab schedules a reminder: each must fire a day after its own loss of focus, not at
+// once because an earlier one left its time behind.
+TEST_F(ReminderDesktopTest, EveryReminderFiresADayAfterItsOwnLossOfFocus) {
+    Zone zone("Asia/Kolkata");  // a player east of UTC
+    Launch(true);
+    TimerClock clock;
+    for (int scheduling = 1; scheduling <= 2; ++scheduling) {
+        SCOPED_TRACE("scheduling " + std::to_string(scheduling));
+        // A second later the next time, so that each reminder has a time of day of its own.
+        if (scheduling > 1) std::this_thread::sleep_until(ceil<seconds>(system_clock::now()) + milliseconds(20));
+        long long loss = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+        Focus(false);
+        clock.Follow(calls + ".timed", Unit(".timer"));
+        ASSERT_GE(clock.started(), loss) << "the timer was not started";
+        std::string why;
+        long long next = clock.NextElapse(Unit(".timer"), why);
+        ASSERT_NE(next, 0) << why;
+        EXPECT_GE(next, loss + 86400 - 1) << FileText(Unit(".timer"), "") << "fires " << next - loss << " s after";
+        EXPECT_LE(next, loss + 86400 + 1) << FileText(Unit(".timer"), "") << "fires " << next - loss << " s after";
+        Focus(true);
+        clock.Follow(calls + ".timed", Unit(".timer"));
+        EXPECT_EQ(Errors(), 0);
+    }
+}
+
+// A day later is 24 hours later also on the eve of a change of daylight saving time.
+TEST_F(ReminderDesktopTest, ADayLaterIsADayLaterAcrossAChangeOfClocks) {
+    Zone zone("America/New_York");
+    Launch(true);
+    struct Case {
+        const char* what;
+        long long loss;  // seconds since the epoch
+    } cases[] = {
+        {"an ordinary day", 1799506800},                  // 2027-01-09 10:00 EST
+        {"the eve of clocks going forward", 1804950000},  // 2027-03-13 10:00 EST
+        {"the eve of clocks going back", 1825509600},     // 2027-11-06 10:00 EDT
+    };
+    for (const Case& c : cases) {
+        Notification n;
+        n.fireTime = system_clock::time_point(seconds(c.loss + 86400));
+        n.repeatInterval = hours(24);
+        std::string unit = service().TimerUnit(n), why;
+        long long next = TimerClock::NextElapseAfter(unit, c.loss, why);
+        ASSERT_NE(next, 0) << c.what << ": " << why;
+        EXPECT_EQ(next - c.loss, 86400) << c.what << "\n" << unit;
+        long long after = TimerClock::NextElapseAfter(unit, next, why);
+        EXPECT_EQ(after - next, 86400) << c.what << ": the repeat\n" << unit;
+    }
 }
 
 TEST_F(ReminderDesktopTest, ARefusingUserManagerIsOneErrorLineAndTheGameGoesOn) {

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/Log.h"
+#include "platform/desktop/LocalPlayer.h"
+#include "platform/desktop/SqliteLeaderboard.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/LocalHttpServer.h"
@@ -95,9 +98,35 @@ TEST(ServicesScriptedPlay, TheLeaderboardOfAFirstRunAndTheClipboardAfterAShare) 
     EXPECT_EQ(board["gamesPlayed"], 0);
     std::string copied = nlohmann::json::parse(first.out[1]);
     EXPECT_TRUE(copied.starts_with("Tessaline3D\n")) << copied;
-    EXPECT_TRUE(copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=")) << copied;
+    EXPECT_TRUE(
+        copied.ends_with("share with your friends,\nhttps://play.google.com/store/apps/details?id=com.tessaline.game"))
+        << copied;
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/cache/sharedImage.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/leaderboard.db"));
+}
+
+// The command brings what the board shows, the best few players and the player's latest
+// records, and the games played however the player ranks.
+TEST(ServicesScriptedPlay, TheLeaderboardCommandBringsTheRowsTheBoardShows) {
+    TempDir dir;
+    const std::string data = RealGameDir(dir);
+    std::ifstream settings(std::string(TESSALINE_ASSET_DIR) + "/settings.json");
+    const std::string board = nlohmann::json::parse(settings)["leaderboardId"];
+    {
+        Log log;
+        SqliteLeaderboard store(data + "/leaderboard.db", log);
+        for (int i = 0; i < 20; ++i) store.Report(board, "p" + std::to_string(i), 1000 + i, "2026-01-01T00:00:00Z");
+        for (int score = 1; score <= 9; ++score) store.Report(board, LocalPlayerName(), score, "2026-01-02T00:00:00Z");
+    }
+    Outcome r = Play(data, "leaderboard\n", "");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    auto shown = nlohmann::json::parse(r.out[0]);
+    EXPECT_EQ(shown["players"].size(), Standings::kPlayersShown);
+    EXPECT_EQ(shown["players"][0]["player"], "p19");
+    ASSERT_EQ(shown["records"].size(), Standings::kRecordsShown);
+    EXPECT_EQ(shown["records"][0]["score"], 5) << "the latest records, oldest first";
+    EXPECT_EQ(shown["gamesPlayed"], 9);
 }
 
 TEST(ServicesScriptedPlay, ARunUnderItsOwnDirectoryLeavesTheUsersSessionAlone) {

@@ -40,7 +40,7 @@ TEST_F(ShareDesktopTest, TheShippedPictureIsWrittenAndTheTextAndLinkCopied) {
     EXPECT_EQ(engine().clipboard->GetText(),
               "Tessaline3D\nThe goal  is simple to make horizonatal row or verticle row,\n\nshare with your "
               "friends,\n" +
-                  engine().appSettings.Get("storePageLink"));
+                  engine().appSettings.Get("storePageLink") + engine().device.packageId);
     SceneObject* m = Message();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->FindDescendant("Text")->GetComponent<Label>()->text,

@@ -155,7 +155,7 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPlays) {
     } fields[] = {
         {"Package", "tessaline"},       {"Version", TESSALINE_VERSION}, {"Section", "games"},
         {"Depends", "libsdl2-2.0-0"},   {"Depends", "libgles2"},        {"Depends", "libc6"},
-        {"Depends", "libgl1-mesa-dri"}, {"Depends", "libcurl4"},
+        {"Depends", "libgl1-mesa-dri"}, {"Depends", "libcurl4"},        {"Recommends", "libnotify-bin"},
     };
     for (const auto& f : fields) {
         Ran r = Sh("dpkg-deb -f " + Q(deb) + " " + f.name);
@@ -173,6 +173,31 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPlays) {
     ASSERT_EQ(played.code, 0) << played.out;
     EXPECT_EQ(played.out.find("error:"), std::string::npos) << played.out;
     EXPECT_NE(played.out.find("\"panels\":[\"GamePlayPanel\"]"), std::string::npos) << played.out;
+
+    // The reminder it schedules names an icon the package installs. A user manager is a
+    // socket under the runtime directory, and systemctl a stand-in that accepts everything.
+    std::string home = dir.path + "/home";
+    std::filesystem::create_directories(home + "/runtime/systemd");
+    std::filesystem::create_directories(home + "/bin");
+    std::ofstream(home + "/runtime/systemd/private");
+    std::ofstream(home + "/bin/systemctl") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(home + "/bin/systemctl", std::filesystem::perms::owner_all);
+    std::ofstream(dir.path + "/away") << "focus lost\nquit\n";
+    Ran away = Sh("cd / && env -u TESSALINE_ASSETS HOME=" + Q(home) + " XDG_DATA_HOME=" + Q(home + "/data") +
+                  " XDG_CONFIG_HOME=" + Q(home + "/config") + " XDG_CACHE_HOME=" + Q(home + "/cache") +
+                  " XDG_STATE_HOME=" + Q(home + "/state") + " XDG_RUNTIME_DIR=" + Q(home + "/runtime") +
+                  " PATH=" + Q(home + "/bin") + ":\"$PATH\" " + Q(root + "/usr/bin/tessaline") +
+                  " --headless --script " + Q(dir.path + "/away"));
+    ASSERT_EQ(away.code, 0) << away.out;
+    std::string unit;
+    std::getline(std::ifstream(home + "/config/systemd/user/tessaline-reminder.service"), unit, '\0');
+    size_t at = unit.find("\"--icon=");
+    ASSERT_NE(at, std::string::npos) << "no reminder with an icon:\n" << unit << away.out;
+    std::string icon = unit.substr(at + 8, unit.find('"', at + 8) - at - 8);
+    for (const char* size : {"48x48", "128x128", "256x256"})
+        EXPECT_NE(files.out.find(std::string(" ./usr/share/icons/hicolor/") + size + "/apps/" + icon + ".png\n"),
+                  std::string::npos)
+            << "the reminder's icon " << icon << " is not installed at " << size;
 }
 
 }  // namespace

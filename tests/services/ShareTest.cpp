@@ -47,11 +47,24 @@ TEST_F(ShareTest, BothShareButtonsShareAtTheEndOfTheFrame) {
         const ShareRequest& r = shares().requests.back();
         EXPECT_EQ(r.files, std::vector<std::string>{file()});
         EXPECT_EQ(r.text, share().SharedText());
-        // The link is the setting itself, whatever the object's own field says.
-        EXPECT_EQ(r.url, engine().appSettings.Get("storePageLink"));
+        // The link is the one the rate button opens, whatever the object's own field says.
+        EXPECT_EQ(r.url, engine().appSettings.Get("storePageLink") + engine().device.packageId);
         auto lines = NewLines();
         EXPECT_TRUE(Has(lines, "ScreenShortPath:" + file())) << Joined(lines);
     }
+}
+
+// A link that ends in "id=" leads to no app: the shared link is the very one the rate button
+// opens, for this package.
+TEST_F(ShareTest, TheSharedLinkIsTheOneTheRateButtonOpens) {
+    engine().device.packageId = "org.example.tessaline";
+    share().ShareGame();
+    Frames(1);
+    ui().RateUsButton();
+    ASSERT_EQ(shares().requests.size(), 1u);
+    ASSERT_EQ(engine().device.openedUrls.size(), 1u);
+    EXPECT_EQ(shares().requests[0].url, engine().device.openedUrls[0]);
+    EXPECT_TRUE(shares().requests[0].url.ends_with("id=org.example.tessaline")) << shares().requests[0].url;
 }
 
 TEST_F(ShareTest, NothingHappensBeforeTheEndOfTheFrame) {

@@ -345,7 +345,8 @@ try {
         await page.waitForFunction(() => window.shared, {timeout: 10000, polling: 100});
         const shared = await page.evaluate(() => window.shared);
         assert.match(shared.text, /^Tessaline3D\n/, JSON.stringify(shared));
-        assert.match(shared.url, /^https:\/\//, JSON.stringify(shared));
+        // The store page of this very game, as the rate button opens it.
+        assert.match(shared.url, /^https:\/\/.*id=com\.tessaline\.game$/, JSON.stringify(shared));
         assert.equal(shared.files.length, 1, JSON.stringify(shared));
         assert.deepEqual(shared.files[0].slice(0, 2), ['sharedImage.png', 'image/png']);
         assert.ok(shared.files[0][2] > 0, 'the picture has bytes');
