@@ -15,6 +15,7 @@
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
 #include "scene/HeldPieceDim.h"
+#include "scene/HeldPieceView.h"
 #include "scene/NewBestRibbon.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr float kBoardCube = 1.3f;
 constexpr float kPieceCube = 1.2f;
+constexpr float kTilt = 60;  // the camera's, in degrees down from the horizon
 // Where a board cell's cube sits in its cell when nothing moves it.
 constexpr Vec3 kCubeRest{0, kBoardCube * 0.5f - 1, 0};
 
@@ -151,12 +153,12 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     cam->backgroundColor = Palette::background;
     cam->orthographicSize = 12.f;
     cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
-    // 47 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
-    // board depth, and steeper than 45 so that the pointer's ray still enters the pieces' touch
-    // boxes (as tall as they are deep, or less) through their tops, where overlapping boxes of
-    // the queue take a press as they always have. The whole board and the queue fit every
-    // window shape.
-    camObj->localRotation = Quat::Euler(47, 0, 0);
+    // 60 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
+    // board depth, high enough that a free cell among filled ones shows most of its tile, and
+    // steeper than 45 so that the pointer's ray still enters the pieces' touch boxes (as tall as
+    // they are deep, or less) through their tops, where overlapping boxes of the queue take a
+    // press as they always have. The whole board and the queue fit every window shape.
+    camObj->localRotation = Quat::Euler(kTilt, 0, 0);
     Vec3 lookAt{5.25f, 0, 4.4f};  // board and queue a little below the middle, under the score
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;
@@ -231,6 +233,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     AudioManager* audio = AudioScene::Build(e, panels);
 
     ThemeManager* themeManager = ThemeScene::Build(e, themes.themes, panels, *gp);
+    auto* heldView = e.CreateObject("HeldPieceView")->AddComponent<HeldPieceView>();
+    heldView->gamePlay = gp;
+    heldView->themes = themeManager;
 
     // The feel of a move and of a new best: the settle of placed cubes, their points rising
     // over the board, and the ribbon of the game-over panel. Effects only: they follow the
