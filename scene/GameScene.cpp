@@ -1,5 +1,7 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -17,7 +19,9 @@
 #include "scene/HeldPieceDim.h"
 #include "scene/HeldPieceView.h"
 #include "scene/NewBestRibbon.h"
+#include "scene/NoMoreMoves.h"
 #include "scene/Palette.h"
+#include "scene/PlayBest.h"
 #include "scene/Panels.h"
 #include "scene/ScorePopups.h"
 #include "scene/ServiceOverlay.h"
@@ -36,6 +40,9 @@ namespace {
 constexpr float kBoardCube = 1.3f;
 constexpr float kPieceCube = 1.2f;
 constexpr float kTilt = 60;  // the camera's, in degrees down from the horizon
+// A cleared cell's burst of one line; more lines at once throw more, faster.
+constexpr int kBurst = 14;
+constexpr float kBurstSpeed = 3.5f;
 // Where a board cell's cube sits in its cell when nothing moves it.
 constexpr Vec3 kCubeRest{0, kBoardCube * 0.5f - 1, 0};
 
@@ -132,6 +139,22 @@ void Settle(const GamePlay& gp, const PlacedPiece& placed) {
         }
 }
 
+// A clear of several lines bursts harder: more bits, thrown faster, the more lines at once.
+void Burst(const GamePlay& gp, const PlacedPiece& placed) {
+    const int lines = std::popcount(placed.rows) + std::popcount(placed.columns);
+    if (lines == 0) return;
+    const int more = std::max(0, lines - 1);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            if (!((placed.rows >> r) & 1u) && !((placed.columns >> c) & 1u)) continue;
+            SceneObject* cell = gp.blockBoard[size_t(r)][size_t(c)];
+            if (auto* fx = cell ? cell->GetComponent<ParticleEffect>() : nullptr) {
+                fx->burstCount = kBurst + 6 * more;
+                fx->speed = kBurstSpeed * (1 + 0.18f * float(more));
+            }
+        }
+}
+
 }  // namespace
 
 void GameScene::Build(Engine& e, const std::string& assetDir) {
@@ -179,6 +202,8 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     auto* anim = cell->AddComponent<Animation>();
     anim->clips = {DestroyClip(), VibrateClip(), SettleClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();
+    burst->burstCount = kBurst;
+    burst->speed = kBurstSpeed;
     // Over the top of the cube at its largest in the clear (an eighth bigger), by a particle's
     // half diagonal: a particle that starts inside the cube pokes its darker sides through the
     // top face as blotches.
@@ -246,14 +271,24 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     for (const ScorePopups::Slot& slot : popups->slots) themeManager->nameLightColorTexts.push_back(slot.label);
     gp->onPiecePlaced = [gp, popups](const PlacedPiece& placed) {
         Settle(*gp, placed);
+        Burst(*gp, placed);
         popups->Show(placed);
     };
+    SceneObject* playPanel = panels.ui->GetPanel(DisplayPanel::GamePlayPanel);
+    auto* noMoreMoves = NoMoreMoves::Build(e, playPanel, canvas);
+    noMoreMoves->gamePlay = gp;
+    themeManager->nameLightColorImages.push_back(noMoreMoves->band);
+    themeManager->backGroundColorTexts.push_back(noMoreMoves->words);
+    auto* best = playPanel->AddComponent<PlayBest>();
+    best->label = panels.playBest;
     auto* ribbon = NewBestRibbon::Build(e, panels.ui->GetPanel(DisplayPanel::GameOverPanel));
     ribbon->themes = themeManager;
     themeManager->nameLightColorImages.push_back(ribbon->band);
     themeManager->backGroundColorTexts.push_back(ribbon->words);
-    audio->onPlaySound = [ribbon](SoundType2 played) {
-        if (played == SoundType2::HitHighScoreSound) ribbon->Show();
+    // The sound has its own rule (the best reached counts); the ribbon says the best was beaten.
+    UIManager* ui = panels.ui;
+    audio->onPlaySound = [ribbon, best, ui](SoundType2 played) {
+        if (played == SoundType2::HitHighScoreSound && ui->score > best->bestAtStart) ribbon->Show();
     };
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
