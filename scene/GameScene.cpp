@@ -18,6 +18,7 @@
 #include "scene/AudioScene.h"
 #include "scene/HeldPieceDim.h"
 #include "scene/HeldPieceView.h"
+#include "scene/LandscapeLayout.h"
 #include "scene/NewBestRibbon.h"
 #include "scene/NoMoreMoves.h"
 #include "scene/Palette.h"
@@ -32,6 +33,7 @@
 #include "services/RemotConfig.h"
 #include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"
+#include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
 
@@ -290,6 +292,37 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     audio->onPlaySound = [ribbon, best, ui](SoundType2 played) {
         if (played == SoundType2::HitHighScoreSound && ui->score > best->bestAtStart) ribbon->Show();
     };
+
+    LandscapeLayout* landscape = e.CreateObject("LandscapeLayout")->AddComponent<LandscapeLayout>();
+    landscape->camera = cam;
+    landscape->canvas = canvas;
+    landscape->gamePlay = gp;
+    landscape->portraitLookAt = lookAt;
+    landscape->portraitQueue = gp->blockQ->localPosition;
+    auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
+        auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) return;
+        auto* label = o->GetComponent<Label>();
+        landscape->hud.push_back(
+            {rt, y, size, rt->anchorMin, rt->anchoredPosition, rt->sizeDelta, label, label ? label->minScale : 0});
+    };
+    // The score column, from the top: home, the tutorial's message, the score and the best,
+    // restart at the foot.
+    hudPart(&panels.home->gameObject(), 640);
+    hudPart(panels.ui->tutorialGameGamePlayPanelObj->GetChild(0), 330, {520, 300});
+    hudPart(&panels.ui->gamePlayScoreText->gameObject(), 100, {520, 182});
+    hudPart(&panels.playBest->gameObject(), -30, {520, 64});
+    hudPart(&panels.restart->gameObject(), -640);
+    auto moved = [landscape](SceneObject* o, Vec2 at) {
+        auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) return;
+        landscape->moved.push_back({rt, rt->anchoredPosition, at, rt->sizeDelta, rt->sizeDelta, rt->anchorMin});
+    };
+    // The theme cards in one row; the ribbon of a new best beside the title, where a
+    // landscape panel has room.
+    for (size_t i = 0; i < themeManager->themeButtons.size(); ++i)
+        moved(&themeManager->themeButtons[i]->gameObject(), {-750.f + 500.f * float(i), -130});
+    moved(ribbon->ribbon, {700, 610});
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();

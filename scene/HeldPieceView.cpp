@@ -1,5 +1,6 @@
 #include "scene/HeldPieceView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/BlockMoveMent.h"
@@ -19,6 +20,11 @@ Vec3 HeldPieceView::OverGround(Vec3 world, Vec3 ground, Vec3 forward) {
     if (std::fabs(forward.y) < 1e-4f) return world;
     const float t = (world.y - ground.y) / -forward.y;
     return ground - forward * t;
+}
+
+Color HeldPieceView::GlowOf(Color a) {
+    constexpr float kLighter = 0.45f;
+    return {a.r + (1 - a.r) * kLighter, a.g + (1 - a.g) * kLighter, a.b + (1 - a.b) * kLighter, 1};
 }
 
 void HeldPieceView::Unlight() {
@@ -60,6 +66,11 @@ void HeldPieceView::Update() {
     }
     const BlockMatrix& m = *move->blockSeter->blockArray;
     const Vec3 forward = camera->Forward();
+    // Where the drag's limits hold the piece back (beside the board, past its far side), it is
+    // still drawn ahead of the finger, as far as the limits took it away.
+    const Vec3 p = move->pointerPoint;
+    const Vec3 held{p.x - std::clamp(p.x, -0.5f, std::max(-0.5f, move->maxX)), 0,
+                    p.z - std::clamp(p.z, -7.f, std::max(-7.f, move->maxZ))};
     const float k = fresh ? 1.f : 1 - std::exp(-engine().deltaTime / kGlide);
 
     // The rows and columns the drop would complete, from the board and the piece's cells.
@@ -85,6 +96,7 @@ void HeldPieceView::Update() {
         if (n >= 0 && size_t(n) < themes->theme.size() && themes->theme[size_t(n)])
             glow = themes->theme[size_t(n)]->nameLightColor;
     }
+    glow = GlowOf(glow);
     glow.a = kGlow + kBreath * std::sin(float(engine().time) * 6.2831853f * 1.5f);
     if (rows || columns) {
         for (int r = 0; r < 8; ++r)
@@ -107,7 +119,7 @@ void HeldPieceView::Update() {
             MeshRenderer* mr = RendererOf(cube);
             if (!mr) continue;
             const Vec3 world = cube->WorldPosition();
-            const Vec3 free = OverGround(world, {world.x, 0, world.z}, forward) - world;
+            const Vec3 free = OverGround(world, {world.x + held.x, 0, world.z + held.z}, forward) - world;
             Vec3 target = free;
             if (fits)
                 if (SceneObject* shadow = gamePlay->shadowBoard[size_t(zTag + b)][size_t(xTag + a)])

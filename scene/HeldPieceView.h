@@ -19,7 +19,9 @@ public:
     // Seconds the piece takes to settle onto its cells, as a time constant.
     static constexpr float kGlide = 0.03f;
     // How strongly the glow tints what it lights, and how much it breathes.
-    static constexpr float kGlow = 0.62f, kBreath = 0.1f;
+    static constexpr float kGlow = 0.7f, kBreath = 0.1f;
+    // The glow's colour: the accent, lighter, so that whatever it lights reads as lit.
+    static Color GlowOf(Color accent);
 
     void Update() override;
     // Where a cube whose centre is at `world` shows on screen as the ground point `ground`

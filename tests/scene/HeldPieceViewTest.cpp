@@ -114,9 +114,12 @@ TEST_F(HeldPieceViewTest, TheLinesADropWouldCompleteGlowInTheAccentWhileItFits) 
     gp().gamePlayBoard[7][7] = gp().gamePlayBoard2[7][7] = 1;  // a cube in no line the drop completes
     gp().CubeOf(7, 7)->SetActive(true);
     const Color accent = ThemeManager::I()->theme[0]->nameLightColor;
+    // Tinted towards the accent made lighter: every channel the same part of the way to white.
     auto glowing = [&](SceneObject* o) {
         const Color g = Renderer(o).glow;
-        return g.a > 0.3f && g.r == accent.r && g.g == accent.g && g.b == accent.b;
+        const float t = (g.b - accent.b) / (1 - accent.b);  // the accents are warm: blue has the room
+        auto on = [t](float glow, float a) { return std::fabs(glow - (a + (1 - a) * t)) < 1e-3f; };
+        return g.a > 0.3f && t > 0.1f && t < 0.7f && on(g.r, accent.r) && on(g.g, accent.g);
     };
     Pointer ptr{engine()};
     ptr.DownOn(piece);
