@@ -43,6 +43,7 @@ void BlockMoveMent::OnPointerDown(const PointerEvent& e) {
     gameObject().localPosition.y = 2;
     gameObject().localScale = Vec3::One();
     blockSeter->BlockSelect();
+    pointerPoint = e.worldPoint;
     Vec3 p = Clamped(e);
     gameObject().SetWorldPosition({p.x, 2, p.z + 2.0f});
     PlaySoundIfAny(SoundType2::SelectSound);
@@ -62,6 +63,7 @@ std::pair<int, int> BlockMoveMent::OriginCell(Vec3 w) const {
 
 void BlockMoveMent::OnDrag(const PointerEvent& e) {
     if (!curentBlockMoveMent || curentBlockMoveMent->gameObject().name != gameObject().name) return;
+    pointerPoint = e.worldPoint;
     Vec3 p = Clamped(e);
     gameObject().SetWorldPosition({p.x, gameObject().localPosition.y, p.z + 2.2f});
     GamePlay* gp = GamePlay::I();

@@ -23,6 +23,9 @@ public:
     static inline BlockMoveMent* curentBlockMoveMent = nullptr;
     float maxX = 0, maxZ = 0;
     std::vector<std::pair<int, int>> curentShadow;
+    // The pointer's latest hit point while held, before the clamps: for drawing the piece under
+    // the finger where the clamps keep it at the board's edge. Nothing of the game reads it.
+    Vec3 pointerPoint;
 
     void Start() override;
     void OnDestroy() override;

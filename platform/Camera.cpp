@@ -9,6 +9,7 @@ Vec3 Camera::Up() const { return gameObject().WorldRotation().Rotate({0, 1, 0});
 Vec3 Camera::Right() const { return gameObject().WorldRotation().Rotate({1, 0, 0}); }
 
 float Camera::HalfHeight(Vec2 screen) const {
+    if (framedHalfHeight > 0) return framedHalfHeight;
     float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     return aspect > 0 ? std::max(orthographicSize, minimumWidth * 0.5f / aspect) : orthographicSize;
 }

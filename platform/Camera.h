@@ -18,8 +18,12 @@ public:
     // The width in world units the view keeps on narrow screens: where the screen is too narrow
     // for it at orthographicSize, the view grows taller instead of cutting the sides off.
     float minimumWidth = 0;
+    // Above 0: the half height the scene frames its view to instead, whatever the two above
+    // say (a landscape screen that shows the board beside the queue, as large as it goes).
+    float framedHalfHeight = 0;
 
-    // Half the height of the view on this screen: orthographicSize, or more on a narrow screen.
+    // Half the height of the view on this screen: orthographicSize, or more on a narrow screen,
+    // or what the scene framed.
     float HalfHeight(Vec2 screenSize) const;
 
     Vec3 Forward() const;

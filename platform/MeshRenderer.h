@@ -16,4 +16,9 @@ public:
     // change the picture.
     bool castsShadow = false;  // a soft shadow on the ground under it, darker where it rests
     bool dimmed = false;       // drawn darker than its material, as something that cannot go here
+    // Drawn this far (world units) from where it is, its ground shadow left where it is: a
+    // held piece drawn over the cells it would take, whatever the camera's tilt.
+    Vec3 drawOffset;
+    // Drawn tinted towards this colour by its alpha (0: its material's own colour): a glow.
+    Color glow{0, 0, 0, 0};
 };

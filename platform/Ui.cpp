@@ -7,7 +7,9 @@
 #include "platform/Engine.h"
 
 float Canvas::ScaleFactor(Vec2 screen) const {
-    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    const float fit = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    if (minimumHeight <= 0) return fit;
+    return std::max(fit, std::min(screen.x / referenceResolution.x, screen.y / minimumHeight));
 }
 
 UiRect Canvas::Rect(Vec2 screen) const {

@@ -19,6 +19,10 @@ struct UiRect {
 class Canvas : public ComponentOf<Canvas> {
 public:
     Vec2 referenceResolution{1080, 1920};
+    // Above 0: on a screen wider than the reference's shape, the canvas needs only this many
+    // units of height (and the reference's width), so that a landscape screen draws the
+    // interface larger than the whole portrait reference would allow.
+    float minimumHeight = 0;
     // Canvas units per pixel chosen so that the whole reference area fits on the screen.
     float ScaleFactor(Vec2 screen) const;
     UiRect Rect(Vec2 screen) const;  // the whole screen in canvas units

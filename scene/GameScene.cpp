@@ -1,5 +1,7 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -15,8 +17,12 @@
 #include "platform/TouchBox.h"
 #include "scene/AudioScene.h"
 #include "scene/HeldPieceDim.h"
+#include "scene/HeldPieceView.h"
+#include "scene/LandscapeLayout.h"
 #include "scene/NewBestRibbon.h"
+#include "scene/NoMoreMoves.h"
 #include "scene/Palette.h"
+#include "scene/PlayBest.h"
 #include "scene/Panels.h"
 #include "scene/ScorePopups.h"
 #include "scene/ServiceOverlay.h"
@@ -27,6 +33,7 @@
 #include "services/RemotConfig.h"
 #include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"
+#include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIManager.h"
 
@@ -34,6 +41,10 @@ namespace {
 
 constexpr float kBoardCube = 1.3f;
 constexpr float kPieceCube = 1.2f;
+constexpr float kTilt = 60;  // the camera's, in degrees down from the horizon
+// A cleared cell's burst of one line; more lines at once throw more, faster.
+constexpr int kBurst = 14;
+constexpr float kBurstSpeed = 3.5f;
 // Where a board cell's cube sits in its cell when nothing moves it.
 constexpr Vec3 kCubeRest{0, kBoardCube * 0.5f - 1, 0};
 
@@ -130,6 +141,22 @@ void Settle(const GamePlay& gp, const PlacedPiece& placed) {
         }
 }
 
+// A clear of several lines bursts harder: more bits, thrown faster, the more lines at once.
+void Burst(const GamePlay& gp, const PlacedPiece& placed) {
+    const int lines = std::popcount(placed.rows) + std::popcount(placed.columns);
+    if (lines == 0) return;
+    const int more = std::max(0, lines - 1);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            if (!((placed.rows >> r) & 1u) && !((placed.columns >> c) & 1u)) continue;
+            SceneObject* cell = gp.blockBoard[size_t(r)][size_t(c)];
+            if (auto* fx = cell ? cell->GetComponent<ParticleEffect>() : nullptr) {
+                fx->burstCount = kBurst + 6 * more;
+                fx->speed = kBurstSpeed * (1 + 0.18f * float(more));
+            }
+        }
+}
+
 }  // namespace
 
 void GameScene::Build(Engine& e, const std::string& assetDir) {
@@ -151,12 +178,12 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     cam->backgroundColor = Palette::background;
     cam->orthographicSize = 12.f;
     cam->minimumWidth = 13.5f;  // the board and the queue with a margin, on the narrowest phones
-    // 47 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
-    // board depth, and steeper than 45 so that the pointer's ray still enters the pieces' touch
-    // boxes (as tall as they are deep, or less) through their tops, where overlapping boxes of
-    // the queue take a press as they always have. The whole board and the queue fit every
-    // window shape.
-    camObj->localRotation = Quat::Euler(47, 0, 0);
+    // 60 degrees down from the horizon: low enough that the cubes' fronts and shadows give the
+    // board depth, high enough that a free cell among filled ones shows most of its tile, and
+    // steeper than 45 so that the pointer's ray still enters the pieces' touch boxes (as tall as
+    // they are deep, or less) through their tops, where overlapping boxes of the queue take a
+    // press as they always have. The whole board and the queue fit every window shape.
+    camObj->localRotation = Quat::Euler(kTilt, 0, 0);
     Vec3 lookAt{5.25f, 0, 4.4f};  // board and queue a little below the middle, under the score
     camObj->localPosition = lookAt - cam->Forward() * 40.f;
     e.mainCamera = cam;
@@ -177,6 +204,8 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     auto* anim = cell->AddComponent<Animation>();
     anim->clips = {DestroyClip(), VibrateClip(), SettleClip()};
     auto* burst = cell->AddComponent<ParticleEffect>();
+    burst->burstCount = kBurst;
+    burst->speed = kBurstSpeed;
     // Over the top of the cube at its largest in the clear (an eighth bigger), by a particle's
     // half diagonal: a particle that starts inside the cube pokes its darker sides through the
     // top face as blotches.
@@ -231,6 +260,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     AudioManager* audio = AudioScene::Build(e, panels);
 
     ThemeManager* themeManager = ThemeScene::Build(e, themes.themes, panels, *gp);
+    auto* heldView = e.CreateObject("HeldPieceView")->AddComponent<HeldPieceView>();
+    heldView->gamePlay = gp;
+    heldView->themes = themeManager;
 
     // The feel of a move and of a new best: the settle of placed cubes, their points rising
     // over the board, and the ribbon of the game-over panel. Effects only: they follow the
@@ -241,15 +273,56 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     for (const ScorePopups::Slot& slot : popups->slots) themeManager->nameLightColorTexts.push_back(slot.label);
     gp->onPiecePlaced = [gp, popups](const PlacedPiece& placed) {
         Settle(*gp, placed);
+        Burst(*gp, placed);
         popups->Show(placed);
     };
+    SceneObject* playPanel = panels.ui->GetPanel(DisplayPanel::GamePlayPanel);
+    auto* noMoreMoves = NoMoreMoves::Build(e, playPanel, canvas);
+    noMoreMoves->gamePlay = gp;
+    themeManager->nameLightColorImages.push_back(noMoreMoves->band);
+    themeManager->backGroundColorTexts.push_back(noMoreMoves->words);
+    auto* best = playPanel->AddComponent<PlayBest>();
+    best->label = panels.playBest;
     auto* ribbon = NewBestRibbon::Build(e, panels.ui->GetPanel(DisplayPanel::GameOverPanel));
     ribbon->themes = themeManager;
     themeManager->nameLightColorImages.push_back(ribbon->band);
     themeManager->backGroundColorTexts.push_back(ribbon->words);
-    audio->onPlaySound = [ribbon](SoundType2 played) {
-        if (played == SoundType2::HitHighScoreSound) ribbon->Show();
+    // The sound has its own rule (the best reached counts); the ribbon says the best was beaten.
+    UIManager* ui = panels.ui;
+    audio->onPlaySound = [ribbon, best, ui](SoundType2 played) {
+        if (played == SoundType2::HitHighScoreSound && ui->score > best->bestAtStart) ribbon->Show();
     };
+
+    LandscapeLayout* landscape = e.CreateObject("LandscapeLayout")->AddComponent<LandscapeLayout>();
+    landscape->camera = cam;
+    landscape->canvas = canvas;
+    landscape->gamePlay = gp;
+    landscape->portraitLookAt = lookAt;
+    landscape->portraitQueue = gp->blockQ->localPosition;
+    auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
+        auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) return;
+        auto* label = o->GetComponent<Label>();
+        landscape->hud.push_back(
+            {rt, y, size, rt->anchorMin, rt->anchoredPosition, rt->sizeDelta, label, label ? label->minScale : 0});
+    };
+    // The score column, from the top: home, the tutorial's message, the score and the best,
+    // restart at the foot.
+    hudPart(&panels.home->gameObject(), 640);
+    hudPart(panels.ui->tutorialGameGamePlayPanelObj->GetChild(0), 330, {520, 300});
+    hudPart(&panels.ui->gamePlayScoreText->gameObject(), 100, {520, 182});
+    hudPart(&panels.playBest->gameObject(), -30, {520, 64});
+    hudPart(&panels.restart->gameObject(), -640);
+    auto moved = [landscape](SceneObject* o, Vec2 at) {
+        auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) return;
+        landscape->moved.push_back({rt, rt->anchoredPosition, at, rt->sizeDelta, rt->sizeDelta, rt->anchorMin});
+    };
+    // The theme cards in one row; the ribbon of a new best beside the title, where a
+    // landscape panel has room.
+    for (size_t i = 0; i < themeManager->themeButtons.size(); ++i)
+        moved(&themeManager->themeButtons[i]->gameObject(), {-750.f + 500.f * float(i), -130});
+    moved(ribbon->ribbon, {700, 610});
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();

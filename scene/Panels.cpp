@@ -175,7 +175,7 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     auto* glow = made.titleStroke2Glow = stroke2->gameObject().AddComponent<Outline>();
     glow->effectColor = Palette::accent.WithAlpha(0.5f);
     glow->effectDistance = {4, -4};
-    Text(e, home, "BestCaption", kCentre, {0, 330}, 46, "BEST", Palette::textMuted);
+    Text(e, home, "BestCaption", kCentre, {0, 330}, 52, "BEST", Palette::textMuted);
     ui->homeHighScoreText = Text(e, home, "HighScore", kCentre, {0, 250}, 96, "0", Palette::accent);
     made.accentTexts.push_back(ui->homeHighScoreText);
     SceneObject* b =
@@ -242,6 +242,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
                    s.restartIcon, light);
     on(b, [ui] { ui->RestartGame(); });
     made.restart = face(b);
+    made.playBest = Text(e, ui->realGameGamePlayPanelObj, "Best", {0.5f, 1}, {0, -262}, 52, "BEST 0",
+                         Palette::textMuted, 600);
     ui->tutorialGameGamePlayPanelObj = Fill(e, play, "Tutorial");
     Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "", light, 980);
 
@@ -254,9 +256,9 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     made.gameOverTitleStroke = Paint(At(e, over, "TitleStroke", kCentre, {0, 700}, {520, 14}), s.titleStroke, false);
     Text(e, over, "Title", kCentre, {0, 610}, 120, "Game Over", light, 1000);
     made.gameOverTitleStroke2 = Paint(At(e, over, "TitleStroke2", kCentre, {0, 520}, {360, 14}), s.titleStroke, false);
-    Text(e, over, "ScoreCaption", kCentre, {0, 400}, 46, "SCORE", Palette::textMuted);
+    Text(e, over, "ScoreCaption", kCentre, {0, 400}, 52, "SCORE", Palette::textMuted);
     ui->gameOverScoreText = Text(e, over, "Score", kCentre, {0, 280}, 180, "0", light);
-    Text(e, over, "BestCaption", kCentre, {0, 130}, 46, "BEST", Palette::textMuted);
+    Text(e, over, "BestCaption", kCentre, {0, 130}, 52, "BEST", Palette::textMuted);
     ui->gameOverHighScoreText = Text(e, over, "HighScore", kCentre, {0, 50}, 90, "0", Palette::accent);
     made.accentTexts.push_back(ui->gameOverHighScoreText);
     b = MakeButton(e, over, "Restart", kCentre, {0, -200}, {520, 200}, s.largeButton, s.restartIcon, light, "Restart");

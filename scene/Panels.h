@@ -36,6 +36,7 @@ struct Built {
     Outline* titleStroke2Glow = nullptr;
     // The game-play panel.
     Image *home = nullptr, *restart = nullptr;
+    Label* playBest = nullptr;  // the best score under the score, in a real game
     // The game-over panel.
     Image* gameOverBackground = nullptr;
     Image *gameOverRestart = nullptr, *gameOverHome = nullptr, *gameOverLeaderboard = nullptr, *gameOverRate = nullptr,

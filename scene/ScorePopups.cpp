@@ -1,6 +1,7 @@
 #include "scene/ScorePopups.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -16,10 +17,11 @@ namespace {
 
 constexpr float kLength = 0.8f;  // seconds from showing to gone
 constexpr float kRise = 150;     // canvas units the points climb meanwhile
-constexpr float kPieceSize = 92, kLinesSize = 124;
+constexpr float kPieceSize = 92, kLinesSize = 124, kPraiseSize = 112;
 constexpr float kAbove = 40;  // canvas units over the cubes' tops where the points start
-// Two a move, and the previous move's two still fading when the player is quick.
-constexpr int kSlots = 4;
+// Three a move (the piece's points, the lines', the praise), and the previous move's still
+// fading when the player is quick.
+constexpr int kSlots = 6;
 
 // Up fast and slowing, in at once, out over the second half.
 AnimationClipPtr RiseClip() {
@@ -100,16 +102,30 @@ void ScorePopups::Show(const PlacedPiece& placed) {
     if (std::abs(lines.x - piece.x) < 260 && std::abs(lines.y - piece.y) < kLinesSize * 1.2f)
         lines.y = piece.y + kLinesSize * 1.2f;
     Pop(lines, placed.linePoints, kLinesSize);
+    // Several lines at once earn a word over their points; the points stay 8 a line.
+    if (const char* praise = Praise(std::popcount(placed.rows) + std::popcount(placed.columns)))
+        Pop(lines + Vec2{0, kLinesSize * 1.15f}, praise, kPraiseSize);
+}
+
+const char* ScorePopups::Praise(int lines) {
+    if (lines >= 4) return "Amazing!";
+    if (lines == 3) return "Excellent!";
+    if (lines == 2) return "Great!";
+    return nullptr;
 }
 
 void ScorePopups::Pop(Vec2 at, int points, float fontSize) {
-    Slot& s = slots[next_];
-    next_ = (next_ + 1) % slots.size();
-    if (auto* rt = s.object->GetComponent<RectTransform>()) rt->anchoredPosition = at;
     // Appended, not `"+" + std::to_string(points)`: GCC 12 at -O3 warns falsely (-Wrestrict) there.
     std::string text = "+";
     text += std::to_string(points);
-    s.label->text = std::move(text);
+    Pop(at, text, fontSize);
+}
+
+void ScorePopups::Pop(Vec2 at, const std::string& text, float fontSize) {
+    Slot& s = slots[next_];
+    next_ = (next_ + 1) % slots.size();
+    if (auto* rt = s.object->GetComponent<RectTransform>()) rt->anchoredPosition = at;
+    s.label->text = text;
     s.label->fontSize = fontSize;
     // The theme keeps the words in its accent; the rise only fades them in and out.
     s.label->color.a = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -13,7 +14,8 @@ class Outline;
 struct PlacedPiece;
 
 // The points of a move rising over the board: "+N" over the placed piece for its cubes and
-// over the cleared lines for theirs, in the theme's accent (the theme colours the labels with
+// over the cleared lines for theirs, and a word of praise over those for several lines at once
+// ("Great!", "Excellent!", "Amazing!"), in the theme's accent (the theme colours the labels with
 // the rest of the interface), fading as they rise. A handful of
 // labels made with the scene are used in turn, so that a move makes nothing new.
 class ScorePopups : public ComponentOf<ScorePopups> {
@@ -34,8 +36,11 @@ public:
     void Show(const PlacedPiece& placed);
     // A slot whose rise has ended goes out of the drawing.
     void Update() override;
+    // The word for clearing this many lines at once, or none.
+    static const char* Praise(int lines);
 
 private:
     void Pop(Vec2 at, int points, float fontSize);  // at: canvas units
+    void Pop(Vec2 at, const std::string& text, float fontSize);
     size_t next_ = 0;
 };

@@ -48,22 +48,29 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
     face->color = kCard;
     obj->AddComponent<Button>();
 
-    SceneObject* preview = AnchoredRect(e, obj, "Preview", {0.5f, 0.5f}, {0, 80}, {320, 320});
+    SceneObject* preview = AnchoredRect(e, obj, "Preview", {0.5f, 0.5f}, {0, 160}, {210, 210});
     const struct {
         const char* name;
         Vec2 pos;
-    } corners[] = {{"LeftDown", {-80, -80}}, {"LeftTop", {-80, 80}}, {"RightTop", {80, 80}}, {"RightDown", {80, -80}}};
+    } corners[] = {{"LeftDown", {-52.5f, -52.5f}}, {"LeftTop", {-52.5f, 52.5f}}, {"RightTop", {52.5f, 52.5f}},
+                   {"RightDown", {52.5f, -52.5f}}};
     for (auto& c : corners) {
-        auto* img = AnchoredRect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {160, 160})->AddComponent<Image>();
+        auto* img = AnchoredRect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {105, 105})->AddComponent<Image>();
         img->picture = Picture::Rect;
         img->raycastTarget = false;
     }
     // What the lower-left corner shows is the scene's: the theme's first cube.
     preview->GetChild(0)->GetComponent<Image>()->color = FirstCubeColor(*theme);
 
-    Label* status = Text(e, obj, "Status", {0, -229}, 52, "Select", statusColor);
-    Text(e, obj, "Name", {0, -115}, 46, theme->name, theme->backGroundColor);
-    if (!theme->note.empty()) Text(e, obj, "Note", {0, -169}, 30, theme->note, theme->backGroundColor);
+    // Every word readable on a phone held either way: 52 canvas units are 12 pixels at least.
+    Label* status = Text(e, obj, "Status", {0, -222}, 54, "Select", statusColor);
+    Text(e, obj, "Name", {0, 14}, 54, theme->name, theme->backGroundColor);
+    if (!theme->note.empty()) {
+        // Two lines of room, so that a long note wraps at its spaces rather than shrinking.
+        Label* note = Text(e, obj, "Note", {0, -96}, 52, theme->note, theme->backGroundColor);
+        note->gameObject().GetComponent<RectTransform>()->sizeDelta.y = 52 * 1.25f * 2;
+        note->minScale = 1;
+    }
 
     // A ring a little outside the card, shown while this theme is the chosen one.
     const float gap = 14;

@@ -3,8 +3,9 @@
 #   scripts/screenshots.sh             the README's, from the scripts in docs/screenshots/,
 #                                      into docs/screenshots/
 #   scripts/screenshots.sh feel NAME   the look and feel of a game (home, a held piece, a clear
-#                                      in mid-burst, a game over on a new best) at 540x960 and
-#                                      1920x1080, from docs/screenshots/feel/feel.play, into
+#                                      in mid-burst, a game over on a new best) at 540x960,
+#                                      1920x1080 and a 390x844 phone at device scale 3
+#                                      (1170x2532 pixels), from docs/screenshots/feel/feel.play, into
 #                                      docs/screenshots/NAME/ (e.g. before, after)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,7 @@ out="$repo/docs/screenshots/$name"
 mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for size in 540x960 1920x1080; do
+for size in 540x960 1920x1080 1170x2532; do
   # The script names its pictures plainly; they are written where it runs, then take the size.
   mkdir "$work/$size"
   (cd "$work/$size" && SDL_VIDEODRIVER=offscreen "$repo/build/tessaline" --offscreen --window "$size" \

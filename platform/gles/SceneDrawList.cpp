@@ -135,13 +135,27 @@ void SceneDrawList::Visit(const SceneObject& obj, const float* parent) {
             if (!mr->material || flat) continue;
             Color color = mr->material->color;
             if (mr->dimmed) color = {color.r * kDim, color.g * kDim, color.b * kDim, color.a};
+            if (mr->glow.a > 0) {
+                const float k = std::min(1.f, mr->glow.a);
+                color = {color.r + (mr->glow.r - color.r) * k, color.g + (mr->glow.g - color.g) * k,
+                         color.b + (mr->glow.b - color.b) * k, color.a};
+            }
             const bool transparent = mr->transparent || color.a < 1;
             float occlusion = 0;
             if (mr->castsShadow && !transparent) {
                 Shadow s = ShadowOf(world, occlusion);
                 if (s.opacity > 0) shadows.push_back(s);
             }
-            Add(mr->mesh, transparent, world, color, occlusion);
+            if (mr->drawOffset == Vec3{}) {
+                Add(mr->mesh, transparent, world, color, occlusion);
+            } else {
+                float moved[16];
+                std::memcpy(moved, world, sizeof moved);
+                moved[12] += mr->drawOffset.x;
+                moved[13] += mr->drawOffset.y;
+                moved[14] += mr->drawOffset.z;
+                Add(mr->mesh, transparent, moved, color, occlusion);
+            }
         } else if (auto* fx = dynamic_cast<const ParticleEffect*>(c.get())) {
             Color color = fx->material ? fx->material->color : Color{1, 1, 1, 1};
             for (const auto& p : fx->particles) {

@@ -41,6 +41,10 @@ protected:
                 return &i;
         return nullptr;
     }
+    // Where a cube is drawn: where it is, or a held one moved along the line of sight.
+    static Vec3 DrawnAt(const SceneObject& cube) {
+        return cube.WorldPosition() + cube.GetComponent<MeshRenderer>()->drawOffset;
+    }
     static std::string At(Vec3 p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
     }
@@ -63,7 +67,7 @@ TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsStraightDownAndFollowsIt) {
             EXPECT_NEAR(s->center[1], SceneDrawList::kGround, 0.01f) << "a held cube's shadow off the ground";
             // A floating cube's shadow: wider than the cube and fainter than a resting one's.
             EXPECT_GT(s->half[0] + s->soft, cube->LossyScale().x * 0.5f);
-            const Instance* drawn = CubeAt(c);
+            const Instance* drawn = CubeAt(DrawnAt(*cube));
             ASSERT_NE(drawn, nullptr) << "the held cube at " << At(c) << " is not drawn";
             EXPECT_EQ(drawn->occlusion, 0.f) << "a floating cube's foot is darkened as if it stood";
         }
@@ -87,7 +91,7 @@ TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsStraightDownAndFollowsIt) {
             EXPECT_GT(s->opacity, held->opacity) << "a resting cube's shadow is fainter than a floating one's";
             EXPECT_GT((s->center[0] - c.x) * -light.x + (s->center[2] - c.z) * -light.z, 0.f)
                 << "the shadow of the cube at " << At(c) << " leans towards the light";
-            const Instance* drawn = CubeAt(c);
+            const Instance* drawn = CubeAt(DrawnAt(*cube));
             ASSERT_NE(drawn, nullptr);
             EXPECT_GT(drawn->occlusion, 0.f) << "a resting cube's foot is not darkened";
         }
@@ -124,7 +128,7 @@ TEST_F(SceneDrawListTest, OnlyShownCubesThrowShadowsAndADimmedOneIsDrawnDarkerIn
     for (auto& cube : piece.children()) {
         const auto* mr = cube->GetComponent<MeshRenderer>();
         ASSERT_TRUE(mr->dimmed);
-        const Instance* drawn = CubeAt(cube->WorldPosition());
+        const Instance* drawn = CubeAt(DrawnAt(*cube));
         ASSERT_NE(drawn, nullptr);
         const Color m = mr->material->color;
         EXPECT_NEAR(drawn->color[0], m.r * SceneDrawList::kDim, 1e-6f);
@@ -136,7 +140,7 @@ TEST_F(SceneDrawListTest, OnlyShownCubesThrowShadowsAndADimmedOneIsDrawnDarkerIn
     p.Move(6, 6);
     Drawn();
     for (auto& cube : piece.children()) {
-        const Instance* drawn = CubeAt(cube->WorldPosition());
+        const Instance* drawn = CubeAt(DrawnAt(*cube));
         ASSERT_NE(drawn, nullptr);
         const Color m = cube->GetComponent<MeshRenderer>()->material->color;
         EXPECT_EQ(drawn->color[0], m.r);

@@ -1,5 +1,5 @@
-// The game-over panel's "New best!" ribbon comes exactly with the high-score sound, and never
-// with the ordinary end-of-game sound.
+// The game-over panel's "New best!" ribbon comes with the high-score sound, and only when the
+// score is above the best the game started from.
 #include <gtest/gtest.h>
 
 #include "platform/MeshRenderer.h"
@@ -19,44 +19,49 @@ protected:
     }
     // Ends the game at `score` and follows it to the panel's end-of-game sound and two seconds
     // beyond, a frame at a time: the ribbon must show from the frame of the high-score sound on,
-    // and not a frame before. Returns whether it showed.
+    // and not a frame before, when the score is above the best the game started from; never
+    // otherwise. Returns whether it showed.
     bool EndAndWatch(int score) {
+        const int bestAtStart = ui().HighScore();
         ui().Score(score);
         size_t from = played.size();
         EndGame();
         bool shown = false;
         for (int frame = 0; frame < 6 * 60; ++frame) {
             bool hit = Heard("HitHighScoreSound", from);
-            EXPECT_EQ(Ribbon().showing(), hit)
-                << "frame " << frame << " after the game ended: the ribbon "
-                << (hit ? "missing after" : "showing without") << " the high-score sound";
+            EXPECT_EQ(Ribbon().showing(), hit && score > bestAtStart)
+                << "frame " << frame << " after the game ended, the high-score sound "
+                << (hit ? "heard" : "not heard yet") << ", " << score << " against a best of " << bestAtStart;
             shown = shown || Ribbon().showing();
             Frames(1);
         }
-        EXPECT_TRUE(Heard(shown ? "HitHighScoreSound" : "GoodJobSound", from)) << "the end-of-game sound";
         return shown;
     }
 };
 
-TEST_F(NewBestRibbonTest, ShowsExactlyWhenTheHighScoreSoundPlays) {
+TEST_F(NewBestRibbonTest, ShowsWithTheHighScoreSoundOnlyWhenTheBestWasBeaten) {
     struct Case {
         const char* what;
         std::initializer_list<std::pair<const char*, int>> prefs;
         int score;
+        const char* sound;  // the end-of-game sound keeps its own rule
         bool ribbon;
     };
     const Case cases[] = {
-        {"a new best", {{"Tutorial", 1}, {"HighScore", 40}}, 41, true},
-        {"the best equalled", {{"Tutorial", 1}, {"HighScore", 40}}, 40, true},
-        {"one point short of the best", {{"Tutorial", 1}, {"HighScore", 40}}, 39, false},
-        {"a first game of 0", {{"Tutorial", 1}}, 0, true},
-        {"a new best with the sound off", {{"Tutorial", 1}, {"HighScore", 40}, {"Sound", 0}}, 55, true},
+        {"a new best", {{"Tutorial", 1}, {"HighScore", 40}}, 41, "HitHighScoreSound", true},
+        {"the best equalled", {{"Tutorial", 1}, {"HighScore", 40}}, 40, "HitHighScoreSound", false},
+        {"one point short of the best", {{"Tutorial", 1}, {"HighScore", 40}}, 39, "GoodJobSound", false},
+        {"a first game of 0", {{"Tutorial", 1}}, 0, "HitHighScoreSound", false},
+        {"a new best with the sound off", {{"Tutorial", 1}, {"HighScore", 40}, {"Sound", 0}}, 55, "HitHighScoreSound",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh(c.prefs);
         StartGame();
+        size_t from = played.size();
         EXPECT_EQ(EndAndWatch(c.score), c.ribbon);
+        EXPECT_TRUE(Heard(c.sound, from)) << "the end-of-game sound";
         if (!c.ribbon) continue;
         // Its words, on the panel, in the theme's colours.
         EXPECT_EQ(Text(Ribbon().words), "New best!");

@@ -1,7 +1,9 @@
 // A move's points rise over the board: "+N" over the placed piece for its cubes and over the
-// cleared lines for theirs, in the theme's accent, and gone within a second.
+// cleared lines for theirs, a word of praise over those for several lines at once, in the
+// theme's accent, and gone within a second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Camera.h"
@@ -36,6 +38,18 @@ protected:
             sum = sum + engine().mainCamera->WorldToScreenPoint(Cube(r, c)->TransformPoint({0, 0.5f, 0}),
                                                                 engine().ScreenSize());
         return sum * (1.f / float(cells.size()));
+    }
+    // The cells of these rows and columns, each once, but for `except`.
+    static Cells Lines(std::initializer_list<int> rows, std::initializer_list<int> columns, const Cells& except) {
+        Cells v;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                bool in = std::find(rows.begin(), rows.end(), r) != rows.end() ||
+                          std::find(columns.begin(), columns.end(), c) != columns.end();
+                if (in && std::find(except.begin(), except.end(), std::pair{r, c}) == except.end())
+                    v.push_back({r, c});
+            }
+        return v;
     }
 };
 
@@ -75,7 +89,13 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
          {{3, 0}, {3, 1}, {3, 2}, {3, 3}},
          row3,
          {"+4", "+8"}},
-        {"a cube that completes row 3 and column 5", crossing, BlockType::B1, 0, 3, 5, {{3, 5}}, both, {"+1", "+16"}},
+        {"a cube that completes row 3 and column 5", crossing, BlockType::B1, 0, 3, 5, {{3, 5}}, both,
+         {"+1", "+16", "Great!"}},
+        {"a bar of two that completes row 3 and columns 5 and 6", Lines({3}, {5, 6}, {{3, 5}, {3, 6}}), BlockType::B2,
+         1, 3, 5, {{3, 5}, {3, 6}}, Lines({3}, {5, 6}, {}), {"+2", "+24", "Excellent!"}},
+        {"a square that completes rows 3 and 4 and columns 5 and 6",
+         Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}), BlockType::O, 0, 3, 5,
+         {{3, 5}, {3, 6}, {4, 5}, {4, 6}}, Lines({3, 4}, {5, 6}, {}), {"+4", "+32", "Amazing!"}},
         {"an upright bar that completes column 7",
          [] {
              Cells v;
@@ -109,7 +129,7 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
         int sum = 0;
         for (Label* l : on) {
             texts.push_back(l->text);
-            sum += std::stoi(l->text.substr(1));
+            if (l->text[0] == '+') sum += std::stoi(l->text.substr(1));
         }
         EXPECT_EQ(texts, c.shown);
         EXPECT_EQ(sum, UIManager::I()->Score() - before) << "the points shown are the points scored";
@@ -123,7 +143,11 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
             start.push_back(at);
             EXPECT_LT(std::abs(at.x - tops.x), 2 * unit) << on[i]->text << " not over the middle of its cells";
             EXPECT_LT(at.y, tops.y) << on[i]->text << " below the cubes' tops";
-            EXPECT_GT(at.y, tops.y - 300 * unit) << on[i]->text << " far above its cells";
+            // The praise stands over the lines' points.
+            EXPECT_GT(at.y, tops.y - (i == 2 ? 480 : 300) * unit) << on[i]->text << " far above its cells";
+            if (i == 2) {
+                EXPECT_LT(at.y, start[1].y - on[1]->fontSize * unit) << "the praise not over the points";
+            }
         }
         if (on.size() == 2) {
             UiRect a, b;

@@ -1,7 +1,9 @@
-// The scene's camera at every window shape: the whole board, the queue and a piece held over the
-// far row are in view, and the pointer lands pieces on the cells it points at.
+// The scene's camera at every window shape: the whole board and the queue are in view, clear of
+// the score, the board as tall as it goes beside the queue on a landscape screen, and the
+// pointer lands pieces on the cells it points at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/BlockData.h"
@@ -15,7 +17,8 @@ namespace {
 class CameraViewTest : public GameTest {};
 
 TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) {
-    const Vec2 shapes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024}, {1000, 1000}};
+    const Vec2 shapes[] = {{540, 960},  {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024},
+                           {1000, 1000}, {1280, 720},  {844, 390},   {1024, 768},  {1170, 2532}};
     for (Vec2 screen : shapes) {
         const std::string shape = std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y));
         backend.SetScreen(screen);
@@ -29,22 +32,40 @@ TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) 
                 << shape << ": " << what << " at (" << world.x << ", " << world.y << ", " << world.z
                 << ") is off the screen at pixel (" << px.x << ", " << px.y << ")";
         };
-        // The board's outer corners, on the ground and as high as a held piece's cubes reach,
-        // below the score at the top of the screen.
+        // The board's outer corners, on the ground and as high as its cubes reach (a held piece
+        // is drawn over the ground under it), clear of the score.
         SceneObject* score = engine().Find("GamePlayPanel")->FindDescendant("Score");
         ASSERT_NE(score, nullptr);
         UiRect r;
         ASSERT_TRUE(UiRectOf(*score, screen, r));
         const Canvas& canvas = *UIManager::I()->gameObject().GetComponent<Canvas>();
-        const float scoreBottom = CanvasToPixel(canvas, {r.x, r.y}, screen).y;
-        for (float y : {0.f, 3.2f})
+        const Vec2 scoreTopLeft = CanvasToPixel(canvas, {r.x, r.y + r.h}, screen),
+                   scoreBottomRight = CanvasToPixel(canvas, {r.x + r.w, r.y}, screen);
+        float top = 1e9f, bottom = -1e9f, left = 1e9f, right = -1e9f;
+        for (float y : {0.f, 1.3f})
             for (float x : {-0.75f, 11.25f})
                 for (float z : {-0.8f, 12.4f}) {
                     expectInView({x, y, z}, "a corner of the board");
-                    EXPECT_GT(cam.WorldToScreenPoint({x, y, z}, screen).y, scoreBottom)
-                        << shape << ": a corner of the board at (" << x << ", " << y << ", " << z
-                        << ") reaches over the score";
+                    const Vec2 px = cam.WorldToScreenPoint({x, y, z}, screen);
+                    top = std::min(top, px.y), bottom = std::max(bottom, px.y);
+                    left = std::min(left, px.x), right = std::max(right, px.x);
                 }
+        const bool apart = bottom < scoreTopLeft.y || top > scoreBottomRight.y || right < scoreTopLeft.x ||
+                           left > scoreBottomRight.x;
+        EXPECT_TRUE(apart) << shape << ": the board (" << left << ", " << top << ") to (" << right << ", " << bottom
+                           << ") reaches over the score (" << scoreTopLeft.x << ", " << scoreTopLeft.y << ") to ("
+                           << scoreBottomRight.x << ", " << scoreBottomRight.y << ")";
+        // Held sideways, the queue stands beside the board, and on a wide screen (16:10 and
+        // wider) the board takes most of the height.
+        if (screen.x >= 1.3f * screen.y) {
+            if (screen.x >= 1.6f * screen.y) {
+                EXPECT_GE(bottom - top, 0.8f * screen.y) << shape << ": the board's height";
+            }
+            for (SceneObject* piece : gp().blockQList)
+                for (auto& cube : piece->children())
+                    EXPECT_GT(cam.WorldToScreenPoint(cube->WorldPosition(), screen).x, right)
+                        << shape << ": queued piece " << piece->name << " not beside the board";
+        }
         for (SceneObject* piece : gp().blockQList)
             for (auto& cube : piece->children()) expectInView(cube->WorldPosition(), "queued piece " + piece->name);
 

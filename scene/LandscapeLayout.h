@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+
+class Camera;
+class Canvas;
+class GamePlay;
+class Label;
+class RectTransform;
+
+// A landscape screen shows the board as large as the height allows, the queue in a column
+// beside it and the score, the best and the buttons in a column on its other side; its
+// interface is drawn larger, as a phone held sideways needs. A portrait screen keeps the
+// scene's own layout. Only where things are drawn moves: the queue's slots, its pieces and
+// every rule stay as they are.
+class LandscapeLayout : public ComponentOf<LandscapeLayout> {
+public:
+    // Wider than this (width over height) is landscape.
+    static constexpr float kAspect = 1.3f;
+    // The share of the screen's height the board takes in landscape, when the width allows.
+    static constexpr float kBoardShare = 0.9f;
+    // Canvas units of height a landscape canvas shows: the tallest card fits, and the captions
+    // stay readable on a phone held sideways.
+    static constexpr float kCanvasHeight = 1560;
+
+    struct Moved {
+        RectTransform* rect = nullptr;
+        Vec2 portrait, landscape;  // anchored positions
+        Vec2 portraitSize, landscapeSize;
+        Vec2 portraitAnchor;  // landscape ones stand on the canvas's middle
+    };
+    Camera* camera = nullptr;
+    Canvas* canvas = nullptr;
+    GamePlay* gamePlay = nullptr;
+    Vec3 portraitLookAt;
+    Vec3 portraitQueue;
+    // The score column's parts, placed by x in world units (the column's middle, from the
+    // camera) and y in canvas units from the canvas's middle.
+    struct HudPart {
+        RectTransform* rect = nullptr;
+        float y = 0;
+        Vec2 size;  // landscape size; zero: its own
+        Vec2 anchor, position, ownSize;  // portrait
+        Label* wraps = nullptr;  // a label that wraps in the column rather than shrinking
+        float ownMinScale = 0;
+    };
+    std::vector<HudPart> hud;
+    // Other parts, at fixed canvas positions from the canvas's middle in landscape.
+    std::vector<Moved> moved;
+
+    void Update() override;
+    bool landscape() const { return landscape_; }
+
+private:
+    Vec2 screen_{-1, -1};
+    bool landscape_ = false;
+    float hudX_ = 0;  // world x of the score column's middle
+    void Apply(Vec2 screen);
+};
