@@ -14,6 +14,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
+#include "persistence/SaveData.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 #include "tests/Player.h"
@@ -128,16 +129,20 @@ void HeadlessLineClear(benchmark::State& state) {
 
 // A first game on a fresh store: every point scored passes the best so far.
 void HeadlessRecordGame(benchmark::State& state) {
-    double writes = 0, placements = 0, score = 0;
+    double writes = 0, placements = 0, score = 0, gameWrites = 0, played = 0;
     for (auto _ : state) {
         HeadlessGame g;
         g.StartGame();
         Player player{{g.e()}};
         long start = g.e().prefs.diskWrites();
+        const long gameStart = SaveData::I()->diskWrites();
+        const double from = g.e().realtime;
         int placed = 0;
         while (placed < 60 && !GamePlay::I()->isGameOver && player.PlaceBest()) ++placed;
         g.Frames(120);
         writes += double(g.e().prefs.diskWrites() - start);
+        gameWrites += double(SaveData::I()->diskWrites() - gameStart);
+        played += g.e().realtime - from;
         placements += placed;
         score += g.e().prefs.GetInt("HighScore", 0);
     }
@@ -145,6 +150,8 @@ void HeadlessRecordGame(benchmark::State& state) {
     state.counters["pref_writes"] = writes / runs;
     state.counters["placements"] = placements / runs;
     state.counters["high_score"] = score / runs;
+    // The saved game is kept after every placement, flushed at most once a second.
+    state.counters["game_writes_per_second"] = played > 0 ? gameWrites / played : 0;
 }
 
 }  // namespace

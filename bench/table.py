@@ -199,6 +199,8 @@ rg = results.get("HeadlessRecordGame")
 if rg:
     row(f"preference writes to disk, record-setting game of {rg['placements']:.0f} placements", rg["pref_writes"],
         None, "<= 10", ratio=False, fmt="{:.0f}")
+    row("saved-game writes to disk a second of play, the same game", rg.get("game_writes_per_second", 0), None,
+        "<= 1", ratio=False, fmt="{:.2f}")
 
 widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "floor", "ratio", "goal")]) for i in range(5)]
 line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"

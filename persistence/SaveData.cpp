@@ -57,17 +57,14 @@ bool SaveData::HasGameToSave(GamePlay& gp) const {
     return true;
 }
 
-void SaveData::Save() {
-    GamePlay* gp = GamePlay::I();
-    if (!gp || !HasGameToSave(*gp)) return;
-
-    blockPos = gp->gamePlayBoard;
+std::string SaveData::GameText(GamePlay& gp, bool logged) {
+    blockPos = gp.gamePlayBoard;
     gameDatas.blockData.clear();
     gameDatas.qBlockData.clear();
     for (int c = 0; c < 8; ++c)
         for (int r = 0; r < 8; ++r)
-            gameDatas.blockData.push_back({blockPos[r][c], GetMaterialID(MaterialOf(gp->CubeOf(r, c)))});
-    for (SceneObject* piece : gp->blockQList) {
+            gameDatas.blockData.push_back({blockPos[r][c], MaterialID(MaterialOf(gp.CubeOf(r, c)), logged)});
+    for (SceneObject* piece : gp.blockQList) {
         if (!piece) continue;
         auto* seter = piece->GetComponent<BlockSeter>();
         if (!seter) continue;
@@ -81,46 +78,109 @@ void SaveData::Save() {
             for (int i = 0; i < q.sizeX; ++i)
                 for (int j = 0; j < q.sizeY; ++j) q.blockArray.push_back(m[size_t(i)][size_t(j)]);
         }
-        q.materialId = GetMaterialID(MaterialOf(piece->GetChild(0)));
+        q.materialId = MaterialID(MaterialOf(piece->GetChild(0)), logged);
         gameDatas.qBlockData.push_back(std::move(q));
     }
-    UIManager* ui = UIManager::I();
+    UIManager* ui = logged ? UIManager::I() : UIManager::instance;
     gameDatas.score = ui ? ui->score : 0;
+    return gameDatas.ToText() + "\n";
+}
 
-    const std::string text = gameDatas.ToText() + "\n";
+bool SaveData::MayWrite() {
+    if (!examined_) ReadFile();
+    return !keepFile_;
+}
+
+bool SaveData::Write(const std::string& text, std::string& why) {
+    pending_ = false;  // whatever was placed is in this write, or was ended by it
+    lastWrite_ = engine().realtime;
+    ++diskWrites_;
+    // A data directory removed while the game runs is made again, so the game is not lost too.
+    if (!Files::WriteAtomic(FilePath(), text, &why, Files::Parent::Make)) return false;
+    reported_.reset();
+    return true;
+}
+
+void SaveData::Save() {
+    GamePlay* gp = GamePlay::I();
+    if (!gp || !HasGameToSave(*gp) || !MayWrite()) return;
+    const std::string text = GameText(*gp, true);
     // The old game is replaced in one step, never emptied first, so that a failed write keeps it.
     engine().log.Info("DeletData");
-    const std::string path = FilePath();
     std::string why;
-    // A data directory removed while the game runs is made again, so the game is not lost too.
-    if (!Files::WriteAtomic(path, text, &why, Files::Parent::Make)) {
+    if (!Write(text, why)) {
         engine().log.Error("The game could not be saved: " + why);
         return;
     }
-    reported_.reset();
-    engine().log.Info(path);
+    keepFailed_ = false;
+    engine().log.Info(FilePath());
+}
+
+void SaveData::PiecePlaced() {
+    pending_ = true;
+    if (engine().realtime - lastWrite_ >= kKeepInterval) {
+        KeepGame();
+    } else if (!waiting_) {
+        StartCoroutine(KeepWhenDue());
+    }
+}
+
+Routine SaveData::KeepWhenDue() {
+    // A routine rather than a check every frame: while it waits, a window at rest in the
+    // background still runs the frame that writes.
+    waiting_ = true;
+    while (pending_) {
+        const double wait = lastWrite_ + kKeepInterval - engine().realtime;
+        if (wait <= 0) {
+            KeepGame();
+            break;
+        }
+        co_await WaitForSecondsRealtime(float(wait));
+    }
+    waiting_ = false;
+}
+
+void SaveData::KeepGame() {
+    pending_ = false;
+    GamePlay* gp = GamePlay::_instance;
+    if (!gp || !HasGameToSave(*gp) || !MayWrite()) return;
+    std::string why;
+    if (Write(GameText(*gp, false), why)) {
+        keepFailed_ = false;
+        return;
+    }
+    // Once, not at every placement while the disk stays full.
+    if (!keepFailed_) engine().log.Error("The game could not be saved: " + why);
+    keepFailed_ = true;
 }
 
 SaveData::Reading SaveData::ReadFile() {
     const std::string path = FilePath();
+    if (keepFile_) return {Found::Unreadable, std::nullopt};
+    examined_ = true;
     Files::Reading file = Files::Read(path, kFileLimit);
     if (file.status == Files::Reading::Status::Missing) {
         reported_.reset();
         return {};
     }
+    if (!file.ok()) {
+        // Only a missing file means no saved game. One that stands but cannot be read (no
+        // permission, a read error, something else in its place) may still hold the player's
+        // game: nothing is saved over it in this run.
+        keepFile_ = true;
+        engine().log.Error(file.error + "; no saved game is loaded, and the file is left as it is");
+        return {Found::Unreadable, std::nullopt};
+    }
     std::string why;
     std::optional<GameData> record;
-    if (!file.ok()) {
-        why = file.error;
-    } else if (file.text.empty()) {
+    if (file.text.empty()) {
         reported_.reset();
         return {Found::Empty, std::nullopt};
-    } else {
-        record = GameData::FromText(file.text, blockMaterial.size(), &why);
-        if (record) {
-            reported_.reset();
-            return {Found::Record, std::move(record)};
-        }
+    }
+    record = GameData::FromText(file.text, blockMaterial.size(), &why);
+    if (record) {
+        reported_.reset();
+        return {Found::Record, std::move(record)};
     }
     // What was seen and why it is no game: the same file is reported once, not by every look.
     const std::string seen = why + '\n' + file.text;
@@ -156,27 +216,31 @@ void SaveData::Load() {
 bool SaveData::IsDataAvialbel() { return ReadFile().found == Found::Record; }
 
 void SaveData::DeleteData() {
+    if (!MayWrite()) return;
     std::string why;
-    if (!Files::WriteAtomic(FilePath(), "", &why, Files::Parent::Make)) {
+    if (!Write("", why)) {
         engine().log.Error("The saved game could not be emptied: " + why);
         return;
     }
-    reported_.reset();
     engine().log.Info("DeletData");
 }
 
 void SaveData::DeleteFile() {
+    if (!MayWrite()) return;
     Files::Remove(FilePath());
     reported_.reset();
 }
 
-int SaveData::GetMaterialID(const MaterialPtr& material) {
+int SaveData::GetMaterialID(const MaterialPtr& material) { return MaterialID(material, true); }
+
+int SaveData::MaterialID(const MaterialPtr& material, bool logged) {
     if (!material) return 0;
     const Color a = material->color;
     for (size_t i = 0; i < blockMaterial.size(); ++i) {
         const MaterialPtr& entry = blockMaterial[i];
-        engine().log.Info("MyMaterialName:" + material->name + " blockMaterial[" + std::to_string(i) + "].name " +
-                          (entry ? entry->name : std::string()));
+        if (logged)
+            engine().log.Info("MyMaterialName:", material->name, " blockMaterial[", i, "].name ",
+                              entry ? std::string_view(entry->name) : std::string_view());
         if (!entry) continue;
         const Color b = entry->color;
         const double dr = double(a.r) - b.r, dg = double(a.g) - b.g, db = double(a.b) - b.b, da = double(a.a) - b.a;

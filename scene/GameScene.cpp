@@ -331,4 +331,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     SceneObject* saveObj = e.CreateObject("SaveData");
     auto* save = saveObj->AddComponent<SaveData>();
     save->blockMaterial = cubeMats;
+    // Every placement also keeps the game on the disk, so that a crash loses little of it.
+    gp->onPiecePlaced = [effects = std::move(gp->onPiecePlaced), save](const PlacedPiece& placed) {
+        if (effects) effects(placed);
+        save->PiecePlaced();
+    };
 }

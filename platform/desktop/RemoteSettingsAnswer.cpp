@@ -19,6 +19,15 @@ std::optional<RemoteSettingsAnswer::Settings> RemoteSettingsAnswer::Parse(std::s
     if (tooDeep) return fail("settings nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (doc.is_discarded() || !doc.is_object()) return fail("no JSON object");
     Settings values;
-    for (auto& [key, value] : doc.items()) values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    for (auto& [key, value] : doc.items()) {
+        // A setting is a text; an answer with anything else is not one the game can trust.
+        if (!value.is_string()) {
+            std::string shown = value.dump(-1, ' ', false, json::error_handler_t::replace);
+            if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+            return fail("the setting " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) + " is " +
+                        shown + ", not a text");
+        }
+        values[key] = value.get<std::string>();
+    }
     return values;
 }

@@ -11,8 +11,9 @@
 class RemoteSettingsAnswer {
 public:
     using Settings = std::map<std::string, std::string>;
-    // Settings are strings; a member of another kind reads as its JSON text, and so is written
-    // out again, which recurses: deeper answers are refused instead of running out of stack.
+    // Settings are strings: an answer with a member of another kind (a number, null, an array,
+    // an object) is refused as a whole. Nesting is refused while it is read, before anything
+    // deep is built.
     static constexpr int kMaxDepth = 64;
     // The settings, or nothing (and why, for the log) when the text is not an answer.
     static std::optional<Settings> Parse(std::string_view text, std::string* why = nullptr);

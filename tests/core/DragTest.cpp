@@ -15,6 +15,8 @@ class DragTest : public GameTest {
 protected:
     // A real game with one piece of our choice in the queue, grown in.
     SceneObject* StartWith(BlockType type, int index) {
+        // A new game each time: the placements of the last one were kept as its saved game.
+        std::filesystem::remove(dir.path + "/GameData.txt");
         Boot();
         StartGame();
         Frames(1);  // the new queue's check runs on the queue it was made for

@@ -106,7 +106,8 @@ TEST_F(RemoteSettingsDesktopTest, NoAddressMeansTheCacheOrTheDefaults) {
         int errors;
     } cases[] = {{"", kDefaults, "(absent)", 0},
                  {R"({"Version": "1.0.5"})", kFromCache, "1.0.5", 0},
-                 {"{damaged", kDefaults, "(absent)", 1}};
+                 {"{damaged", kDefaults, "(absent)", 1},
+                 {R"({"Version": 108})", kDefaults, "(absent)", 1}};
     for (const Case& c : cases) {
         std::filesystem::remove(CacheFile());
         Launch("", c.cached);
@@ -137,6 +138,17 @@ TEST_F(RemoteSettingsDesktopTest, AFailedFetchLogsOneErrorAndKeepsTheLastGoodSet
          [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": )"); }},
         {"JSON that is no object", "no JSON object",
          [](const std::string&) { return LocalHttpServer::Reply("200 OK", "[\"1.0.9\"]"); }},
+        // Settings of another kind than text: not turned into text and kept, but refused.
+        {"a number", "is 108.5, not a text",
+         [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": 108.5})"); }},
+        {"null", "is null, not a text",
+         [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": null})"); }},
+        {"an array", "not a text",
+         [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": ["1.0.9"]})"); }},
+        {"an object", "not a text",
+         [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": {"v": "1.0.9"}})"); }},
+        {"a text beside a number", "is 3, not a text",
+         [](const std::string&) { return LocalHttpServer::Reply("200 OK", R"({"Version": "1.0.9", "Pad": 3})"); }},
         {"a server error", "500",
          [](const std::string&) { return LocalHttpServer::Reply("500 Oops", R"({"Version": "1.0.9"})"); }},
         {"a redirect loop", "edirect",

@@ -17,6 +17,8 @@ protected:
     using Cells = std::vector<std::pair<int, int>>;
     // The cells filled (cubes shown) and an empty queue; pieces come with Piece().
     void Setup(const Cells& filled) {
+        // A new game each time: the placements of the last one were kept as its saved game.
+        std::filesystem::remove(dir.path + "/GameData.txt");
         Boot();
         StartGame();
         Frames(1);

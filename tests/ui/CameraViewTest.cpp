@@ -22,6 +22,8 @@ TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) 
     for (Vec2 screen : shapes) {
         const std::string shape = std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y));
         backend.SetScreen(screen);
+        // A new game each time: the placements of the last one were kept as its saved game.
+        std::filesystem::remove(dir.path + "/GameData.txt");
         Boot();
         StartGame();
         Frames(40);
