@@ -200,6 +200,12 @@ if rg:
     row(f"preference writes to disk, record-setting game of {rg['placements']:.0f} placements", rg["pref_writes"],
         None, "<= 10", ratio=False, fmt="{:.0f}")
 
+# The score service's figures, when it is built: its own Redis beside redis-benchmark.
+if os.path.exists(os.path.join(build, "server", "tessaline-leaderboard")) and os.path.exists(os.path.join(build, "bench", "leaderboard_load")):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import leaderboard_bench
+    rows += leaderboard_bench.rows(os.path.abspath(build))
+
 widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "floor", "ratio", "goal")]) for i in range(5)]
 line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
 print(line(("figure", "value", "floor", "ratio", "goal")))

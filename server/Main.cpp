@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     httplib::Server server;
     if (o.threads > 0) server.new_task_queue = [n = o.threads] { return new httplib::ThreadPool(size_t(n)); };
     server.set_payload_max_length(64 * 1024);
+    // Headers and body go out in separate writes: without this, each answer waits out a delayed ACK.
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
 

@@ -88,16 +88,16 @@ std::string ScoreService::RandomText(size_t bytes) {
 
 std::optional<ScoreService::BoardKeys> ScoreService::KeysOf(const std::string& board, int64_t t) {
     const int64_t day = DaysOf(t);
-    if (board == "all") return BoardKeys{"board:{all}", "dates:{all}", 0};
+    if (board == "all") return BoardKeys{"board:{all}", "dates:{all}", "names:{all}", 0};
     // The day and week boards go a day after their period, once nobody is shown them.
     if (board == "day") {
         std::string tag = "{day:" + Day(day) + "}";
-        return BoardKeys{"board:" + tag, "dates:" + tag, (day + 2) * 86400};
+        return BoardKeys{"board:" + tag, "dates:" + tag, "names:" + tag, (day + 2) * 86400};
     }
     if (board == "week") {
         const int64_t monday = day - (day + 3) % 7;  // the epoch's first day was a Thursday
         std::string tag = "{week:" + Day(monday) + "}";
-        return BoardKeys{"board:" + tag, "dates:" + tag, (monday + 8) * 86400};
+        return BoardKeys{"board:" + tag, "dates:" + tag, "names:" + tag, (monday + 8) * 86400};
     }
     return std::nullopt;
 }
@@ -140,7 +140,16 @@ ScoreService::Answer ScoreService::Rename(const Call& c) {
     if (!body || !(*body)["name"].is_string()) return Error(400, "the body must be {\"name\": NAME}");
     const std::string name = (*body)["name"];
     if (auto why = PlayerName::Refusal(name)) return Error(400, *why);
-    redis_.Run({"HSET", PlayerKey(*player), "name", name});
+    // The boards the player is on show the new name at once.
+    const int64_t t = now();
+    std::vector<BoardKeys> boards = {*KeysOf("all", t), *KeysOf("day", t), *KeysOf("week", t)};
+    std::vector<RedisClient::Command> on;
+    for (auto& b : boards) on.push_back({"ZSCORE", b.scores, *player});
+    auto scored = redis_.Pipeline(on);
+    std::vector<RedisClient::Command> write = {{"HSET", PlayerKey(*player), "name", name}};
+    for (size_t i = 0; i < boards.size(); ++i)
+        if (!scored[i].nil()) write.push_back({"HSET", boards[i].names, *player, name});
+    redis_.Pipeline(write);
     return {200, json{{"player", *player}, {"name", name}}, 0};
 }
 
@@ -168,42 +177,60 @@ ScoreService::Answer ScoreService::SubmitScore(const Call& c) {
     if (!claims) return Error(403, "the game token is not valid");
     if (claims->expires <= now()) return Error(403, "the game token has expired");
     if (claims->player != *player) return Error(403, "the game belongs to another player");
-    if (auto limited = Limit("scores", "p:" + *player, limits_.perPlayerPerMinute)) return *limited;
-    if (auto limited = Limit("scores", "a:" + c.address, limits_.perAddressPerMinute)) return *limited;
-
     const std::string gameKey = "game:{" + claims->id + "}";
-    auto earlier = [&]() -> std::optional<Answer> {
-        RedisReply seen = redis_.Run({"GET", gameKey});
-        if (seen.nil()) return std::nullopt;
-        if (seen.str == "pending") return Error(409, "this game is being submitted; try again");
-        return Answer{200, json::parse(seen.str), 0};
-    };
-    if (auto a = earlier()) return *a;
-    const long long score = (*body)["score"].get<long long>();
-    if (auto why = Verify(claims->seed, moves, score)) return Error(422, *why);
-
-    // One submission of a game goes ahead; a twin arriving meanwhile waits for its answer. A
-    // process that dies here leaves "pending" for 30 s only, and the boards keep bests only, so
-    // the game's next attempt counts it once.
-    const std::string lifetime = std::to_string(kTokenLifetime + 86400);
-    if (redis_.Run({"SET", gameKey, "pending", "NX", "EX", "30"}).nil()) {
-        if (auto a = earlier()) return *a;
-        return Error(409, "this game is being submitted; try again");
-    }
     const int64_t t = now();
-    const std::string date = Day(DaysOf(t)), scoreText = std::to_string(score);
     std::vector<BoardKeys> boards = {*KeysOf("all", t), *KeysOf("day", t), *KeysOf("week", t)};
-    std::vector<RedisClient::Command> before, write;
-    for (auto& b : boards) before.push_back({"ZSCORE", b.scores, *player});
-    auto previous = redis_.Pipeline(before);
+
+    // Every write waits for the disk (appendfsync always), so the writes of a submission go in
+    // as few round trips as they can: the counters, the claim on the game and the bests so far
+    // together. One submission of a game goes ahead; a twin arriving meanwhile waits for its
+    // answer. A process that dies with the claim leaves "pending" for 30 s only, and the boards
+    // keep bests only, so the game's next attempt counts it once.
+    const std::string window = std::to_string(t / 60);
+    const std::string byPlayer = "rate:scores:p:" + *player + ":" + window,
+                      byAddress = "rate:scores:a:" + c.address + ":" + window;
+    std::vector<RedisClient::Command> first = {{"INCR", byPlayer},
+                                               {"EXPIRE", byPlayer, "120", "NX"},
+                                               {"INCR", byAddress},
+                                               {"EXPIRE", byAddress, "120", "NX"},
+                                               {"SET", gameKey, "pending", "NX", "EX", "30"}};
+    for (auto& b : boards) first.push_back({"ZSCORE", b.scores, *player});
+    first.push_back({"HGET", PlayerKey(*player), "name"});
+    auto got = redis_.Pipeline(first);
+    const std::string name = got.back().nil() ? "" : got.back().str;
+    const bool claimed = !got[4].nil();
+    auto release = [&] {
+        if (claimed) redis_.Run({"DEL", gameKey});
+    };
+    if (got[0].integer > limits_.perPlayerPerMinute || got[2].integer > limits_.perAddressPerMinute) {
+        release();
+        Answer a = Error(429, "too many requests; try again later");
+        a.retryAfter = int(60 - t % 60);
+        return a;
+    }
+    if (!claimed) {
+        RedisReply seen = redis_.Run({"GET", gameKey});
+        if (seen.nil() || seen.str == "pending") return Error(409, "this game is being submitted; try again");
+        return Answer{200, json::parse(seen.str), 0};
+    }
+    const long long score = (*body)["score"].get<long long>();
+    if (auto why = Verify(claims->seed, moves, score)) {
+        release();
+        return Error(422, *why);
+    }
+
+    const std::string lifetime = std::to_string(kTokenLifetime + 86400);
+    const std::string date = Day(DaysOf(t)), scoreText = std::to_string(score);
+    std::vector<RedisClient::Command> write;
+    const RedisReply* previous = &got[5];
     for (size_t i = 0; i < boards.size(); ++i) {
         const BoardKeys& b = boards[i];
         write.push_back({"ZADD", b.scores, "GT", scoreText, *player});
         if (previous[i].nil() || std::stoll(previous[i].str) < score) write.push_back({"HSET", b.dates, *player, date});
-        if (b.expiresAt) {
-            write.push_back({"EXPIREAT", b.scores, std::to_string(b.expiresAt)});
-            write.push_back({"EXPIREAT", b.dates, std::to_string(b.expiresAt)});
-        }
+        if (previous[i].nil()) write.push_back({"HSET", b.names, *player, name});
+        if (b.expiresAt)
+            for (const std::string* key : {&b.scores, &b.dates, &b.names})
+                write.push_back({"EXPIREAT", *key, std::to_string(b.expiresAt)});
     }
     write.push_back({"ZREVRANK", boards[0].scores, *player});
     write.push_back({"ZSCORE", boards[0].scores, *player});
@@ -215,26 +242,25 @@ ScoreService::Answer ScoreService::SubmitScore(const Call& c) {
     return {200, answer, 0};
 }
 
-json ScoreService::Entries(const RedisReply& withScores, const std::string& datesKey, long long firstRank) {
-    std::vector<RedisClient::Command> names;
-    std::vector<std::string> members, scores;
+json ScoreService::Entries(const RedisReply& withScores, const BoardKeys& keys, long long firstRank) {
+    RedisClient::Command names = {"HMGET", keys.names}, dates = {"HMGET", keys.dates};
+    std::vector<std::string> scores;
     for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
-        members.push_back(withScores.elements[i].str);
+        names.push_back(withScores.elements[i].str);
+        dates.push_back(withScores.elements[i].str);
         scores.push_back(withScores.elements[i + 1].str);
-        names.push_back({"HGET", PlayerKey(members.back()), "name"});
     }
     json entries = json::array();
-    if (members.empty()) return entries;
-    RedisClient::Command dates = {"HMGET", datesKey};
-    dates.insert(dates.end(), members.begin(), members.end());
-    names.push_back(dates);
-    auto got = redis_.Pipeline(names);
-    const RedisReply& dateList = got.back();
-    for (size_t i = 0; i < members.size(); ++i)
+    if (scores.empty()) return entries;
+    auto got = redis_.Pipeline({names, dates});
+    auto text = [](const RedisReply& list, size_t i) {
+        return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : std::string();
+    };
+    for (size_t i = 0; i < scores.size(); ++i)
         entries.push_back({{"rank", firstRank + (long long)i},
-                           {"name", got[i].nil() ? "" : got[i].str},
+                           {"name", text(got[0], i)},
                            {"score", std::stoll(scores[i])},
-                           {"date", i < dateList.elements.size() ? dateList.elements[i].str : ""}});
+                           {"date", text(got[1], i)}});
     return entries;
 }
 
@@ -255,7 +281,7 @@ ScoreService::Answer ScoreService::Board(const std::string& board, const std::st
     auto r = redis_.Pipeline(
         {{"ZREVRANGE", keys->scores, std::to_string(*start), std::to_string(*start + *count - 1), "WITHSCORES"},
          {"ZCARD", keys->scores}});
-    return {200, json{{"entries", Entries(r[0], keys->dates, *start + 1)}, {"total", r[1].integer}}, 0};
+    return {200, json{{"entries", Entries(r[0], *keys, *start + 1)}, {"total", r[1].integer}}, 0};
 }
 
 ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
@@ -272,7 +298,7 @@ ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
         out["best"] = std::stoll(r[1].str);
         RedisReply around =
             redis_.Run({"ZREVRANGE", keys->scores, std::to_string(from), std::to_string(rank + 2), "WITHSCORES"});
-        out["entries"] = Entries(around, keys->dates, from + 1);
+        out["entries"] = Entries(around, *keys, from + 1);
     }
     return {200, out, 0};
 }

@@ -50,10 +50,11 @@ public:
     static Answer Error(int status, const std::string& reason);
     // A random string of `bytes` bytes from the OS, in base64url.
     static std::string RandomText(size_t bytes);
-    // Keys of a board (all, day, week) at a moment: the sorted set and the dates of its bests.
-    // The part in braces is the board's hash tag, so that a cluster keeps both on one node.
+    // Keys of a board (all, day, week) at a moment: the sorted set, the dates of its bests and the
+    // names of its players (a page reads them in one command each). The part in braces is the
+    // board's hash tag, so that a cluster keeps the three on one node.
     struct BoardKeys {
-        std::string scores, dates;
+        std::string scores, dates, names;
         int64_t expiresAt = 0;  // 0: never
     };
     static std::optional<BoardKeys> KeysOf(const std::string& board, int64_t now);
@@ -65,5 +66,5 @@ private:
 
     std::optional<std::string> PlayerOf(const std::string& secret);
     std::optional<Answer> Limit(const std::string& what, const std::string& who, int perMinute);
-    nlohmann::json Entries(const RedisReply& withScores, const std::string& datesKey, long long firstRank);
+    nlohmann::json Entries(const RedisReply& withScores, const BoardKeys& keys, long long firstRank);
 };

@@ -137,6 +137,7 @@ public:
                       const std::string& secret = "") {
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(10, 0);
+        client.set_tcp_nodelay(true);
         httplib::Headers headers;
         if (!secret.empty()) headers.emplace("Authorization", "Bearer " + secret);
         httplib::Result r = method == "GET"   ? client.Get(path, headers)
