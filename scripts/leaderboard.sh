@@ -4,7 +4,7 @@
 #   scripts/leaderboard.sh [BUILD_DIR]        then: tessaline --leaderboard-url http://127.0.0.1:8420
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 service="$build/server/tessaline-leaderboard"
 [ -x "$service" ] || { echo "no $service: build first (cmake --build $build)" >&2; exit 1; }
 state="$build/leaderboard"

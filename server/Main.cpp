@@ -23,14 +23,17 @@ struct Options {
     std::set<std::string> origins;
     ScoreService::Limits limits;
     int threads = 0;
+    bool behindProxy = false;
 };
 
 void Usage() {
     std::fputs(
         "usage: tessaline-leaderboard --redis ADDRESS --key-file PATH [--host HOST] [--port PORT]\n"
         "           [--origin ORIGIN]... [--threads N] [--player-rate N] [--address-rate N] [--signup-rate N]\n"
+        "           [--behind-proxy]\n"
         "  ADDRESS: unix:/path/to/redis.sock or host:port. PORT 0 takes any free port.\n"
-        "  The key file holds the token key (at least 32 bytes); the rates are per minute.\n",
+        "  The key file holds the token key (at least 32 bytes); the rates are per minute.\n"
+        "  --behind-proxy: a reverse proxy on this machine names the caller in X-Forwarded-For.\n",
         stderr);
 }
 
@@ -60,8 +63,11 @@ bool Parse(int argc, char** argv, Options& o) {
         } else if (a == "--player-rate" && number(o.limits.perPlayerPerMinute)) {
         } else if (a == "--address-rate" && number(o.limits.perAddressPerMinute)) {
         } else if (a == "--signup-rate" && number(o.limits.playersPerAddressPerMinute)) {
-        } else
+        } else if (a == "--behind-proxy") {
+            o.behindProxy = true;
+        } else {
             return false;
+        }
     }
     return !o.redis.empty() && !o.keyFile.empty();
 }
@@ -148,7 +154,17 @@ int main(int argc, char** argv) {
             }
         };
     };
-    auto call = [](const httplib::Request& req) { return ScoreService::Call{req.body, Bearer(req), req.remote_addr}; };
+    // Behind a reverse proxy every caller comes from loopback: the proxy's last X-Forwarded-For
+    // entry names the real one, and only a proxy on this machine is believed.
+    auto call = [&o](const httplib::Request& req) {
+        std::string address = req.remote_addr;
+        const std::string forwarded = req.get_header_value("X-Forwarded-For");
+        if (o.behindProxy && !forwarded.empty() && (address == "127.0.0.1" || address == "::1")) {
+            address = forwarded.substr(forwarded.rfind(',') + 1);
+            address.erase(0, address.find_first_not_of(' '));
+        }
+        return ScoreService::Call{req.body, Bearer(req), address};
+    };
 
     server.Post("/v1/players", guarded([&](const httplib::Request& r) { return service.NewPlayer(call(r)); }));
     server.Put("/v1/players/me", guarded([&](const httplib::Request& r) { return service.Rename(call(r)); }));

@@ -169,6 +169,23 @@ TEST_F(LeaderboardTest, NewGamesPastTheLimitWaitWithRetryAfter) {
     EXPECT_EQ(Send(port, "POST", "/v1/games", "", bob.secret).status, 201);
 }
 
+// Behind a reverse proxy, the limits per address count the caller the proxy names; without the
+// option, a caller's own X-Forwarded-For buys no new address.
+TEST_F(LeaderboardTest, LimitsPerAddressCountTheCallerAProxyNames) {
+    const int ports[2] = {StartService({"--signup-rate", "1", "--behind-proxy"}), StartService({"--signup-rate", "1"})};
+    auto join = [](int port, const char* from) {
+        httplib::Client client("127.0.0.1", port);
+        auto r = client.Post("/v1/players", {{"X-Forwarded-For", from}}, json{{"name", "Someone"}}.dump(),
+                             "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(join(ports[0], "192.0.2.1"), 201);
+    EXPECT_EQ(join(ports[0], "192.0.2.1"), 429);
+    EXPECT_EQ(join(ports[0], "198.51.100.7, 192.0.2.2"), 201);
+    EXPECT_EQ(join(ports[1], "192.0.2.3"), 201);
+    EXPECT_EQ(join(ports[1], "192.0.2.4"), 429);
+}
+
 TEST_F(LeaderboardTest, OnlyConfiguredOriginsGetCorsHeaders) {
     const int port = StartService();
     httplib::Client client("127.0.0.1", port);
