@@ -57,6 +57,28 @@ TEST_F(LeaderboardTest, AnHonestGameIsAcceptedOnceAndListedOnEveryBoard) {
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body, first.body);
     EXPECT_EQ(Send(port, "GET", "/v1/boards/all").body["total"], 2);
+
+    // Neither the secret nor the token key is kept or written anywhere in the clear: not in any
+    // key or value of Redis, not in the service's output.
+    RedisClient r("unix:" + Socket());
+    RedisReply keys = r.Run({"KEYS", "*"});
+    ASSERT_GT(keys.elements.size(), 5u);
+    for (const RedisReply& k : keys.elements) {
+        const std::string type = r.Run({"TYPE", k.str}).str;
+        std::string all = k.str;
+        if (type == "string") all += r.Run({"GET", k.str}).str;
+        if (type == "hash")
+            for (const RedisReply& e : r.Run({"HGETALL", k.str}).elements) all += e.str;
+        if (type == "zset")
+            for (const RedisReply& e : r.Run({"ZRANGE", k.str, "0", "-1"}).elements) all += e.str;
+        EXPECT_EQ(all.find(ada.secret), std::string::npos) << k.str;
+        EXPECT_EQ(all.find(kKey), std::string::npos) << k.str;
+    }
+    std::ifstream log(dir.path + "/service0.log");
+    const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(output.find("listening on"), std::string::npos);
+    EXPECT_EQ(output.find(ada.secret), std::string::npos);
+    EXPECT_EQ(output.find(kKey), std::string::npos);
 }
 
 TEST_F(LeaderboardTest, ForgedAndReplayedInputIsRefusedWithItsReasonAndNoBoardChanges) {
