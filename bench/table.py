@@ -202,6 +202,12 @@ if rg:
     row("saved-game writes to disk a second of play, the same game", rg.get("game_writes_per_second", 0), None,
         "<= 1", ratio=False, fmt="{:.2f}")
 
+# The score service's figures, when it is built: its own Redis beside redis-benchmark.
+if os.path.exists(os.path.join(build, "server", "tessaline-leaderboard")) and os.path.exists(os.path.join(build, "bench", "leaderboard_load")):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import leaderboard_bench
+    rows += leaderboard_bench.rows(os.path.abspath(build))
+
 widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "floor", "ratio", "goal")]) for i in range(5)]
 line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
 print(line(("figure", "value", "floor", "ratio", "goal")))

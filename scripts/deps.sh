@@ -9,6 +9,8 @@ packages=(
   libstb-dev           # font rasterizing and PNG writing
   libsqlite3-dev       # the leaderboard database
   libcurl4-openssl-dev # fetching the remote settings over HTTP(S)
+  libcpp-httplib-dev libhiredis-dev libssl-dev  # tessaline-leaderboard: HTTP, Redis, HMAC tokens
+  redis-server redis-tools  # the leaderboard's storage (its tests start one); redis-benchmark
   libnotify-bin        # notify-send: the reminder shown by a systemd user timer
   openssl              # tests: a TLS server with a self-signed certificate
   libgtest-dev         # tests

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Platform, Backend, Game, Scene, App, Tool, Other };
+enum class Layer { Platform, Backend, Game, Scene, App, Server, Tool, Other };
 
 // The layer of a path relative to the root ("core/GamePlay.h").
 Layer LayerOf(const std::string& path) {
@@ -27,6 +27,7 @@ Layer LayerOf(const std::string& path) {
     if (top == "core" || top == "ui" || top == "persistence" || top == "services") return Layer::Game;
     if (top == "scene") return Layer::Scene;
     if (top == "app") return Layer::App;
+    if (top == "server") return Layer::Server;
     if (top == "tests" || top == "bench" || top == "fuzz") return Layer::Tool;
     return Layer::Other;
 }
@@ -45,6 +46,8 @@ bool MayInclude(Layer from, Layer to) {
             return to == Layer::Platform || to == Layer::Game || to == Layer::Scene;
         case Layer::App:
             return to != Layer::Tool && to != Layer::Other;
+        case Layer::Server:  // the score service shares the rules, never the scene
+            return to == Layer::Platform || to == Layer::Game || to == Layer::Server;
         case Layer::Tool:
             return to != Layer::Other;
         case Layer::Other:
@@ -77,7 +80,7 @@ std::vector<Violation> Check(const fs::path& root) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     std::vector<Violation> found;
     for (const char* top :
-         {"app", "bench", "core", "fuzz", "persistence", "platform", "scene", "services", "tests", "ui"}) {
+         {"app", "bench", "core", "fuzz", "persistence", "platform", "scene", "server", "services", "tests", "ui"}) {
         if (!fs::exists(root / top)) continue;
         for (auto& entry : fs::recursive_directory_iterator(root / top)) {
             auto ext = entry.path().extension();
@@ -137,6 +140,8 @@ TEST(Layering, TheCheckFindsEachKindOfBreak) {
         {"app/P.cpp", "\"platform/sdl/SdlBackend.h\"", false},
         {"tests/Q.cpp", "\"platform/headless/HeadlessBackend.h\"", false},
         {"core/R.cpp", "<vector>", false},
+        {"server/T.cpp", "\"scene/Session.h\"", true},
+        {"server/U.cpp", "\"core/Replay.h\"", false},
         {"core/S.cpp", "\"platform/EngineDetail.h\"", true},
         {"platform/sdl/T.cpp", "\"platform/EngineDetail.h\"", true},
         {"tests/U.cpp", "\"platform/EngineDetail.h\"", true},

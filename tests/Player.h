@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
@@ -9,6 +11,8 @@
 // (the first fit on ties), dragging it as a player would.
 struct Player {
     Pointer ptr;
+    // The last drop: the piece's queue slot (its name) and the origin cell it went to.
+    int lastSlot = -1, lastRow = 0, lastColumn = 0;
 
     // Lines a piece would complete with its origin cell at (row, column).
     static int LinesCompleted(const Grid8<int>& board, const BlockMatrix& m, int row, int column) {
@@ -52,6 +56,9 @@ struct Player {
                 }
         }
         if (!best) return false;
+        lastSlot = std::stoi(best->name);
+        lastRow = bestRow;
+        lastColumn = bestColumn;
         ptr.Place(*best, bestRow, bestColumn);
         for (int i = 0; i < framesAfter; ++i) ptr.e.Frame(1.f / 60.f);
         return true;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Redis has gone away (or never answered): the service answers 503 and keeps nothing.
+struct RedisUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One answer of Redis, as hiredis gives it.
+struct RedisReply {
+    enum class Type { Nil, Integer, String, Status, Array } type = Type::Nil;
+    long long integer = 0;
+    std::string str;
+    std::vector<RedisReply> elements;
+    bool nil() const { return type == Type::Nil; }
+};
+
+// Commands to one Redis, each an argument vector (never a command written as text), over a
+// connection per thread that is opened again after a failure. Pipelines send several commands
+// in one round trip and read their answers in order.
+class RedisClient {
+public:
+    // "unix:/path/to/redis.sock", "/path/to/redis.sock" or "host:port".
+    explicit RedisClient(std::string address, int timeoutMs = 2000);
+
+    using Command = std::vector<std::string>;
+    RedisReply Run(const Command& command);
+    std::vector<RedisReply> Pipeline(const std::vector<Command>& commands);
+
+private:
+    std::string address_;
+    int timeoutMs_;
+    struct Connection;
+    Connection& Connect();
+};
