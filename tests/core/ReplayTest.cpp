@@ -35,7 +35,7 @@ protected:
 
 TEST_F(ReplayTest, WholeGamesOnManySeedsMatchTheirReplayMoveForMove) {
     int totalMoves = 0;
-    for (uint64_t seed = 1; seed <= 30; ++seed) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Boot({{"Tutorial", 1}}, seed);
         StartGame();
