@@ -103,8 +103,8 @@ ScriptSource::Got ScriptSource::Read(std::string& line, std::string& error) {
         }
         if (n == 0) ended_ = true;
     }
-    failure_ = "line " + std::to_string(read_ + 1) + ": the line is longer than " + std::to_string(kLongestLine) +
-               " bytes";
+    failure_ =
+        "line " + std::to_string(read_ + 1) + ": the line is longer than " + std::to_string(kLongestLine) + " bytes";
     error = failure_;
     return Got::Error;
 }

@@ -38,8 +38,9 @@ Paths Paths::FromEnvironment() {
             if (!homeRead) home = Home();
             homeRead = true;
             if (home.empty()) {
-                p.error = std::string("no home directory to keep the game's files in: HOME is not set and the "
-                                      "password database has none for this user; set HOME, or ") +
+                p.error = std::string(
+                              "no home directory to keep the game's files in: HOME is not set and the "
+                              "password database has none for this user; set HOME, or ") +
                           var + ", or run with --data-dir DIR";
                 return;
             }

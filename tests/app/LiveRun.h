@@ -25,7 +25,8 @@ public:
             dup2(fds[0], STDIN_FILENO);
             close(fds[0]);
             close(fds[1]);
-            std::string cmd = std::string(env.empty() ? "exec '" : "exec env " + env + " '") + TESSALINE_BINARY + "' " + args + " > '" + out_ + "' 2> '" + err_ + "'";
+            std::string cmd = std::string(env.empty() ? "exec '" : "exec env " + env + " '") + TESSALINE_BINARY + "' " +
+                              args + " > '" + out_ + "' 2> '" + err_ + "'";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -118,9 +118,10 @@ TEST(RecordReplay, VerifyPrintsTheFinalScoresAsOneJsonLine) {
     Ran verified = Tessaline("--verify '" + rec + "'");
     ASSERT_EQ(verified.code, 0) << verified.err;
     ASSERT_EQ(verified.out.size(), 1u);
-    nlohmann::json expected = {
-        {"score", state["score"]}, {"highScore", state["highScore"]}, {"isGameOver", state["isGameOver"]},
-        {"earned", true}};
+    nlohmann::json expected = {{"score", state["score"]},
+                               {"highScore", state["highScore"]},
+                               {"isGameOver", state["isGameOver"]},
+                               {"earned", true}};
     EXPECT_EQ(nlohmann::json::parse(verified.out[0]), expected) << "actual: " << verified.out[0];
 }
 

@@ -139,8 +139,8 @@ TEST(ScriptInput, NumbersWithTrailingJunkAreBadInput) {
     };
     for (const auto& c : cases) {
         TempDir data;
-        driver::Run r =
-            driver::RunBinary("--headless --data-dir '" + data.path + "'", std::string("frames 1\n") + c.line + "\nstate\n");
+        driver::Run r = driver::RunBinary("--headless --data-dir '" + data.path + "'",
+                                          std::string("frames 1\n") + c.line + "\nstate\n");
         EXPECT_EQ(r.code, 2) << r.Report();
         EXPECT_NE(r.err.find(c.error), std::string::npos) << "expected: " << c.error << r.Report();
         EXPECT_TRUE(r.lines.empty()) << r.Report();
@@ -170,7 +170,8 @@ TEST(ScriptInput, EndlessUnreadableAndMarkedInput) {
         {"BIN --headless --script '" + longest + "'", 0, 1, ""},
         {"printf '\\357\\273\\277state\\n' | BIN --headless", 0, 1, ""},
         {"printf '\\357\\273\\277seed 3\\nstate\\n' | BIN --headless", 0, 1, ""},
-        {"printf 'state\\n\\357\\273\\277state\\n' | BIN --headless", 2, 1, "line 2: unknown command: \xEF\xBB\xBFstate"},
+        {"printf 'state\\n\\357\\273\\277state\\n' | BIN --headless", 2, 1,
+         "line 2: unknown command: \xEF\xBB\xBFstate"},
     };
     for (Case& c : cases) {
         TempDir data;

@@ -119,7 +119,8 @@ TEST(WindowRun, ASizeLargerThanTheScreenIsFittedToIt) {
         std::string log = WindowRun(data, c.args, failure);
         if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
         ASSERT_EQ(failure, "") << c.what;
-        EXPECT_NE(log.find(std::string("info: Window ") + c.opened + "\n"), std::string::npos) << c.what << ":\n" << log;
+        EXPECT_NE(log.find(std::string("info: Window ") + c.opened + "\n"), std::string::npos) << c.what << ":\n"
+                                                                                               << log;
         std::string opened = c.opened;
         std::string width = opened.substr(0, opened.find('x')), height = opened.substr(opened.find('x') + 1);
         EXPECT_EQ(driver::ReadAll(data + "/config/window.json"),

@@ -53,12 +53,13 @@ TEST(WindowScript, AScriptFromAPipePlaysInAWindowAsTheFileDoes) {
     std::ofstream(file) << kPlay;
     for (const char* runner : {"--window 240x320", "--offscreen --window 240x320"}) {
         TempDir a, b;
-        driver::Run fromFile = Shell("BIN " + std::string(runner) + " --data-dir '" + a.path + "' --script '" + file + "'");
+        driver::Run fromFile =
+            Shell("BIN " + std::string(runner) + " --data-dir '" + a.path + "' --script '" + file + "'");
         if (NoWindowHere(fromFile.err)) GTEST_SKIP() << fromFile.err;
         ASSERT_EQ(fromFile.code, 0) << fromFile.Report();
         ASSERT_EQ(fromFile.lines.size(), 1u) << fromFile.Report();
-        driver::Run piped = Shell("cat '" + file + "' | timeout 60 BIN " + runner + " --data-dir '" + b.path +
-                                  "' --script /dev/stdin");
+        driver::Run piped =
+            Shell("cat '" + file + "' | timeout 60 BIN " + runner + " --data-dir '" + b.path + "' --script /dev/stdin");
         ASSERT_EQ(piped.code, 0) << piped.Report();
         ASSERT_EQ(piped.lines.size(), 1u) << piped.Report();
         EXPECT_EQ(piped.lines[0], fromFile.lines[0]) << runner;
@@ -107,7 +108,8 @@ TEST(WindowScript, AScreenshotOverWhatIsNoRegularFileIsRefused) {
         if (NoWindowHere(r.err)) GTEST_SKIP() << r.err;
         EXPECT_EQ(r.code, c.code) << r.Report();
         if (c.code == 2) {
-            EXPECT_NE(r.err.find("line 2: screenshot failed: " + c.target + " is not a regular file"), std::string::npos)
+            EXPECT_NE(r.err.find("line 2: screenshot failed: " + c.target + " is not a regular file"),
+                      std::string::npos)
                 << r.Report();
             EXPECT_TRUE(r.lines.empty()) << r.Report();
         } else {
@@ -123,9 +125,9 @@ TEST(WindowScript, AScreenshotOverWhatIsNoRegularFileIsRefused) {
 // two copies as a picture; two renderer threads keep the rest of the run small.
 TEST(WindowScript, AScreenshotThatFindsNoMemoryIsAnError) {
     TempDir io, data;
-    driver::Run r = Shell("ulimit -d 900000 && printf 'frames 1\\nstate\\nscreenshot " + io.path +
-                          "/big.png\\n' | LP_NUM_THREADS=2 BIN --offscreen --window 8000x8000 --data-dir '" +
-                          data.path + "'");
+    driver::Run r =
+        Shell("ulimit -d 900000 && printf 'frames 1\\nstate\\nscreenshot " + io.path +
+              "/big.png\\n' | LP_NUM_THREADS=2 BIN --offscreen --window 8000x8000 --data-dir '" + data.path + "'");
     if (NoWindowHere(r.err)) GTEST_SKIP() << r.err;
     EXPECT_EQ(r.code, 2) << r.Report().substr(0, 3000);
     EXPECT_EQ(r.lines.size(), 1u) << "the frame itself should draw" << r.Report().substr(0, 3000);
