@@ -39,8 +39,8 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
 
     std::string State();
-    // The leaderboard as the local game services keep it: the player, every player's best with
-    // its date and number of reports, the player's records and their games played.
+    // The leaderboard as its screen shows it: the player, the best players' bests with their
+    // dates and numbers of reports, the player's latest records and their games played.
     std::string Leaderboard();
 
     // What the first lines of a script (a recording's start) ask of the run before its scene

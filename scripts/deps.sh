@@ -22,7 +22,12 @@ packages=(
   libclang-rt-14-dev   # fuzz harnesses: clang's libFuzzer and sanitizer runtimes
   desktop-file-utils appstream man-db  # the install tests: desktop entry, metadata, manual page
   dpkg-dev             # cpack -G DEB reads the package's dependencies with dpkg-shlibdeps
+  file                 # cpack -G DEB: CPackDeb tells the package's programs from its data with file(1)
+  systemd              # the reminder tests: systemd-analyze works out when the written timer fires
+  tzdata               # tests in time zones east and west of UTC (the reminder, the leaderboard's dates)
+  ca-certificates      # npm fetches puppeteer-core for the browser test over HTTPS
   xvfb                 # scripts/bench.sh: a display for the window figures
+  xauth                # xvfb-run hands its display's key over with xauth (xvfb only recommends it)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,11 @@
 #include "tests/desktopservices/Zone.h"
 #include "tests/ui/ScreensTest.h"
 
+// An entry prints as it reads in a failure (found by gtest beside the type).
+static void PrintTo(const LeaderboardEntry& e, std::ostream* os) {
+    *os << e.player << " best " << e.best << " on " << e.date << " after " << e.reports;
+}
+
 namespace {
 
 std::string Show(const LeaderboardEntry& e) {
@@ -540,7 +545,7 @@ TEST_F(LeaderboardScreenTest, AnotherProgramsLockHoldsUpNoFrameAndTheReportGoesI
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    engine().log.TakeNew();
+    engine().log.Clear();
     using Clock = std::chrono::steady_clock;
     Clock::duration slowest{};
     auto frame = [&] {
@@ -560,7 +565,8 @@ TEST_F(LeaderboardScreenTest, AnotherProgramsLockHoldsUpNoFrameAndTheReportGoesI
          Clock::now() < until;)
         frame();
     EXPECT_GT(engine().frameCount - before, 4.5 * 60);
-    EXPECT_EQ(engine().log.Count("ReportScore"), 0) << "no answer while the report waits";
+    EXPECT_EQ(engine().log.Count("ReportScore Success") + engine().log.Count("ReportScore Not Success"), 0)
+        << "no answer while the report waits";
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(other, "SELECT reports FROM players", -1, &q, nullptr);
     ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
