@@ -93,7 +93,7 @@ int ScriptedPlay::Run(std::istream& in) {
         try {
             Execute(line.substr(first, line.find_last_not_of(kSpace) + 1 - first));
         } catch (const BadInput& bad) {
-            err_ << "line " << number << ": " << bad.what << std::endl;
+            err_ << "line " << number << ": " << Log::Escaped(bad.what) << std::endl;  // its control characters as escapes
             return 2;
         }
         out_.flush();
