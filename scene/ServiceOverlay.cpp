@@ -13,6 +13,9 @@ namespace {
 
 constexpr size_t kRowsShown = 8;     // players on the board
 constexpr size_t kRecordsShown = 5;  // the local player's latest records
+// Characters of a player's name on the board: what its column holds, the widest letters at
+// the smallest size. Cut before the label lays it out, so a name of any length costs the same.
+constexpr size_t kNameShown = 16;
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();
@@ -25,6 +28,8 @@ Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, 
              const std::string& text, Color color, TextAlign align = TextAlign::Left) {
     SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
     auto* l = o->AddComponent<Label>();
+    // Names, dates and messages come from outside the game: shown as they are, never as tags.
+    l->richText = false;
     l->text = text;
     l->fontSize = size;
     l->color = color;
@@ -92,7 +97,7 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
             AnchoredRect(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f}, {0, y}, {860, 74});
         if (local) Paint(row, s.titleStroke, Palette::accent.WithAlpha(0.22f));
         Color ink = local ? Palette::accent : Palette::text;
-        std::string name = std::to_string(i + 1) + ". " + p.player + (local ? "  (you)" : "");
+        std::string name = std::to_string(i + 1) + ". " + ShownText(p.player, kNameShown) + (local ? "  (you)" : "");
         Write(e, row, "Name", {nameX, 0}, 460, 46, name, ink);
         Write(e, row, "Best", {bestX, 0}, 180, 46, std::to_string(p.best), ink, TextAlign::Right);
         Write(e, row, "Date", {dateX, 0}, 210, 34, Day(p.date), Palette::textMuted);
