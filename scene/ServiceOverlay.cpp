@@ -13,9 +13,10 @@ namespace {
 
 constexpr size_t kRowsShown = 8;     // players on the board
 constexpr size_t kRecordsShown = 5;  // the local player's latest records
-// Characters of a player's name on the board: what its column holds, the widest letters at
-// the smallest size. Cut before the label lays it out, so a name of any length costs the same.
-constexpr size_t kNameShown = 16;
+// Characters of a player's name on the board: what its column holds on one line, the widest
+// letters at the smallest size with "  (you)" beside them. Cut before the label lays it out, so
+// that a name of any length costs the same.
+constexpr size_t kNameShown = 12;
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();

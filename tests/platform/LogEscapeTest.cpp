@@ -29,7 +29,10 @@ const Case kCases[] = {
     {"an escape sequence", "\x1b[31mred\x1b[0m\x1b]0;title\x07", "\\x1b[31mred\\x1b[0m\\x1b]0;title\\x07"},
     {"a NUL byte", std::string("nul\0byte", 8), "nul\\x00byte"},
     {"DEL", "del\x7f", "del\\x7f"},
-    {"a C1 control", "csi \xc2\x9b" "31m, nel \xc2\x85", "csi \\u009b31m, nel \\u0085"},
+    {"a C1 control",
+     "csi \xc2\x9b"
+     "31m, nel \xc2\x85",
+     "csi \\u009b31m, nel \\u0085"},
     {"a lone lead byte at the end", "end \xc2", "end \xc2"},
 };
 
@@ -64,7 +67,8 @@ TEST(LogEscape, EscapingTakesNoHeapMemory) {
     const size_t before = ThreadAllocationCount();
     for (int i = 0; i < 20000; ++i) log.Info("Game services: signed in as ", name, " ", i);
     EXPECT_EQ(ThreadAllocationCount() - before, 0u);
-    EXPECT_EQ(log.entries().back().text, "Game services: signed in as ann\\n\\x1b[31m a name longer than a short string 19999");
+    EXPECT_EQ(log.entries().back().text,
+              "Game services: signed in as ann\\n\\x1b[31m a name longer than a short string 19999");
 }
 
 // The game's own log file, with a player whose login name holds a line break and an error line

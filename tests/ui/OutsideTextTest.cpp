@@ -27,8 +27,8 @@ size_t Drawn(const std::string& text) {
 }
 
 const char* const kHostile[] = {
-    "<color=red>eve</color>", "<size=200>big</size>", "a<b>c", "</noparse><color=red>x</color>",
-    "<noparse>", "<br>two", "x</color></size>", "<color=#ff0000ff>hex",
+    "<color=red>eve</color>", "<size=200>big</size>", "a<b>c", "</noparse><color=red>x</color>", "<noparse>", "<br>two",
+    "x</color></size>",       "<color=#ff0000ff>hex",
 };
 
 TEST(OutsideText, PlainLabelsAndLiteralsShowTheirTagsAsText) {
@@ -71,10 +71,13 @@ TEST(OutsideText, ShownTextIsCutByCharactersWithControlCharactersBlank) {
         {"ann", 16, "ann"},
         {"sixteen letters!", 16, "sixteen letters!"},
         {"seventeen letters", 16, "seventeen letter\xe2\x80\xa6"},
-        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d", 3, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe2\x80\xa6"},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d", 3,
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe2\x80\xa6"},
         {"ann\n0.0 error: forged", 40, "ann 0.0 error: forged"},
         {"\x1b[31mred\r\t\x7f", 40, " [31mred   "},
-        {"csi\xc2\x9b" "1m nbsp\xc2\xa0", 40, "csi 1m nbsp\xc2\xa0"},
+        {"csi\xc2\x9b"
+         "1m nbsp\xc2\xa0",
+         40, "csi 1m nbsp\xc2\xa0"},
         {longName, 16, std::string(16, 'n') + "\xe2\x80\xa6"},
         {"", 16, ""},
     };
@@ -115,44 +118,49 @@ protected:
 TEST_F(OutsideTextTest, NamesOnTheBoardArePlainTextCutForDisplay) {
     Fonts fonts;
     ASSERT_TRUE(fonts.ok) << fonts.why;
-    std::vector<std::string> names(std::begin(kHostile), std::end(kHostile));
-    names.push_back("line\nbreak\x1b[2J");
-    names.push_back(std::string(100000, 'W'));  // as wide as letters come, and far too long
-    Standings s;
-    s.localPlayer = names.back();
-    for (size_t i = 0; i < names.size(); ++i) s.players.push_back({names[i], 900 - long(i), "2026-03-03T12:00:00Z", 1});
-    ASSERT_NE(engine().serviceScreens, nullptr);
-    engine().serviceScreens->ShowLeaderboard(s);
-    Frames(1);
-    UiLayout layout;
-    for (Vec2 window : {Vec2{1080, 1920}, Vec2{480, 800}}) {
-        auto labels = Labels(layout.Build(engine(), window, fonts.Get()));
-        const size_t shown = std::min<size_t>(names.size(), 8);
-        for (size_t i = 0; i < shown; ++i) {
-            const bool local = names[i] == s.localPlayer;
-            const std::string row = local ? "LocalRow" : "Row" + std::to_string(i);
-            SCOPED_TRACE(row + ", name " + names[i].substr(0, 30) + " at " + std::to_string(int(window.x)));
-            auto it = labels.find(row + "/Name");
-            ASSERT_NE(it, labels.end());
-            const UiItem& item = *it->second;
-            const std::string expected =
-                std::to_string(i + 1) + ". " + ShownText(names[i], 16) + (local ? "  (you)" : "");
-            EXPECT_EQ(item.label->text, expected);
-            EXPECT_EQ(item.text->glyphs.size(), Drawn(expected)) << "every character drawn, no tag read";
-            EXPECT_EQ(item.text->lines.size(), 1u);
-            for (const PlacedGlyph& g : item.text->glyphs) {
-                EXPECT_FALSE(g.tagColor) << "a tag's colour on " << char(g.codepoint);
-                EXPECT_EQ(g.pixelSize, item.text->glyphs.front().pixelSize) << "a tag's size on " << char(g.codepoint);
+    const std::vector<std::string> boards[] = {
+        std::vector<std::string>(std::begin(kHostile), std::end(kHostile)),
+        // As wide as letters come and far too long, on the local player's row; a line break.
+        {std::string(100000, 'W'), "line\nbreak\x1b[2J", "WWWWWWWWWWWW", std::string(13, 'W')},
+    };
+    for (const std::vector<std::string>& names : boards)
+        for (Vec2 window : {Vec2{1080, 1920}, Vec2{480, 800}}) {
+            Standings s;
+            s.localPlayer = names.front();
+            for (size_t i = 0; i < names.size(); ++i)
+                s.players.push_back({names[i], 900 - long(i), "2026-03-03T12:00:00Z", 1});
+            ASSERT_NE(engine().serviceScreens, nullptr);
+            engine().serviceScreens->ShowLeaderboard(s);
+            Frames(1);
+            UiLayout layout;
+            auto labels = Labels(layout.Build(engine(), window, fonts.Get()));
+            const size_t shown = std::min<size_t>(names.size(), 8);
+            for (size_t i = 0; i < shown; ++i) {
+                const bool local = names[i] == s.localPlayer;
+                const std::string row = local ? "LocalRow" : "Row" + std::to_string(i);
+                SCOPED_TRACE(row + ", name " + names[i].substr(0, 30) + " at " + std::to_string(int(window.x)));
+                auto it = labels.find(row + "/Name");
+                ASSERT_NE(it, labels.end());
+                const UiItem& item = *it->second;
+                const std::string expected =
+                    std::to_string(i + 1) + ". " + ShownText(names[i], 12) + (local ? "  (you)" : "");
+                EXPECT_EQ(item.label->text, expected);
+                EXPECT_EQ(item.text->glyphs.size(), Drawn(expected)) << "every character drawn, no tag read";
+                EXPECT_EQ(item.text->lines.size(), 1u) << "the name wrapped";
+                for (const PlacedGlyph& g : item.text->glyphs) {
+                    EXPECT_FALSE(g.tagColor) << "a tag's colour on " << char(g.codepoint);
+                    EXPECT_EQ(g.pixelSize, item.text->glyphs.front().pixelSize)
+                        << "a tag's size on " << char(g.codepoint);
+                }
+                EXPECT_TRUE(item.rect.Holds(item.text->ink)) << "the name leaves its label";
             }
-            EXPECT_TRUE(item.rect.Holds(item.text->ink)) << "the name leaves its label";
         }
-    }
 }
 
 TEST_F(OutsideTextTest, TheVersionIsPlainTextCutAtThirtyTwoCharacters) {
     const std::string versions[] = {
-        "<color=red>9.9.9</color>", "1.0.8<size=300>x", "1.0.8</size><color=red>x", "1.0.8\n<size=10>forged",
-        std::string(60000, '9'),
+        "<color=red>9.9.9</color>", "1.0.8<size=300>x",      "1.0.8</size><color=red>x",
+        "1.0.8\n<size=10>forged",   std::string(60000, '9'),
     };
     for (const std::string& v : versions) {
         SCOPED_TRACE(v.substr(0, 40));
@@ -172,7 +180,8 @@ TEST_F(OutsideTextTest, TheVersionIsPlainTextCutAtThirtyTwoCharacters) {
             EXPECT_FALSE(r.tagColor) << r.text;
         }
         // The log still says what came and how long it is.
-        EXPECT_TRUE(engine().log.Contains(Log::Escaped("remotVersionData:" + v + " Length:" + std::to_string(v.size()))));
+        EXPECT_TRUE(
+            engine().log.Contains(Log::Escaped("remotVersionData:" + v + " Length:" + std::to_string(v.size()))));
     }
 }
 
