@@ -114,7 +114,8 @@ int ScriptedPlay::Run(ScriptSource& source) {
         try {
             Execute(line.substr(first, line.find_last_not_of(kSpace) + 1 - first));
         } catch (const BadInput& bad) {
-            err_ << "line " << number << ": " << bad.what << std::endl;
+            // The script's control characters reach the terminal as escapes, not as its sequences.
+            err_ << "line " << number << ": " << Log::Escaped(bad.what) << std::endl;
             return 2;
         }
         out_.flush();

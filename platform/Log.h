@@ -15,6 +15,10 @@
 #include <vector>
 
 // The engine's log: plain lines at information or error level. Tests read the lines back.
+// A line is one line wherever it goes: its control characters (a line feed, a carriage return,
+// an escape that would start a terminal's sequence) are kept as visible escapes ("\n", "\r",
+// "\t", "\x1b", "\u009b"), so that no text put into a line (a player's name, a server's
+// answer) can end it, forge another one or drive the terminal that shows it.
 //
 // A drag writes a line for every preview cell it resets, frame after frame, so a line must cost
 // no heap memory: the latest lines live in two blocks taken once, when the log is made (their
@@ -118,6 +122,9 @@ public:
         const Log* log_;
     };
     const Lines& entries() const { return lines_; }
+
+    // The text as a line holds it, control characters escaped; for text shown outside the log.
+    static std::string Escaped(std::string_view text);
 
     // Lines written since the last read, as copies: for tests and tools, not for every frame.
     std::vector<Line> TakeNew();

@@ -156,6 +156,8 @@ void ParseRichText(const std::string& text, Color baseColor, float baseSize, std
         flush();
         breakPending = true;
     };
+    static constexpr std::string_view kNoParse = "<noparse>", kNoParseEnd = "</noparse>";
+    bool noparse = false;
     for (size_t i = 0; i < text.size();) {
         char ch = text[i];
         if (ch == '\n') {
@@ -163,7 +165,17 @@ void ParseRichText(const std::string& text, Color baseColor, float baseSize, std
             ++i;
             continue;
         }
-        if (ch == '<') {
+        if (ch == '<' && noparse) {
+            if (text.compare(i, kNoParseEnd.size(), kNoParseEnd) == 0) {
+                noparse = false;
+                i += kNoParseEnd.size();
+                continue;
+            }
+        } else if (ch == '<' && text.compare(i, kNoParse.size(), kNoParse) == 0) {
+            noparse = true;
+            i += kNoParse.size();
+            continue;
+        } else if (ch == '<') {
             size_t close = text.find('>', i);
             if (close != std::string::npos) {
                 std::string tag = text.substr(i + 1, close - i - 1);
@@ -209,6 +221,56 @@ void ParseRichText(const std::string& text, Color baseColor, float baseSize, std
     }
     flush();
     out.resize(used);
+}
+
+void ParsePlainText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out) {
+    size_t used = 0;
+    for (size_t from = 0, line = 0; from <= text.size(); ++line) {
+        size_t end = std::min(text.find('\n', from), text.size());
+        if (line > 0 || end > from) {
+            if (used == out.size()) out.emplace_back();
+            TextRun& run = out[used++];
+            run.text.assign(text, from, end - from);
+            run.color = baseColor;
+            run.size = baseSize;
+            run.lineBreak = line > 0;
+            run.tagColor = false;
+        }
+        from = end + 1;
+    }
+    out.resize(used);
+}
+
+std::string RichTextLiteral(std::string_view plain) {
+    std::string out;
+    for (char c : plain) {
+        if (c == '<')
+            out += "<noparse><</noparse>";  // inside, only "</noparse>" ends it, and this one does
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string ShownText(std::string_view text, size_t maxCharacters) {
+    std::string out;
+    size_t i = 0;
+    for (size_t shown = 0; i < text.size(); ++shown) {
+        if (shown == maxCharacters) return out + "\xe2\x80\xa6";  // …
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        length = std::min(length, text.size() - i);
+        // C0 controls and DEL, and the C1 controls as UTF-8 writes them (U+0080 to U+009F).
+        const bool control = c < 0x20 || c == 0x7f ||
+                             (c == 0xc2 && length == 2 && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
+                              static_cast<unsigned char>(text[i + 1]) >= 0x80);
+        if (control)
+            out += ' ';
+        else
+            out.append(text, i, length);
+        i += length;
+    }
+    return out;
 }
 
 std::string PlainText(const std::string& richText) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -103,6 +104,9 @@ public:
     // spaces; only text that fits in no way shrinks further.
     float minScale = 0.6f;
     bool raycastTarget = false;
+    // False: the text is shown as it is, tags and all (a player's name, a server's text), so
+    // that what it holds cannot restyle the label. Line breaks still break lines.
+    bool richText = true;
 };
 
 // Lays its children out in a row centred as a group: an icon as wide as its glyph draws, a
@@ -123,12 +127,21 @@ struct TextRun {
     bool tagColor = false;   // the colour is a tag's; otherwise it is the base colour, which may change
 };
 // Splits rich text at its tags: <color=NAME>, <color=#RRGGBB>, <color=#RRGGBBAA>, <size=N>,
-// their closing tags, and line breaks ("\n" or <br>). Unknown tags stay as text.
+// their closing tags, and line breaks ("\n" or <br>). Unknown tags stay as text, and so does
+// everything between <noparse> and </noparse>.
 std::vector<TextRun> ParseRichText(const std::string& text, Color baseColor, float baseSize);
 // The same into `out`, reusing the runs it holds and their strings' memory.
 void ParseRichText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out);
+// Plain text into `out` the same way: no tag is read, only line breaks ("\n").
+void ParsePlainText(const std::string& text, Color baseColor, float baseSize, std::vector<TextRun>& out);
 // The text without its tags.
 std::string PlainText(const std::string& richText);
+// Text to put inside rich text so that it shows as it is: no '<' of it opens a tag.
+std::string RichTextLiteral(std::string_view plain);
+// Outside text as a label shows it: at most `maxCharacters` characters (code points), then "…"
+// when there was more, and every control character (a line break, an escape) a space. Only
+// what is kept is looked at, so a huge text costs no more than a short one.
+std::string ShownText(std::string_view text, size_t maxCharacters);
 
 class Button : public ComponentOf<Button> {
 public:

@@ -31,11 +31,15 @@ const TextLayout& UiLayout::Text(const Label& label, const PixelRect& rect, floa
     Cached& c = cache_[reinterpret_cast<uintptr_t>(&label) * 2 + (measure ? 1 : 0)];
     // The text is parsed again only when it or its size changed, and laid out again when where
     // or how big it stands changed too; a colour alone (a fading label) only recolours it.
-    bool parse = c.size <= 0 || c.text != label.text || c.size != label.fontSize;
+    bool parse = c.size <= 0 || c.text != label.text || c.size != label.fontSize || c.richText != label.richText;
     bool place = parse || c.minScale != label.minScale || c.scale != scale || c.align != align || c.rect.x != rect.x ||
                  c.rect.y != rect.y || c.rect.w != rect.w || c.rect.h != rect.h;
     if (parse) {
-        ParseRichText(label.text, label.color, label.fontSize, c.runs);
+        if (label.richText)
+            ParseRichText(label.text, label.color, label.fontSize, c.runs);
+        else
+            ParsePlainText(label.text, label.color, label.fontSize, c.runs);
+        c.richText = label.richText;
         c.text = label.text;
         c.size = label.fontSize;
         c.color = label.color;

@@ -309,9 +309,10 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     Paint(updateCard, s.card);
     made.accentTexts.push_back(
         Text(e, updateCard, "Title", kCentre, {0, 220}, 84, "New version", Palette::accent, 800));
+    // Its base size is the announcement's headline: above the <size=60> of the sentence under it.
     ui->updateMessageText =
-        Text(e, updateCard, "Message", kCentre, {0, 60}, 50, "A new version of Tessaline is available.", light, 780);
-    // Room for the announcement's three lines, the last two at their own larger size.
+        Text(e, updateCard, "Message", kCentre, {0, 60}, 72, "A new version of Tessaline is available.", light, 780);
+    // Room for the announcement's three lines, the sentence and the version at their own size.
     ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     // Each button wide enough for its caption at full size: the pair reads as one size.

@@ -14,6 +14,10 @@ namespace {
 
 constexpr size_t kRowsShown = Standings::kPlayersShown;     // players on the board
 constexpr size_t kRecordsShown = Standings::kRecordsShown;  // the local player's latest records
+// Characters of a player's name on the board: what its column holds on one line, the widest
+// letters at the smallest size with "  (you)" beside them. Cut before the label lays it out, so
+// that a name of any length costs the same.
+constexpr size_t kNameShown = 12;
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();
@@ -26,6 +30,8 @@ Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, 
              const std::string& text, Color color, TextAlign align = TextAlign::Left) {
     SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
     auto* l = o->AddComponent<Label>();
+    // Names, dates and messages come from outside the game: shown as they are, never as tags.
+    l->richText = false;
     l->text = text;
     l->fontSize = size;
     l->color = color;
@@ -94,7 +100,7 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
             AnchoredRect(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f}, {0, y}, {860, 74});
         if (local) Paint(row, s.titleStroke, Palette::accent.WithAlpha(0.22f));
         Color ink = local ? Palette::accent : Palette::text;
-        std::string name = std::to_string(i + 1) + ". " + p.player + (local ? "  (you)" : "");
+        std::string name = std::to_string(i + 1) + ". " + ShownText(p.player, kNameShown) + (local ? "  (you)" : "");
         Write(e, row, "Name", {nameX, 0}, 460, 46, name, ink);
         Write(e, row, "Best", {bestX, 0}, 180, 46, std::to_string(p.best), ink, TextAlign::Right);
         Write(e, row, "Date", {dateX, 0}, 210, 34, Day(p.date), Palette::textMuted);

@@ -7,6 +7,8 @@
 #include "ui/UIManager.h"
 
 namespace {
+constexpr size_t kVersionShown = 32;  // characters of the remote version on the prompt
+
 // Characters, not bytes: a version written with other scripts counts as the player reads it.
 size_t Characters(const std::string& s) {
     size_t n = 0;
@@ -28,10 +30,12 @@ void UIManager::CheckUpdateAvialable(std::string remotVersionData) {
         return;
     }
     updatePanel->SetActive(true);
+    // The version is the server's text: shown as it is (its '<' opens no tag here) and cut, so
+    // that neither its content nor its length can restyle the message or stall the frame.
     updateMessageText->text =
         "<color=yellow>New Update !</color>\n <size=60> We've made changes to the game that will improve your "
         "experience\nV" +
-        remotVersionData + "</size>";
+        RichTextLiteral(ShownText(remotVersionData, kVersionShown)) + "</size>";
 }
 
 void UIManager::UpdateButton() {

@@ -159,6 +159,8 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"\v\f\nwait 1e30\n", "line 2: not a duration: 1e30 seconds is more than a day"},
         {"frames 5184001\n", "line 1: not a frame count: 5184001 frames is more than a day"},
         {"frames 99999999999999999999\n", "line 1: not a frame count: 99999999999999999999"},
+        // The script's control characters reach the terminal as escapes, not as its sequences.
+        {"pref HighScore \x1b[2J\x1b[31m1\n", "line 1: not an integer: \\x1b[2J\\x1b[31m1\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);

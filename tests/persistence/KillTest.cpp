@@ -229,11 +229,12 @@ TEST_F(SaveTest, AGameKilledInTheMiddleOfPlayLosesAtMostItsLastSecond) {
         ASSERT_TRUE(record.has_value()) << where << ": the saved game does not load (" << why << "): " << *game;
         // The kill came after the last line told: every move a second and a frame before that
         // must be in the file, which holds that move or a later one.
-        const double told_at = made.back().at;
+        const double toldAt = made.back().at;
         int due = made.front().score;
         for (const Move& m : made)
-            if (m.at <= told_at - 1.0 - 1.0 / 60 - 1e-6) due = m.score;
-        const bool known = std::any_of(made.begin(), made.end(), [&](const Move& m) { return m.score == record->score; });
+            if (m.at <= toldAt - 1.0 - 1.0 / 60 - 1e-6) due = m.score;
+        const bool known =
+            std::any_of(made.begin(), made.end(), [&](const Move& m) { return m.score == record->score; });
         EXPECT_TRUE(known || (begun && record->score > made.back().score))
             << where << ": the saved game's score " << record->score << " is no move's";
         EXPECT_GE(record->score, due) << where << ": the saved game is more than a second behind the play";

@@ -61,7 +61,8 @@ std::string PlayAsAPlayer(const std::string& dataDir, const std::function<std::s
     pid_t child = ::fork();
     if (child == 0) {
         ::alarm(20);
-        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0))
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0))
             ::_exit(3);
         std::string text = body();
         std::ofstream(out) << text;
