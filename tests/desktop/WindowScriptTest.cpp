@@ -124,6 +124,9 @@ TEST(WindowScript, AScreenshotOverWhatIsNoRegularFileIsRefused) {
 // segment leaves room for the frame itself (colour and depth, 8 bytes a pixel) but not for its
 // two copies as a picture; two renderer threads keep the rest of the run small.
 TEST(WindowScript, AScreenshotThatFindsNoMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps its shadow memory beyond any limit on the data segment";
+#endif
     TempDir io, data;
     driver::Run r =
         Shell("ulimit -d 900000 && printf 'frames 1\\nstate\\nscreenshot " + io.path +
