@@ -322,7 +322,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // landscape panel has room.
     for (size_t i = 0; i < themeManager->themeButtons.size(); ++i)
         moved(&themeManager->themeButtons[i]->gameObject(), {-750.f + 500.f * float(i), -130});
-    moved(ribbon->ribbon, {700, 610});
+    moved(ribbon->ribbon, {780, 610});
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();
