@@ -59,8 +59,10 @@ TEST_F(PlayPanelWordsTest, NoMoreMovesShowsOverTheBoardFromTheEndUntilTheGameOve
     Frames(10);
     EXPECT_FALSE(Words().showing()) << "during play";
     EndGame();
-    // The check ran at the end of the frame; the words come with the next.
-    Frames(1);
+    // The last move's points rise first; then the words come.
+    const double ended = engine().time;
+    while (!Words().showing() && engine().time - ended < 2) Frames(1);
+    EXPECT_NEAR(engine().time - ended, NoMoreMoves::kWait, 0.05) << "the words came late, or over the points";
     ASSERT_TRUE(Words().showing());
     EXPECT_EQ(Text(Words().words), "No more moves");
     EXPECT_LT(Words().words->color.a, 0.2f) << "not faded in";
