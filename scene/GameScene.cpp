@@ -298,7 +298,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     landscape->canvas = canvas;
     landscape->gamePlay = gp;
     landscape->portraitLookAt = lookAt;
-    landscape->portraitQueue = gp->blockQ->localPosition;
+    landscape->tilt = kTilt;
     auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) return;
@@ -311,7 +311,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     hudPart(&panels.home->gameObject(), 640);
     hudPart(panels.ui->tutorialGameGamePlayPanelObj->GetChild(0), 330, {520, 300});
     hudPart(&panels.ui->gamePlayScoreText->gameObject(), 100, {520, 182});
-    hudPart(&panels.playBest->gameObject(), -30, {520, 64});
+    hudPart(&panels.playBest->gameObject(), -60, {520, 130});  // a long best wraps under its word
     hudPart(&panels.restart->gameObject(), -640);
     auto moved = [landscape](SceneObject* o, Vec2 at) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;

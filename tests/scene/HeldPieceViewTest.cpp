@@ -97,6 +97,31 @@ TEST_F(HeldPieceViewTest, OffTheBoardItFollowsTheFingerAndLetGoItIsDrawnWhereItI
     for (auto& cube : piece.children()) EXPECT_EQ(Renderer(cube.get()).drawOffset, Vec3{}) << "back in the queue";
 }
 
+// On a landscape screen the camera turns so that the queue stands beside the board: a piece
+// taken from it is drawn ahead of the finger, lit, and a tap that lets it go at once sends it
+// back, as in portrait.
+TEST_F(HeldPieceViewTest, TakenFromBesideTheBoardItIsDrawnAheadOfTheFingerAndATapSendsItBack) {
+    SceneObject& piece = Setup({1280, 720});
+    const Camera& cam = *engine().mainCamera;
+    Pointer ptr{engine()};
+    ptr.DownOn(piece);
+    ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece.GetComponent<BlockMoveMent>());
+    const Ray ray = cam.ScreenPointToRay(ptr.at, engine().ScreenSize());
+    const Vec3 finger = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    SceneObject* first = piece.GetChild(0);
+    const Vec2 drawn = Drawn(first), ahead = Pixel({finger.x, 0, finger.z + 2.0f});
+    EXPECT_LE(std::hypot(drawn.x - ahead.x, drawn.y - ahead.y), 2.f)
+        << "drawn at (" << drawn.x << ", " << drawn.y << "), the finger's point ahead at (" << ahead.x << ", "
+        << ahead.y << ")";
+    for (auto& cube : piece.children()) EXPECT_FALSE(Renderer(cube.get()).dimmed) << "dimmed off the board";
+    // Beside the board on the screen: right of every cell.
+    EXPECT_GT(ptr.at.x, Pixel({0, 0, -0.9f}).x);
+    ptr.Up();
+    EXPECT_EQ(piece.localPosition, piece.GetComponent<BlockMoveMent>()->startPos) << "a tap placed the piece";
+    for (auto& row : gp().gamePlayBoard)
+        for (int cell : row) EXPECT_EQ(cell, 0);
+}
+
 TEST_F(HeldPieceViewTest, TheLinesADropWouldCompleteGlowInTheAccentWhileItFits) {
     SceneObject& piece = Setup({540, 960});
     const BlockMatrix& m = *piece.GetComponent<BlockSeter>()->blockArray;
