@@ -82,8 +82,8 @@ void LandscapeLayout::Apply(Vec2 screen) {
     const float reach = std::max(boardAcross.hi, queueAcross.hi) - std::min(boardAcross.lo, queueAcross.lo);
     const float width = kHudColumn + kHudGap + reach + kMargin;
     const float tall = std::max(boardUp.hi, queueUp.hi) - std::min(boardUp.lo, queueUp.lo);
-    const float half = std::max({(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, tall * 0.5f / 0.98f,
-                                 width * 0.5f / aspect});
+    const float half =
+        std::max({(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, tall * 0.5f / 0.98f, width * 0.5f / aspect});
     camera->framedHalfHeight = half;
     // The columns side by side, the spare width shared on both sides.
     const float spare = 2 * half * aspect - width;

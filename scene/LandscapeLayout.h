@@ -41,9 +41,9 @@ public:
     struct HudPart {
         RectTransform* rect = nullptr;
         float y = 0;
-        Vec2 size;  // landscape size; zero: its own
+        Vec2 size;                       // landscape size; zero: its own
         Vec2 anchor, position, ownSize;  // portrait
-        Label* wraps = nullptr;  // a label that wraps in the column rather than shrinking
+        Label* wraps = nullptr;          // a label that wraps in the column rather than shrinking
         float ownMinScale = 0;
     };
     std::vector<HudPart> hud;

@@ -242,8 +242,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
                    s.restartIcon, light);
     on(b, [ui] { ui->RestartGame(); });
     made.restart = face(b);
-    made.playBest = Text(e, ui->realGameGamePlayPanelObj, "Best", {0.5f, 1}, {0, -262}, 52, "BEST 0",
-                         Palette::textMuted, 600);
+    made.playBest =
+        Text(e, ui->realGameGamePlayPanelObj, "Best", {0.5f, 1}, {0, -262}, 52, "BEST 0", Palette::textMuted, 600);
     ui->tutorialGameGamePlayPanelObj = Fill(e, play, "Tutorial");
     Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "", light, 980);
 

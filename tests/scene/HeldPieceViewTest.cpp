@@ -48,9 +48,7 @@ TEST_F(HeldPieceViewTest, EachCubeShowsOverItsShadowAtTheCornersAndTheMiddleOfTh
         const float tolerance = std::max(4.f, 0.1f * perUnit);
         Pointer ptr{engine()};
         ptr.DownOn(piece);
-        const struct {
-            int row, column;
-        } origins[] = {{0, 0}, {0, 8 - P}, {8 - Q, 0}, {8 - Q, 8 - P}, {3, 3}};
+        const struct { int row, column; } origins[] = {{0, 0}, {0, 8 - P}, {8 - Q, 0}, {8 - Q, 8 - P}, {3, 3}};
         for (auto o : origins)
             // Anywhere inside the origin cell's reach, not only its middle.
             for (float dx : {-0.55f, 0.2f, 0.85f})
@@ -63,8 +61,8 @@ TEST_F(HeldPieceViewTest, EachCubeShowsOverItsShadowAtTheCornersAndTheMiddleOfTh
                             if (!m[size_t(a)][size_t(b)]) continue;
                             const int row = o.row + b, column = o.column + a;
                             SceneObject* shadow = gp().shadowBoard[size_t(row)][size_t(column)];
-                            ASSERT_TRUE(shadow->ActiveInHierarchy()) << shape << ": no shadow on (" << row << ", "
-                                                                      << column << ")";
+                            ASSERT_TRUE(shadow->ActiveInHierarchy())
+                                << shape << ": no shadow on (" << row << ", " << column << ")";
                             Vec2 cube = Drawn(piece.GetChild(child++)), under = Pixel(shadow->WorldPosition());
                             EXPECT_LE(std::hypot(cube.x - under.x, cube.y - under.y), tolerance)
                                 << shape << ": origin (" << o.row << ", " << o.column << "), pointer offset (" << dx

@@ -23,9 +23,9 @@ TEST_F(PlayPanelWordsTest, TheBestScoreShowsUnderTheScoreGroupedInThousands) {
     const struct {
         int best;
         const char* shown;
-    } cases[] = {{0, "BEST 0"},         {7, "BEST 7"},         {999, "BEST 999"},
-                 {1000, "BEST 1,000"},  {1204, "BEST 1,204"},  {98765, "BEST 98,765"},
-                 {1234567, "BEST 1,234,567"}, {2147483647, "BEST 2,147,483,647"}};
+    } cases[] = {
+        {0, "BEST 0"},        {7, "BEST 7"},          {999, "BEST 999"},           {1000, "BEST 1,000"},
+        {1204, "BEST 1,204"}, {98765, "BEST 98,765"}, {1234567, "BEST 1,234,567"}, {2147483647, "BEST 2,147,483,647"}};
     for (auto c : cases) {
         std::string s;
         PlayBest::Caption(c.best, s);

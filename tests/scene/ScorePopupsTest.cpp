@@ -46,8 +46,7 @@ protected:
             for (int c = 0; c < 8; ++c) {
                 bool in = std::find(rows.begin(), rows.end(), r) != rows.end() ||
                           std::find(columns.begin(), columns.end(), c) != columns.end();
-                if (in && std::find(except.begin(), except.end(), std::pair{r, c}) == except.end())
-                    v.push_back({r, c});
+                if (in && std::find(except.begin(), except.end(), std::pair{r, c}) == except.end()) v.push_back({r, c});
             }
         return v;
     }
@@ -89,13 +88,33 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
          {{3, 0}, {3, 1}, {3, 2}, {3, 3}},
          row3,
          {"+4", "+8"}},
-        {"a cube that completes row 3 and column 5", crossing, BlockType::B1, 0, 3, 5, {{3, 5}}, both,
+        {"a cube that completes row 3 and column 5",
+         crossing,
+         BlockType::B1,
+         0,
+         3,
+         5,
+         {{3, 5}},
+         both,
          {"+1", "+16", "Great!"}},
-        {"a bar of two that completes row 3 and columns 5 and 6", Lines({3}, {5, 6}, {{3, 5}, {3, 6}}), BlockType::B2,
-         1, 3, 5, {{3, 5}, {3, 6}}, Lines({3}, {5, 6}, {}), {"+2", "+24", "Excellent!"}},
+        {"a bar of two that completes row 3 and columns 5 and 6",
+         Lines({3}, {5, 6}, {{3, 5}, {3, 6}}),
+         BlockType::B2,
+         1,
+         3,
+         5,
+         {{3, 5}, {3, 6}},
+         Lines({3}, {5, 6}, {}),
+         {"+2", "+24", "Excellent!"}},
         {"a square that completes rows 3 and 4 and columns 5 and 6",
-         Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}), BlockType::O, 0, 3, 5,
-         {{3, 5}, {3, 6}, {4, 5}, {4, 6}}, Lines({3, 4}, {5, 6}, {}), {"+4", "+32", "Amazing!"}},
+         Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}),
+         BlockType::O,
+         0,
+         3,
+         5,
+         {{3, 5}, {3, 6}, {4, 5}, {4, 6}},
+         Lines({3, 4}, {5, 6}, {}),
+         {"+4", "+32", "Amazing!"}},
         {"an upright bar that completes column 7",
          [] {
              Cells v;
