@@ -22,8 +22,8 @@
 #include "scene/NewBestRibbon.h"
 #include "scene/NoMoreMoves.h"
 #include "scene/Palette.h"
-#include "scene/PlayBest.h"
 #include "scene/Panels.h"
+#include "scene/PlayBest.h"
 #include "scene/ScorePopups.h"
 #include "scene/ServiceOverlay.h"
 #include "scene/ThemeScene.h"
@@ -298,7 +298,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     landscape->canvas = canvas;
     landscape->gamePlay = gp;
     landscape->portraitLookAt = lookAt;
-    landscape->portraitQueue = gp->blockQ->localPosition;
+    landscape->tilt = kTilt;
     auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) return;
@@ -311,7 +311,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     hudPart(&panels.home->gameObject(), 640);
     hudPart(panels.ui->tutorialGameGamePlayPanelObj->GetChild(0), 330, {520, 300});
     hudPart(&panels.ui->gamePlayScoreText->gameObject(), 100, {520, 182});
-    hudPart(&panels.playBest->gameObject(), -30, {520, 64});
+    hudPart(&panels.playBest->gameObject(), -60, {520, 130});  // a long best wraps under its word
     hudPart(&panels.restart->gameObject(), -640);
     auto moved = [landscape](SceneObject* o, Vec2 at) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
@@ -322,7 +322,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // landscape panel has room.
     for (size_t i = 0; i < themeManager->themeButtons.size(); ++i)
         moved(&themeManager->themeButtons[i]->gameObject(), {-750.f + 500.f * float(i), -130});
-    moved(ribbon->ribbon, {700, 610});
+    moved(ribbon->ribbon, {780, 610});
 
     e.CreateObject("LeaderBoard")->AddComponent<LeaderBoard>();
     e.CreateObject("RemotConfig")->AddComponent<RemotConfig>();

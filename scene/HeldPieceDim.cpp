@@ -1,5 +1,7 @@
 #include "scene/HeldPieceDim.h"
 
+#include <algorithm>
+
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "platform/MeshRenderer.h"
@@ -8,6 +10,10 @@
 bool HeldPieceDim::Dims(const SceneObject& piece) {
     BlockMoveMent* held = BlockMoveMent::curentBlockMoveMent;
     if (!held || &held->gameObject() != &piece || !held->blockSeter) return false;
+    // Held back by the drag's limits, it is drawn away from the board, under the finger.
+    const Vec3 p = held->pointerPoint;
+    if (p.x < -0.5f || p.x > std::max(-0.5f, held->maxX) || p.z < -7.f || p.z > std::max(-7.f, held->maxZ))
+        return false;
     // The same test the drag makes before it shows the landing shadow.
     const Vec3 at = piece.WorldPosition();
     if (!held->InDropWindow(at)) return false;

@@ -39,6 +39,12 @@ void HeldPieceView::Unlight() {
 
 void HeldPieceView::Update() {
     if (!gamePlay) return;
+    // The board's cubes stand 1.6 apart from row to row and its tiles and shadows 1.65: each
+    // cube is drawn on its tile, so that a piece lands where it was shown and the rows line up
+    // from whatever side the camera looks.
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (auto* mr = RendererOf(gamePlay->CubeOf(r, c))) mr->drawOffset.z = (1.65f - 1.6f) * float(r);
     BlockMoveMent* move = BlockMoveMent::curentBlockMoveMent;
     SceneObject* piece = move && move->blockSeter && move->blockSeter->blockArray ? &move->gameObject() : nullptr;
     // A piece let go is drawn where it is again, in the queue or gone.

@@ -9,26 +9,36 @@
 #include "platform/Ui.h"
 
 namespace {
-// The board's reach on the ground (its tiles' outer edges) and its cubes' height.
+// The board's reach (its tiles' outer edges, their bottoms and its cubes' tops) and the queue's
+// (its three slots and the widest pieces in them, as the queue shows them).
 constexpr float kBoardLeft = -0.9f, kBoardRight = 11.4f, kBoardNear = -0.9f, kBoardFar = 12.45f;
 constexpr float kCubeTop = 1.3f, kTileBottom = -0.24f;
-// Landscape columns, in world units: the score's, the gap to the board, the gap to the queue,
-// the queue's and the margin after it.
-constexpr float kHudColumn = 4.8f, kHudGap = 0.6f, kQueueGap = 1.2f, kQueueColumn = 5.4f, kMargin = 0.9f;
-// The queue's slots lie along its x; turned a quarter, they stand one above the other, the
-// first on top.
-const Quat kQueueTurn = Quat::Euler(0, 90, 0);
+constexpr float kQueueLeft = -1.0f, kQueueRight = 11.5f, kQueueNear = -7.1f, kQueueFar = -3.1f;
+// Landscape columns across the screen, in world units: the score's, its gap to the board, and
+// the margin after the queue.
+constexpr float kHudColumn = 3.6f, kHudGap = 0.3f, kMargin = 0.5f;
+
+struct Span {
+    float lo = 1e9f, hi = -1e9f;
+    void Add(float v) { lo = std::min(lo, v), hi = std::max(hi, v); }
+};
+// A box's reach along an axis.
+Span Along(Vec3 axis, float x0, float x1, float y0, float y1, float z0, float z1) {
+    Span s;
+    for (float x : {x0, x1})
+        for (float y : {y0, y1})
+            for (float z : {z0, z1}) s.Add(Dot(Vec3{x, y, z}, axis));
+    return s;
+}
 }  // namespace
 
 void LandscapeLayout::Update() {
     const Vec2 screen = engine().ScreenSize();
-    if (screen.x != screen_.x || screen.y != screen_.y) Apply(screen);
-    if (!landscape_ || !gamePlay) return;
-    // The pieces keep their own upright look in the turned queue: a piece made since the last
-    // frame gets it before it is drawn grown.
-    const Quat upright = kQueueTurn.Inverse();
-    for (SceneObject* piece : gamePlay->blockQList)
-        if (piece && !piece->IsDestroyed()) piece->localRotation = upright;
+    const bool tutorial = gamePlay && gamePlay->gameType == GameType::Tutorial;
+    if (screen.x != screen_.x || screen.y != screen_.y || tutorial != tutorial_) {
+        tutorial_ = tutorial;
+        Apply(screen);
+    }
 }
 
 void LandscapeLayout::Apply(Vec2 screen) {
@@ -36,19 +46,12 @@ void LandscapeLayout::Apply(Vec2 screen) {
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     landscape_ = aspect >= kAspect;
     if (canvas) canvas->minimumHeight = landscape_ ? kCanvasHeight : 0;
-    SceneObject* queue = gamePlay ? gamePlay->blockQ : nullptr;
     if (!landscape_) {
         if (camera) {
             camera->framedHalfHeight = 0;
+            camera->gameObject().localRotation = Quat::Euler(tilt, 0, 0);
             camera->gameObject().localPosition = portraitLookAt - camera->Forward() * 40.f;
         }
-        if (queue) {
-            queue->localPosition = portraitQueue;
-            queue->localRotation = Quat::Identity();
-        }
-        if (gamePlay)
-            for (SceneObject* piece : gamePlay->blockQList)
-                if (piece) piece->localRotation = Quat::Identity();
         for (HudPart& h : hud) {
             h.rect->anchorMin = h.rect->anchorMax = h.anchor;
             h.rect->anchoredPosition = h.position;
@@ -63,31 +66,34 @@ void LandscapeLayout::Apply(Vec2 screen) {
         return;
     }
     if (!camera) return;
-    // The board's height on the screen, from its near bottom edge to its far cubes' tops.
-    const Vec3 forward = camera->Forward();  // down at the tilt: (0, -sin, cos)
-    const float s = -forward.y, c = forward.z;
-    const float low = kTileBottom * c + kBoardNear * s, high = kCubeTop * c + kBoardFar * s;
-    const float width = kHudColumn + kHudGap + (kBoardRight - kBoardLeft) + kQueueGap + kQueueColumn + kMargin;
-    const float half = std::max((high - low) * 0.5f / kBoardShare, width * 0.5f / aspect);
+    // Turned a quarter about the vertical, the camera sees the queue, which lies in front of the
+    // board, beside it; the board's columns run across the screen. The side is the one that
+    // puts the queue on the right.
+    // The tutorial's words speak of vertical and horizontal lines: it keeps the board upright,
+    // the queue under it.
+    SceneObject& eye = camera->gameObject();
+    eye.localRotation = Quat::Euler(tilt, tutorial_ ? 0.f : 90.f, 0);
+    if (!tutorial_ && Dot(Vec3{0, 0, -1}, camera->Right()) < 0) eye.localRotation = Quat::Euler(tilt, -90, 0);
+    const Vec3 right = camera->Right(), up = camera->Up(), forward = camera->Forward();
+    const Span boardAcross = Along(right, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span boardUp = Along(up, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span queueAcross = Along(right, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const Span queueUp = Along(up, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const float reach = std::max(boardAcross.hi, queueAcross.hi) - std::min(boardAcross.lo, queueAcross.lo);
+    const float width = kHudColumn + kHudGap + reach + kMargin;
+    const float tall = std::max(boardUp.hi, queueUp.hi) - std::min(boardUp.lo, queueUp.lo);
+    const float half =
+        std::max({(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, tall * 0.5f / 0.98f, width * 0.5f / aspect});
     camera->framedHalfHeight = half;
     // The columns side by side, the spare width shared on both sides.
     const float spare = 2 * half * aspect - width;
-    const float left = kBoardLeft - kHudGap - kHudColumn - spare * 0.5f;
-    hudX_ = left + spare * 0.5f + kHudColumn * 0.5f;
-    const float centreX = left + half * aspect;
-    // Up on the screen is y cos + z sin: the ground point at the board's middle height.
-    const Vec3 lookAt{centreX, 0, (low + high) * 0.5f / s};
-    camera->gameObject().localPosition = lookAt - camera->Forward() * 40.f;
-    if (queue) {
-        // The slots at -4, 0.25 and 4.5 along the queue's x come out 8.5 apart, around its
-        // middle a little off the queue's place; a queued piece stands half a cube off its own.
-        const float queueX = kBoardRight + kQueueGap + kQueueColumn * 0.5f + 0.5f;
-        const float queueZ = (kBoardNear + kBoardFar) * 0.5f + 0.25f + 0.5f;
-        queue->localPosition = {queueX, 0, queueZ};
-        queue->localRotation = kQueueTurn;
-    }
+    const float left = std::min(boardAcross.lo, queueAcross.lo) - kHudGap - kHudColumn - spare * 0.5f;
+    const float acrossMiddle = left + half * aspect, upMiddle = (boardUp.lo + boardUp.hi) * 0.5f;
+    const Vec3 boardMiddle{(kBoardLeft + kBoardRight) * 0.5f, 0, (kBoardNear + kBoardFar) * 0.5f};
+    eye.localPosition = right * acrossMiddle + up * upMiddle + forward * (Dot(boardMiddle, forward) - 40.f);
     // The score column: its parts over the column's middle, at their heights on the canvas.
-    const Vec2 column = camera->WorldToScreenPoint({hudX_, 0, lookAt.z}, screen);
+    const Vec3 hudMiddle = right * (left + spare * 0.5f + kHudColumn * 0.5f) + up * upMiddle;
+    const Vec2 column = camera->WorldToScreenPoint(hudMiddle, screen);
     const Vec2 middle = canvas ? PixelToCanvas(*canvas, column, screen) - canvas->Rect(screen).Center() : Vec2{};
     // No wider than the column, so that nothing of it reaches over the board.
     const float columnWidth =

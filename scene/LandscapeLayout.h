@@ -12,9 +12,9 @@ class RectTransform;
 
 // A landscape screen shows the board as large as the height allows, the queue in a column
 // beside it and the score, the best and the buttons in a column on its other side; its
-// interface is drawn larger, as a phone held sideways needs. A portrait screen keeps the
-// scene's own layout. Only where things are drawn moves: the queue's slots, its pieces and
-// every rule stay as they are.
+// interface is drawn larger, as a phone held sideways needs. The camera turns for it, nothing
+// of the world moves: the queue, its pieces and every rule stay as they are. A portrait screen
+// keeps the scene's own layout.
 class LandscapeLayout : public ComponentOf<LandscapeLayout> {
 public:
     // Wider than this (width over height) is landscape.
@@ -35,15 +35,15 @@ public:
     Canvas* canvas = nullptr;
     GamePlay* gamePlay = nullptr;
     Vec3 portraitLookAt;
-    Vec3 portraitQueue;
+    float tilt = 60;  // the camera's, in degrees down from the horizon
     // The score column's parts, placed by x in world units (the column's middle, from the
     // camera) and y in canvas units from the canvas's middle.
     struct HudPart {
         RectTransform* rect = nullptr;
         float y = 0;
-        Vec2 size;  // landscape size; zero: its own
+        Vec2 size;                       // landscape size; zero: its own
         Vec2 anchor, position, ownSize;  // portrait
-        Label* wraps = nullptr;  // a label that wraps in the column rather than shrinking
+        Label* wraps = nullptr;          // a label that wraps in the column rather than shrinking
         float ownMinScale = 0;
     };
     std::vector<HudPart> hud;
@@ -56,6 +56,6 @@ public:
 private:
     Vec2 screen_{-1, -1};
     bool landscape_ = false;
-    float hudX_ = 0;  // world x of the score column's middle
+    bool tutorial_ = false;
     void Apply(Vec2 screen);
 };

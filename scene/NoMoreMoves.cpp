@@ -46,19 +46,16 @@ void NoMoreMoves::Update() {
         Hide();
         return;
     }
-    if (shownFor_ < 0) {
-        shownFor_ = 0;
-        banner->SetActive(true);
-    } else {
-        shownFor_ += engine().deltaTime;
-    }
+    shownFor_ = shownFor_ < 0 ? 0 : shownFor_ + engine().deltaTime;
+    if (shownFor_ < kWait) return;
+    banner->SetActive(true);
     // Over the middle of the board as the camera shows it.
     if (Camera* camera = engine().mainCamera; camera && canvas) {
         const Vec2 screen = engine().ScreenSize();
         const Vec2 at = PixelToCanvas(*canvas, camera->WorldToScreenPoint({5.25f, 1.3f, 5.75f}, screen), screen);
         if (auto* rt = banner->GetComponent<RectTransform>()) rt->anchoredPosition = at - canvas->Rect(screen).Center();
     }
-    const float a = std::clamp(shownFor_ / kFadeIn, 0.f, 1.f);
+    const float a = std::clamp((shownFor_ - kWait) / kFadeIn, 0.f, 1.f);
     band->color.a = a;
     words->color.a = a;
 }

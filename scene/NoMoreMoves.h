@@ -7,13 +7,14 @@ class GamePlay;
 class Image;
 class Label;
 
-// "No more moves" over the board from the moment the game ends until the game-over panel takes
-// the screen, fading in over its first fifth of a second: the two quiet seconds say why. A band
+// "No more moves" over the board from the end of a game until the game-over panel takes the
+// screen: the two quiet seconds say why. It waits until the last move's points have risen
+// (they stand over the board too), then fades in over a fifth of a second. A band
 // in the theme's accent with the words in its background, as the ribbon of a new best. Lives on
 // the game-play panel.
 class NoMoreMoves : public ComponentOf<NoMoreMoves> {
 public:
-    static constexpr float kFadeIn = 0.2f;
+    static constexpr float kWait = 0.45f, kFadeIn = 0.2f;
     GamePlay* gamePlay = nullptr;
     Canvas* canvas = nullptr;
     SceneObject* banner = nullptr;

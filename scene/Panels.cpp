@@ -206,14 +206,15 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
     } toggles[] = {{"Music", &s.musicIcon, &made.music},
                    {"Sound", &s.soundIcon, &made.sound},
                    {"Vibrate", &s.vibrateIcon, &made.vibrate}};
-    float y = -390;
+    // Big enough for a thumb on a phone held sideways, where the canvas is drawn smallest.
+    float y = -375;
     for (auto& toggle : toggles) {
         SceneObject* t =
-            MakeButton(e, home, toggle.name, kCentre, {kRowX[0], y}, {140, 140}, s.smallButton, *toggle.icon, light);
+            MakeButton(e, home, toggle.name, kCentre, {kRowX[0], y}, {176, 176}, s.smallButton, *toggle.icon, light);
         t->SetActive(false);
         ui->settingButtons.push_back(t);
         *toggle.made = t->GetComponent<Button>();
-        y += 150;
+        y += 186;
     }
 
     // Theme: opened over the home panel; its content slides in from the right.
@@ -242,8 +243,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
                    s.restartIcon, light);
     on(b, [ui] { ui->RestartGame(); });
     made.restart = face(b);
-    made.playBest = Text(e, ui->realGameGamePlayPanelObj, "Best", {0.5f, 1}, {0, -262}, 52, "BEST 0",
-                         Palette::textMuted, 600);
+    made.playBest =
+        Text(e, ui->realGameGamePlayPanelObj, "Best", {0.5f, 1}, {0, -262}, 52, "BEST 0", Palette::textMuted, 600);
     ui->tutorialGameGamePlayPanelObj = Fill(e, play, "Tutorial");
     Text(e, ui->tutorialGameGamePlayPanelObj, "Message", {0.5f, 1}, {0, -330}, 60, "", light, 980);
 

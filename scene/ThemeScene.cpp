@@ -52,7 +52,9 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
     const struct {
         const char* name;
         Vec2 pos;
-    } corners[] = {{"LeftDown", {-52.5f, -52.5f}}, {"LeftTop", {-52.5f, 52.5f}}, {"RightTop", {52.5f, 52.5f}},
+    } corners[] = {{"LeftDown", {-52.5f, -52.5f}},
+                   {"LeftTop", {-52.5f, 52.5f}},
+                   {"RightTop", {52.5f, 52.5f}},
                    {"RightDown", {52.5f, -52.5f}}};
     for (auto& c : corners) {
         auto* img = AnchoredRect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {105, 105})->AddComponent<Image>();

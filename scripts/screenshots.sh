@@ -3,9 +3,10 @@
 #   scripts/screenshots.sh             the README's, from the scripts in docs/screenshots/,
 #                                      into docs/screenshots/
 #   scripts/screenshots.sh feel NAME   the look and feel of a game (home, a held piece, a clear
-#                                      in mid-burst, a game over on a new best) at 540x960,
-#                                      1920x1080 and a 390x844 phone at device scale 3
-#                                      (1170x2532 pixels), from docs/screenshots/feel/feel.play, into
+#                                      in mid-burst, no more moves, a game over on a new best)
+#                                      at 540x960, 1920x1080 and a 390x844 phone at device
+#                                      scale 3 (1170x2532 pixels), from
+#                                      docs/screenshots/feel/feel.play, into
 #                                      docs/screenshots/NAME/ (e.g. before, after)
 set -euo pipefail
 cd "$(dirname "$0")/.."

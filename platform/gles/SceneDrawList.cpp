@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
@@ -104,6 +105,7 @@ void SceneDrawList::Collect(const Engine& engine) {
     for (auto& list : opaque) list.clear();
     translucent.clear();
     shadows.clear();
+    forward_ = engine.mainCamera ? engine.mainCamera->Forward() : Vec3{0, 0, 1};
     for (auto& root : engine.roots()) Visit(*root, kIdentity);
 }
 
@@ -143,7 +145,22 @@ void SceneDrawList::Visit(const SceneObject& obj, const float* parent) {
             const bool transparent = mr->transparent || color.a < 1;
             float occlusion = 0;
             if (mr->castsShadow && !transparent) {
-                Shadow s = ShadowOf(world, occlusion);
+                float from[16];
+                std::memcpy(from, world, sizeof from);
+                // Drawn elsewhere, its shadow goes with it: a resting one's under where it is
+                // drawn; a floating one's on the ground it shows over, straight behind it along
+                // the line of sight.
+                if (mr->drawOffset != Vec3{}) {
+                    from[12] += mr->drawOffset.x;
+                    from[14] += mr->drawOffset.z;
+                    const float hy = 0.5f * (std::fabs(world[1]) + std::fabs(world[5]) + std::fabs(world[9]));
+                    if (world[13] - hy - kGround > kLiftFade && forward_.y < -1e-4f) {
+                        const float t = (world[13] + mr->drawOffset.y - kGround) / -forward_.y;
+                        from[12] += forward_.x * t;
+                        from[14] += forward_.z * t;
+                    }
+                }
+                Shadow s = ShadowOf(from, occlusion);
                 if (s.opacity > 0) shadows.push_back(s);
             }
             if (mr->drawOffset == Vec3{}) {

@@ -59,5 +59,6 @@ public:
 
 private:
     void Visit(const SceneObject& obj, const float* parent);
+    Vec3 forward_{0, 0, 1};  // the main camera's line of sight
     void Add(Mesh mesh, bool transparent, const float* model, Color color, float occlusion);
 };

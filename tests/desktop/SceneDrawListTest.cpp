@@ -1,5 +1,6 @@
 // What the renderer draws of the real scene, gathered headless: the soft shadows of the cubes
-// and of a held piece, and the dimmed colours of a held piece where it does not fit.
+// and of a held piece (on the ground it shows over), and the dimmed colours of a held piece
+// where it does not fit.
 #ifdef TESSALINE_HAS_DESKTOP
 #include <gtest/gtest.h>
 
@@ -45,13 +46,18 @@ protected:
     static Vec3 DrawnAt(const SceneObject& cube) {
         return cube.WorldPosition() + cube.GetComponent<MeshRenderer>()->drawOffset;
     }
+    // The ground a cube shows over: straight behind where it is drawn, along the line of sight.
+    Vec3 GroundBehind(const SceneObject& cube) {
+        const Vec3 d = DrawnAt(cube), f = engine().mainCamera->Forward();
+        return d + f * (d.y / -f.y);
+    }
     static std::string At(Vec3 p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
     }
     SceneDrawList list;
 };
 
-TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsStraightDownAndFollowsIt) {
+TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsOnTheGroundItShowsOverAndFollowsIt) {
     SceneObject& piece = *gp().blockQList.front();
     Pointer p{engine()};
     p.DownOn(piece);
@@ -62,8 +68,8 @@ TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsStraightDownAndFollowsIt) {
         const Vec3 first = piece.GetChild(0)->WorldPosition();
         for (auto& cube : piece.children()) {
             const Vec3 c = cube->WorldPosition();
-            const Shadow* s = ShadowUnder(c, 1e-3f);
-            ASSERT_NE(s, nullptr) << "no shadow straight under the held cube at " << At(c);
+            const Shadow* s = ShadowUnder(GroundBehind(*cube), 1e-3f);
+            ASSERT_NE(s, nullptr) << "no shadow on the ground behind the held cube at " << At(c);
             EXPECT_NEAR(s->center[1], SceneDrawList::kGround, 0.01f) << "a held cube's shadow off the ground";
             // A floating cube's shadow: wider than the cube and fainter than a resting one's.
             EXPECT_GT(s->half[0] + s->soft, cube->LossyScale().x * 0.5f);
@@ -80,7 +86,7 @@ TEST_F(SceneDrawListTest, AHeldPiecesShadowFallsStraightDownAndFollowsIt) {
     // The queued pieces rest on the ground: their shadows are darker, lean away from the light
     // and darken their feet.
     const Vec3 light = SceneDrawList::LightDirection();
-    const Shadow* held = ShadowUnder(piece.GetChild(0)->WorldPosition(), 1e-3f);
+    const Shadow* held = ShadowUnder(GroundBehind(*piece.GetChild(0)), 1e-3f);
     ASSERT_NE(held, nullptr);
     for (SceneObject* queued : gp().blockQList) {
         if (queued == &piece) continue;

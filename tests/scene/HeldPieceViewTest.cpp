@@ -48,9 +48,7 @@ TEST_F(HeldPieceViewTest, EachCubeShowsOverItsShadowAtTheCornersAndTheMiddleOfTh
         const float tolerance = std::max(4.f, 0.1f * perUnit);
         Pointer ptr{engine()};
         ptr.DownOn(piece);
-        const struct {
-            int row, column;
-        } origins[] = {{0, 0}, {0, 8 - P}, {8 - Q, 0}, {8 - Q, 8 - P}, {3, 3}};
+        const struct { int row, column; } origins[] = {{0, 0}, {0, 8 - P}, {8 - Q, 0}, {8 - Q, 8 - P}, {3, 3}};
         for (auto o : origins)
             // Anywhere inside the origin cell's reach, not only its middle.
             for (float dx : {-0.55f, 0.2f, 0.85f})
@@ -63,8 +61,8 @@ TEST_F(HeldPieceViewTest, EachCubeShowsOverItsShadowAtTheCornersAndTheMiddleOfTh
                             if (!m[size_t(a)][size_t(b)]) continue;
                             const int row = o.row + b, column = o.column + a;
                             SceneObject* shadow = gp().shadowBoard[size_t(row)][size_t(column)];
-                            ASSERT_TRUE(shadow->ActiveInHierarchy()) << shape << ": no shadow on (" << row << ", "
-                                                                      << column << ")";
+                            ASSERT_TRUE(shadow->ActiveInHierarchy())
+                                << shape << ": no shadow on (" << row << ", " << column << ")";
                             Vec2 cube = Drawn(piece.GetChild(child++)), under = Pixel(shadow->WorldPosition());
                             EXPECT_LE(std::hypot(cube.x - under.x, cube.y - under.y), tolerance)
                                 << shape << ": origin (" << o.row << ", " << o.column << "), pointer offset (" << dx
@@ -95,6 +93,31 @@ TEST_F(HeldPieceViewTest, OffTheBoardItFollowsTheFingerAndLetGoItIsDrawnWhereItI
     ptr.Up();
     Frames(1);
     for (auto& cube : piece.children()) EXPECT_EQ(Renderer(cube.get()).drawOffset, Vec3{}) << "back in the queue";
+}
+
+// On a landscape screen the camera turns so that the queue stands beside the board: a piece
+// taken from it is drawn ahead of the finger, lit, and a tap that lets it go at once sends it
+// back, as in portrait.
+TEST_F(HeldPieceViewTest, TakenFromBesideTheBoardItIsDrawnAheadOfTheFingerAndATapSendsItBack) {
+    SceneObject& piece = Setup({1280, 720});
+    const Camera& cam = *engine().mainCamera;
+    Pointer ptr{engine()};
+    ptr.DownOn(piece);
+    ASSERT_EQ(BlockMoveMent::curentBlockMoveMent, piece.GetComponent<BlockMoveMent>());
+    const Ray ray = cam.ScreenPointToRay(ptr.at, engine().ScreenSize());
+    const Vec3 finger = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    SceneObject* first = piece.GetChild(0);
+    const Vec2 drawn = Drawn(first), ahead = Pixel({finger.x, 0, finger.z + 2.0f});
+    EXPECT_LE(std::hypot(drawn.x - ahead.x, drawn.y - ahead.y), 2.f)
+        << "drawn at (" << drawn.x << ", " << drawn.y << "), the finger's point ahead at (" << ahead.x << ", "
+        << ahead.y << ")";
+    for (auto& cube : piece.children()) EXPECT_FALSE(Renderer(cube.get()).dimmed) << "dimmed off the board";
+    // Beside the board on the screen: right of every cell.
+    EXPECT_GT(ptr.at.x, Pixel({0, 0, -0.9f}).x);
+    ptr.Up();
+    EXPECT_EQ(piece.localPosition, piece.GetComponent<BlockMoveMent>()->startPos) << "a tap placed the piece";
+    for (auto& row : gp().gamePlayBoard)
+        for (int cell : row) EXPECT_EQ(cell, 0);
 }
 
 TEST_F(HeldPieceViewTest, TheLinesADropWouldCompleteGlowInTheAccentWhileItFits) {

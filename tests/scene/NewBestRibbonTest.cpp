@@ -52,7 +52,10 @@ TEST_F(NewBestRibbonTest, ShowsWithTheHighScoreSoundOnlyWhenTheBestWasBeaten) {
         {"the best equalled", {{"Tutorial", 1}, {"HighScore", 40}}, 40, "HitHighScoreSound", false},
         {"one point short of the best", {{"Tutorial", 1}, {"HighScore", 40}}, 39, "GoodJobSound", false},
         {"a first game of 0", {{"Tutorial", 1}}, 0, "HitHighScoreSound", false},
-        {"a new best with the sound off", {{"Tutorial", 1}, {"HighScore", 40}, {"Sound", 0}}, 55, "HitHighScoreSound",
+        {"a new best with the sound off",
+         {{"Tutorial", 1}, {"HighScore", 40}, {"Sound", 0}},
+         55,
+         "HitHighScoreSound",
          true},
     };
     for (const Case& c : cases) {

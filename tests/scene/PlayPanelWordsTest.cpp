@@ -23,9 +23,9 @@ TEST_F(PlayPanelWordsTest, TheBestScoreShowsUnderTheScoreGroupedInThousands) {
     const struct {
         int best;
         const char* shown;
-    } cases[] = {{0, "BEST 0"},         {7, "BEST 7"},         {999, "BEST 999"},
-                 {1000, "BEST 1,000"},  {1204, "BEST 1,204"},  {98765, "BEST 98,765"},
-                 {1234567, "BEST 1,234,567"}, {2147483647, "BEST 2,147,483,647"}};
+    } cases[] = {
+        {0, "BEST 0"},        {7, "BEST 7"},          {999, "BEST 999"},           {1000, "BEST 1,000"},
+        {1204, "BEST 1,204"}, {98765, "BEST 98,765"}, {1234567, "BEST 1,234,567"}, {2147483647, "BEST 2,147,483,647"}};
     for (auto c : cases) {
         std::string s;
         PlayBest::Caption(c.best, s);
@@ -59,8 +59,10 @@ TEST_F(PlayPanelWordsTest, NoMoreMovesShowsOverTheBoardFromTheEndUntilTheGameOve
     Frames(10);
     EXPECT_FALSE(Words().showing()) << "during play";
     EndGame();
-    // The check ran at the end of the frame; the words come with the next.
-    Frames(1);
+    // The last move's points rise first; then the words come.
+    const double ended = engine().time;
+    while (!Words().showing() && engine().time - ended < 2) Frames(1);
+    EXPECT_NEAR(engine().time - ended, NoMoreMoves::kWait, 0.05) << "the words came late, or over the points";
     ASSERT_TRUE(Words().showing());
     EXPECT_EQ(Text(Words().words), "No more moves");
     EXPECT_LT(Words().words->color.a, 0.2f) << "not faded in";

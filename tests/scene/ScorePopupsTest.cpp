@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/Camera.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Ui.h"
 #include "scene/ScorePopups.h"
 #include "tests/scene/FeelTest.h"
@@ -46,8 +47,7 @@ protected:
             for (int c = 0; c < 8; ++c) {
                 bool in = std::find(rows.begin(), rows.end(), r) != rows.end() ||
                           std::find(columns.begin(), columns.end(), c) != columns.end();
-                if (in && std::find(except.begin(), except.end(), std::pair{r, c}) == except.end())
-                    v.push_back({r, c});
+                if (in && std::find(except.begin(), except.end(), std::pair{r, c}) == except.end()) v.push_back({r, c});
             }
         return v;
     }
@@ -89,13 +89,33 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
          {{3, 0}, {3, 1}, {3, 2}, {3, 3}},
          row3,
          {"+4", "+8"}},
-        {"a cube that completes row 3 and column 5", crossing, BlockType::B1, 0, 3, 5, {{3, 5}}, both,
+        {"a cube that completes row 3 and column 5",
+         crossing,
+         BlockType::B1,
+         0,
+         3,
+         5,
+         {{3, 5}},
+         both,
          {"+1", "+16", "Great!"}},
-        {"a bar of two that completes row 3 and columns 5 and 6", Lines({3}, {5, 6}, {{3, 5}, {3, 6}}), BlockType::B2,
-         1, 3, 5, {{3, 5}, {3, 6}}, Lines({3}, {5, 6}, {}), {"+2", "+24", "Excellent!"}},
+        {"a bar of two that completes row 3 and columns 5 and 6",
+         Lines({3}, {5, 6}, {{3, 5}, {3, 6}}),
+         BlockType::B2,
+         1,
+         3,
+         5,
+         {{3, 5}, {3, 6}},
+         Lines({3}, {5, 6}, {}),
+         {"+2", "+24", "Excellent!"}},
         {"a square that completes rows 3 and 4 and columns 5 and 6",
-         Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}), BlockType::O, 0, 3, 5,
-         {{3, 5}, {3, 6}, {4, 5}, {4, 6}}, Lines({3, 4}, {5, 6}, {}), {"+4", "+32", "Amazing!"}},
+         Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}),
+         BlockType::O,
+         0,
+         3,
+         5,
+         {{3, 5}, {3, 6}, {4, 5}, {4, 6}},
+         Lines({3, 4}, {5, 6}, {}),
+         {"+4", "+32", "Amazing!"}},
         {"an upright bar that completes column 7",
          [] {
              Cells v;
@@ -173,6 +193,32 @@ TEST_F(ScorePopupsTest, APlacementsPointsRiseOverThePieceAndItsLinesPointsOverTh
         Seconds(0.5f);
         EXPECT_TRUE(Showing().empty()) << "points still shown a second after the move";
     }
+}
+
+// Several lines at once burst harder: a cleared cell throws more bits, and faster, the more
+// lines the move cleared; the points stay 8 a line.
+TEST_F(ScorePopupsTest, SeveralLinesAtOnceBurstHarder) {
+    struct Bursts {
+        size_t bits;
+        float speed;  // the fastest bit's
+    };
+    auto clear = [&](const Cells& filled, BlockType type, int index, int row, int column) {
+        Setup(filled);
+        SceneObject* piece = Piece(type, index, "piece", 0);
+        const int before = UIManager::I()->Score();
+        Pointer{engine()}.Place(*piece, row, column);
+        auto* fx = gp().blockBoard[size_t(row)][size_t(column)]->GetComponent<ParticleEffect>();
+        Bursts b{fx->particles.size(), 0};
+        for (const auto& p : fx->particles) b.speed = std::max(b.speed, std::hypot(p.velocity.x, p.velocity.z));
+        return std::pair{b, UIManager::I()->Score() - before};
+    };
+    auto [one, onePoints] = clear(Row(3, 0, 0), BlockType::B1, 0, 3, 0);
+    auto [four, fourPoints] = clear(Lines({3, 4}, {5, 6}, {{3, 5}, {3, 6}, {4, 5}, {4, 6}}), BlockType::O, 0, 3, 5);
+    ASSERT_GT(one.bits, 0u) << "no burst for one line";
+    EXPECT_GT(four.bits, one.bits) << "four lines burst with no more bits than one";
+    EXPECT_GT(four.speed, one.speed) << "four lines burst no faster than one";
+    EXPECT_EQ(onePoints, 1 + 8);
+    EXPECT_EQ(fourPoints, 4 + 4 * 8);
 }
 
 // In the accent of the theme the player chose, like the other accents of the interface.

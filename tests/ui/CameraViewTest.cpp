@@ -17,7 +17,7 @@ namespace {
 class CameraViewTest : public GameTest {};
 
 TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) {
-    const Vec2 shapes[] = {{540, 960},  {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024},
+    const Vec2 shapes[] = {{540, 960},   {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024},
                            {1000, 1000}, {1280, 720},  {844, 390},   {1024, 768},  {1170, 2532}};
     for (Vec2 screen : shapes) {
         const std::string shape = std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y));
@@ -52,8 +52,8 @@ TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) 
                     top = std::min(top, px.y), bottom = std::max(bottom, px.y);
                     left = std::min(left, px.x), right = std::max(right, px.x);
                 }
-        const bool apart = bottom < scoreTopLeft.y || top > scoreBottomRight.y || right < scoreTopLeft.x ||
-                           left > scoreBottomRight.x;
+        const bool apart =
+            bottom < scoreTopLeft.y || top > scoreBottomRight.y || right < scoreTopLeft.x || left > scoreBottomRight.x;
         EXPECT_TRUE(apart) << shape << ": the board (" << left << ", " << top << ") to (" << right << ", " << bottom
                            << ") reaches over the score (" << scoreTopLeft.x << ", " << scoreTopLeft.y << ") to ("
                            << scoreBottomRight.x << ", " << scoreBottomRight.y << ")";

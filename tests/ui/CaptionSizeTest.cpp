@@ -74,8 +74,8 @@ protected:
                     if (a.baseline != b.baseline)
                         out << what << ": a word broken across lines at '" << char(ch) << "'\n";
                     else if (ia.w > 0 && ib.w > 0 && gap > std::max(2.f, 0.3f * float(b.pixelSize)))
-                        out << what << ": a gap of " << gap << " pixels inside a word, before '" << char(ch)
-                            << "' at " << b.pixelSize << " pixels\n";
+                        out << what << ": a gap of " << gap << " pixels inside a word, before '" << char(ch) << "' at "
+                            << b.pixelSize << " pixels\n";
                 }
                 inWord = true;
                 ++at;
@@ -93,9 +93,9 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
         Vec2 size;
         bool supported;  // below that, words must still stay whole
     };
-    const Window windows[] = {{{360, 640}, true},   {{390, 844}, true},    {{540, 960}, true},  {{1170, 2532}, true},
-                              {{1080, 1920}, true}, {{844, 390}, true},    {{640, 360}, true},  {{1280, 720}, true},
-                              {{1920, 1080}, true}, {{1024, 768}, true},   {{1000, 1000}, true}, {{1280, 1024}, true},
+    const Window windows[] = {{{360, 640}, true},   {{390, 844}, true},  {{540, 960}, true},   {{1170, 2532}, true},
+                              {{1080, 1920}, true}, {{844, 390}, true},  {{640, 360}, true},   {{1280, 720}, true},
+                              {{1920, 1080}, true}, {{1024, 768}, true}, {{1000, 1000}, true}, {{1280, 1024}, true},
                               {{320, 240}, false}};
     std::string failures;
     for (const Window& w : windows) {
