@@ -19,9 +19,9 @@ struct UiRect {
 class Canvas : public ComponentOf<Canvas> {
 public:
     Vec2 referenceResolution{1080, 1920};
-    // Canvas units per pixel chosen so that the whole reference area fits on the screen.
+    // Canvas units per pixel chosen so that the whole reference area fits in the safe area.
     float ScaleFactor(Vec2 screen) const;
-    UiRect Rect(Vec2 screen) const;  // the whole screen in canvas units
+    UiRect Rect(Vec2 screen) const;  // the screen's safe area (Engine::safeArea) in canvas units
     int sortOrder = 0;
 };
 

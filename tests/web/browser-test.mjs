@@ -35,8 +35,8 @@ function watch(page) {
         // The game's own log writes its error lines as warnings (they are the game's, and its tests
         // check them); any other warning is the browser's, about the page.
         const ours = (m.location().url || '').endsWith('tessaline.js');
-        // With no GPU, Chromium copies a WebGL canvas back for the test's own screenshots and
-        // says so; that copy is the test's doing, not the page's.
+        // With no GPU, Chromium's compositor copies a WebGL canvas back to show it and says so:
+        // the browser's way of showing any WebGL page here, not the page's doing.
         const screenshot = /GL Driver Message .*GPU stall due to ReadPixels/.test(m.text());
         if ((m.type() === 'warn' || m.type() === 'warning') && !ours && !screenshot)
             problems.push(`console warning: ${m.text()}`);
@@ -128,6 +128,32 @@ function near(actual, expected, what, tolerance = 6) {
     assert.ok(!far, `${what}: expected about rgb(${expected}), found rgb(${actual})`);
 }
 
+// Pixels of the page's screenshot in the rows [from, to) that differ from `background`: the
+// first few, and how many.
+async function drawnIn(page, rows, background) {
+    const png = await page.screenshot({encoding: 'base64'});
+    return page.evaluate(async (png, rows, background) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + png;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d', {willReadFrequently: true});
+        g.drawImage(img, 0, 0);
+        const found = [];
+        let count = 0;
+        for (const [from, to] of rows) {
+            const data = g.getImageData(0, from, img.width, to - from).data;
+            for (let i = 0; i < data.length; i += 4) {
+                if (background.every((v, k) => Math.abs(data[i + k] - v) <= 6)) continue;
+                if (++count <= 5) found.push([(i / 4) % img.width, from + Math.floor(i / 4 / img.width)]);
+            }
+        }
+        return {count, found};
+    }, png, rows, background);
+}
+
 const filled = (s) => s.board.join('').split('').filter((c) => c !== '0').length;
 // Where the held piece must be dragged so that its first cell lands on (row, column): the
 // held piece floats at (X, 2, Z + 2.2) over the pointer's ground point.
@@ -144,7 +170,8 @@ async function placeFirstPiece(page, gesture, places) {
         const after = await until(page, 'the piece let go', (s) => s.held === null);
         await new Promise((r) => setTimeout(r, 600));  // the drop's tween and the queue's refill
         const settled = await state(page);
-        if (filled(settled) > filled(before)) return {before, after: settled};
+        // Placed: it scored (a clear may leave fewer cells filled than before).
+        if (settled.score > before.score) return {before, after: settled};
         assert.equal(after.held, null);
     }
     assert.fail(`the piece ${piece} fitted none of ${JSON.stringify(places)}`);
@@ -314,7 +341,7 @@ try {
         for (let r = 0; r < 8; r += 3)
             for (let c = 0; c < 8; c += 3) places.push([r, c]);
         const {before, after} = await placeFirstPiece(page, touchDrag, places);
-        assert.ok(filled(after) > filled(before), JSON.stringify(after.board));
+        assert.ok(after.score > before.score, JSON.stringify(after.board));
         // Whatever the game logged is on the console by the end of the command that reads the
         // log; its messages may reach us a moment after the command's answer.
         const logged = await run(page, 'log');
@@ -370,7 +397,7 @@ try {
             for (let r = 0; r < 8; r += 2)
                 for (let c = 0; c < 8; c += 2) places.push([r, c]);
             const {after} = await placeFirstPiece(page, touchDrag, places);
-            assert.ok(filled(after) > filled(game));
+            assert.ok(after.score > game.score);
             await open(page);  // offline again: the page goes away (the game saves) and comes back
             const back = await clickPlay(page);
             assert.deepEqual(back.board, after.board, 'the board after an offline reload');
@@ -413,9 +440,7 @@ try {
                 await other.evaluate(() => ({same: window.sameDocument === true, build: window.siteBuild || 1})),
                 {same: true, build: 1});
             assert.ok(showing('GamePlayPanel')(await state(other)), 'the game goes on');
-            const before = filled(await state(other));
-            const {after} = await placeFirstPiece(other, touchDrag, [[0, 0], [3, 3], [5, 0], [0, 5], [5, 5]]);
-            assert.ok(filled(after) > before);
+            await placeFirstPiece(other, touchDrag, [[0, 0], [3, 3], [5, 0], [0, 5], [5, 5]]);
             // The next start takes it, and the old cache goes.
             await open(other, copy.url);
             const now = await offlineReady(other);
@@ -426,6 +451,83 @@ try {
             await other.close();
             await copy.close();
             fs.rmSync(dir, {recursive: true, force: true});
+        }
+    });
+
+    await step('a WebGL context lost mid-game: the game saves, and once restored draws the same and goes on', async () => {
+        await until(page, 'a game with nothing held', (s) => showing('GamePlayPanel')(s) && s.held === null);
+        await new Promise((r) => setTimeout(r, 800));  // every tween settled
+        await frames(page);
+        const before = await page.screenshot();
+        const stored = await page.evaluate(() => window.tessaline.flushed);
+        await run(page, 'log');  // from here on
+        await page.evaluate(() => {
+            window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+            window.loseContext.loseContext();
+        });
+        // The game saved as it paused; frames go on without drawing.
+        await page.waitForFunction((n) => window.tessaline.flushed > n, {timeout: 10000, polling: 100}, stored);
+        await frames(page);
+        assert.ok(await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost()));
+        await page.evaluate(() => window.loseContext.restoreContext());
+        await page.waitForFunction(
+            () => !document.getElementById('canvas').getContext('webgl2').isContextLost(), {timeout: 10000, polling: 50});
+        await frames(page);
+        await frames(page);
+        const logged = await run(page, 'log');
+        assert.ok(logged.includes('info: WebGL context lost') && logged.includes('info: WebGL context restored'),
+                  JSON.stringify(logged.filter((l) => l.includes('WebGL'))));
+        const after = await page.screenshot();
+        assert.ok(before.equals(after), 'the screen after the context came back differs from the one before');
+        const places = [];
+        for (let r = 0; r < 8; r += 2)
+            for (let c = 1; c < 8; c += 2) places.push([r, c]);
+        await placeFirstPiece(page, touchDrag, places);
+    });
+
+    await step('a phone with a notch and a home indicator: nothing of the game lies under them', async () => {
+        const phone = await browser.newPage();
+        watch(phone);
+        const screen = {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+        const insets = {top: 47, bottom: 34};
+        try {
+            await phone.setViewport(screen);
+            const cdp = await phone.createCDPSession();
+            await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+            await open(phone);
+            const seen = await phone.evaluate(() => {
+                const s = getComputedStyle(document.getElementById('safe'));
+                return [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)];
+            });
+            assert.deepEqual(seen, [insets.top, insets.bottom], 'the insets the page reads');
+            const r = screen.deviceScaleFactor;
+            const strips = [[0, insets.top * r], [(screen.height - insets.bottom) * r, screen.height * r]];
+            const background = (await pixels(phone, [[screen.width * r / 2, 2]]))[0];
+            const clear = async (what) => {
+                const drawn = await drawnIn(phone, strips, background);
+                assert.equal(drawn.count, 0, `${what}: drawn under an inset at ${JSON.stringify(drawn.found)}`);
+            };
+            await clear('the home screen');
+            const play = await run(phone, 'where HomePanel/Play');
+            await phone.touchscreen.tap(play.x / r, play.y / r);
+            await until(phone, 'the game', (s) => showing('GamePlayPanel')(s) && s.queue.length > 0);
+            await curtainDown(phone);
+            const at = async (what) => {
+                const p = await run(phone, `where ${what}`);
+                return {x: p.x / r, y: p.y / r};
+            };
+            const before = await state(phone);
+            for (const [row, column] of [[0, 0], [4, 4], [0, 5], [5, 0]]) {
+                const name = (await state(phone)).queue[0].name;
+                await touchDrag(phone, await at(`piece ${name}`), await at(groundFor(row, column)));
+                await until(phone, 'the piece let go', (s) => s.held === null);
+                await new Promise((r) => setTimeout(r, 600));
+                if ((await state(phone)).score > before.score) break;
+            }
+            assert.ok((await state(phone)).score > before.score, 'a touch drag placed a piece');
+            await clear('the game with its score, home button and queue');
+        } finally {
+            await phone.close();
         }
     });
 

@@ -14,6 +14,8 @@ function fail(text) {
 // The check is made on the game's own canvas with the game's own attributes (WebBackend::Open):
 // the context made here is the one the game takes over, so none is made twice.
 var canvas = document.getElementById('canvas');
+// A long press is a press held on a piece, not the browser's menu.
+canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 var gl = null;
 try {
     gl = canvas.getContext('webgl2', {
