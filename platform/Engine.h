@@ -88,6 +88,12 @@ public:
     Camera* mainCamera = nullptr;
     Backend* backend = nullptr;
     Vec2 headlessScreen{1080, 1920};
+    // The edges of the screen that a notch, rounded corners or a home indicator may cover, in
+    // pixels: the interface keeps inside them. The backend sets them (a browser's safe area).
+    struct Insets {
+        float top = 0, right = 0, bottom = 0, left = 0;
+    };
+    Insets safeArea;
 
     Scheduler scheduler;
     TweenManager tweens;

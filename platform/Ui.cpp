@@ -6,15 +6,28 @@
 
 #include "platform/Engine.h"
 
+namespace {
+// The screen's safe area, in pixels from its bottom left: all of it unless the engine knows of
+// insets that leave room for anything.
+UiRect SafeArea(const Canvas& canvas, Vec2 screen) {
+    Engine::Insets in = canvas.HasOwner() ? canvas.engine().safeArea : Engine::Insets{};
+    float w = screen.x - in.left - in.right, h = screen.y - in.top - in.bottom;
+    if (w < screen.x * 0.5f || h < screen.y * 0.5f) return {0, 0, screen.x, screen.y};
+    return {in.left, in.bottom, w, h};
+}
+}  // namespace
+
 float Canvas::ScaleFactor(Vec2 screen) const {
-    const float fit = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    UiRect safe = SafeArea(*this, screen);
+    const float fit = std::min(safe.w / referenceResolution.x, safe.h / referenceResolution.y);
     if (minimumHeight <= 0) return fit;
-    return std::max(fit, std::min(screen.x / referenceResolution.x, screen.y / minimumHeight));
+    return std::max(fit, std::min(safe.w / referenceResolution.x, safe.h / minimumHeight));
 }
 
 UiRect Canvas::Rect(Vec2 screen) const {
     float s = ScaleFactor(screen);
-    return {0, 0, screen.x / s, screen.y / s};
+    UiRect safe = SafeArea(*this, screen);
+    return {safe.x / s, safe.y / s, safe.w / s, safe.h / s};
 }
 
 UiRect RectTransform::Compute(const UiRect& parent) const {

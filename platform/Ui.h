@@ -24,9 +24,9 @@ public:
     // units of height (and the reference's width), so that a landscape screen draws the
     // interface larger than the whole portrait reference would allow.
     float minimumHeight = 0;
-    // Canvas units per pixel chosen so that the whole reference area fits on the screen.
+    // Canvas units per pixel chosen so that the whole reference area fits in the safe area.
     float ScaleFactor(Vec2 screen) const;
-    UiRect Rect(Vec2 screen) const;  // the whole screen in canvas units
+    UiRect Rect(Vec2 screen) const;  // the screen's safe area (Engine::safeArea) in canvas units
     int sortOrder = 0;
 };
 

@@ -9,7 +9,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # The objects stay apart: build-web/ holds only what a server publishes.
 emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DTESSALINE_WERROR=ON \
   -DTESSALINE_SITE_DIR="$PWD/build-web" >/dev/null
-cmake --build build-wasm -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+cmake --build build-wasm -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))"
 echo "The site is in build-web/ ($(du -cb build-web/* | tail -1 | cut -f1) bytes)"
 [ "${1:-}" = "build" ] && exit 0
 port="${PORT:-8080}"

@@ -32,6 +32,9 @@ public:
     bool Build(const char* vertex, const char* fragment, std::string& error, ProgramStore* store = nullptr,
                const char* name = "");
     GLuint id() const { return id_; }
+    // The context that held the program is gone (lost, or reset by the driver): the name is
+    // dropped without being deleted, since it means nothing to the context made in its place.
+    void Forget() { id_ = 0; }
     GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
 
 private:

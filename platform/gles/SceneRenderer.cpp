@@ -413,3 +413,12 @@ int SceneRenderer::Render(const Damage& damage) {
     glBindVertexArray(0);
     return calls;
 }
+
+bool SceneRenderer::RestoreContext(std::string& error) {
+    program_.Forget();
+    shadowProgram_.Forget();
+    for (Batch& b : batches_) b = Batch{};
+    shadowBatch_ = Batch{};
+    hasKept_ = false;
+    return Init(error);
+}

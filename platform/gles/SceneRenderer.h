@@ -28,6 +28,10 @@ public:
     static Meshes BuildMeshes();
     // With a store, the programs kept from an earlier run are taken from it (see ProgramStore).
     bool Init(std::string& error, ProgramStore* store = nullptr, const Meshes& meshes = BuildMeshes());
+    // After the context was lost and a new one made (a browser gives it back, a driver reset):
+    // the programs and meshes are made again in it, and the next frame is drawn whole. What the
+    // lost context held is dropped without being deleted.
+    bool RestoreContext(std::string& error);
     // Clears to the camera's background and draws the scene. Returns the draw calls made.
     int Draw(Engine& engine, Vec2 screen);
 

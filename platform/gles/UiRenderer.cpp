@@ -100,6 +100,10 @@ bool UiRenderer::Init(Fonts fonts, std::string& error, ProgramStore* store) {
     }
     textFont_ = atlas_.Add(std::move(fonts.text));
     iconFont_ = atlas_.Add(std::move(fonts.icon));
+    return MakeContextObjects(error, store);
+}
+
+bool UiRenderer::MakeContextObjects(std::string& error, ProgramStore* store) {
     if (!program_.Build(kVertex, kFragment, error, store, "ui")) return false;
     screenUniform_ = program_.Uniform("uScreen");
     atlasUniform_ = program_.Uniform("uAtlas");
@@ -401,4 +405,12 @@ void UiRenderer::Submit(Vec2 screen) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+}
+
+bool UiRenderer::RestoreContext(std::string& error) {
+    program_.Forget();
+    vao_ = vbo_ = ibo_ = texture_ = 0;
+    vboCapacity_ = quadCapacity_ = 0;
+    hasKept_ = false;
+    return MakeContextObjects(error, nullptr);
 }

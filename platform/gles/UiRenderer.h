@@ -35,6 +35,10 @@ public:
     // The same with the fonts read already; false with their error.
     bool Init(Fonts fonts, std::string& error, ProgramStore* store = nullptr);
     int Draw(Engine& engine, Vec2 screen);
+    // After the context was lost and a new one made: the program, the buffers and the glyph
+    // atlas's texture (with every glyph rasterised so far) are made again in it, and the next
+    // frame is drawn whole. What the lost context held is dropped without being deleted.
+    bool RestoreContext(std::string& error);
     // A frame in steps, as the scene's renderer takes them (see SceneRenderer::Collect): lay
     // the interface out, add what differs from the frame kept last, draw it (the scissor keeps
     // to the damage's box), and keep it for the next frame's comparison.
@@ -60,6 +64,7 @@ private:
         float border;  // pixels: above 0 only a frame this wide of the shape shows
     };
     bool Build(Engine& engine, Vec2 screen);
+    bool MakeContextObjects(std::string& error, ProgramStore* store);
     void Submit(Vec2 screen);  // the quads in vertices_, in one draw
     void DrawImage(const UiItem& item, Vec2 offset, const Color* override);
     void DrawText(const UiItem& item, Vec2 offset, const Color* override);

@@ -22,6 +22,7 @@ int tessaline_web_vibrate(int milliseconds);
 void tessaline_web_open_url(const char* url);
 void tessaline_web_page_hooks();
 void tessaline_web_log(int error, const char* text, size_t length);
+void tessaline_web_safe_area(float* insets);
 }
 
 namespace {
@@ -105,6 +106,18 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
     if (current) current->Focus(type == EMSCRIPTEN_EVENT_FOCUS);
     return EM_FALSE;
+}
+
+// A phone may take the page's WebGL context away (the app in the background, the GPU busy
+// elsewhere). Taking the event (true) is what asks the browser to give a new one back.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    if (current) current->ContextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    if (current) current->ContextRestored();
+    return EM_TRUE;
 }
 }  // namespace
 
@@ -198,6 +211,8 @@ void WebBackend::Listen(bool on) {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, pick(OnVisibility));
     emscripten_set_focus_callback(win, nullptr, EM_TRUE, pick(OnFocus));
     emscripten_set_blur_callback(win, nullptr, EM_TRUE, pick(OnFocus));
+    emscripten_set_webglcontextlost_callback(c, nullptr, EM_TRUE, pick(OnContextLost));
+    emscripten_set_webglcontextrestored_callback(c, nullptr, EM_TRUE, pick(OnContextRestored));
 }
 
 void WebBackend::Detach() {
@@ -221,6 +236,12 @@ void WebBackend::UpdateScreenSize() {
         emscripten_set_canvas_element_size(canvas_.c_str(), w, h);
         screen_ = {float(w), float(h)};
     }
+    if (engine_) {
+        float in[4];
+        tessaline_web_safe_area(in);
+        const float r = float(pixelRatio_);
+        engine_->safeArea = {in[0] * r, in[1] * r, in[2] * r, in[3] * r};
+    }
 }
 
 void WebBackend::Pointer(InputEvent::Type type, float cssX, float cssY) {
@@ -236,6 +257,28 @@ void WebBackend::Pause(bool hidden) {
     engine_->Dispatch(InputEvent::Paused(hidden));
     if (!hidden) engine_->Dispatch(InputEvent::Focused(true));
     FlushConsole();  // a page going away has no next frame
+}
+
+void WebBackend::ContextLost() {
+    if (contextLost_) return;
+    contextLost_ = true;
+    if (engine_) engine_->log.Info("WebGL context lost");
+    // As when the page is hidden: the game pauses, and so saves, in case no context comes back.
+    Pause(true);
+}
+
+void WebBackend::ContextRestored() {
+    if (!contextLost_) return;
+    emscripten_webgl_make_context_current(context_);
+    std::string error;
+    if (!scene_->RestoreContext(error) || !ui_->RestoreContext(error)) {
+        if (engine_) engine_->log.Error("WebGL context restored, but the renderer could not be made again: " + error);
+        return;  // stays lost: nothing is drawn
+    }
+    contextLost_ = false;
+    if (engine_) engine_->log.Info("WebGL context restored");
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) != EMSCRIPTEN_RESULT_SUCCESS || !visibility.hidden) Pause(false);
 }
 
 void WebBackend::Focus(bool gained) {
@@ -272,7 +315,7 @@ void WebBackend::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void WebBackend::Render(Engine& engine) {
-    if (draw) {
+    if (draw && !contextLost_) {
         scene_->Draw(engine, screen_);
         ui_->Draw(engine, screen_);
     }

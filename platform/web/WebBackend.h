@@ -39,6 +39,11 @@ public:
     void KeyDown(Key key);
     void Pause(bool hidden);
     void Focus(bool gained);
+    // The page's WebGL context went away: the game pauses (and saves) and nothing is drawn
+    // until it comes back; then every GPU resource is made again and the game goes on.
+    void ContextLost();
+    void ContextRestored();
+    bool contextLost() const { return contextLost_; }
 
     // The game's log lines on the page's console. A drag writes a line per shadowed cell every
     // frame, and a console message costs as much as a frame's drawing (with the developer tools
@@ -62,6 +67,7 @@ private:
     void Listen(bool on);
     std::string canvas_;
     int context_ = 0;
+    bool contextLost_ = false;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     Engine* engine_ = nullptr;

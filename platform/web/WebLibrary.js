@@ -164,6 +164,22 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    // The safe area's insets in the page's units (top, right, bottom, left) into `out`, read
+    // from the box whose padding is the browser's env(safe-area-inset-*) (index.html).
+    tessaline_web_safe_area: function(out) {
+        var box = document.getElementById('safe');
+        var at = out >> 2;
+        if (!box) {
+            for (var i = 0; i < 4; ++i) HEAPF32[at + i] = 0;
+            return;
+        }
+        var style = getComputedStyle(box);
+        HEAPF32[at] = parseFloat(style.paddingTop) || 0;
+        HEAPF32[at + 1] = parseFloat(style.paddingRight) || 0;
+        HEAPF32[at + 2] = parseFloat(style.paddingBottom) || 0;
+        HEAPF32[at + 3] = parseFloat(style.paddingLeft) || 0;
+    },
+
     // Lines of the game's log: information as the page's output, errors as warnings.
     tessaline_web_log: function(error, text, length) {
         var line = UTF8ToString(text, length);

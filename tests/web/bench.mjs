@@ -2,9 +2,14 @@
 // the same headless Chromium: the time to the first frame (from the start of navigation, a
 // fresh profile each time) and a frame's time during a drag, with the frame rate unlimited so
 // that a frame takes what it costs. Prints both and their ratio; a benchmark, not a test.
+// Then the same as a phone (see scripts/web-bench.sh): paced drag frames under CPU throttling, and
+// first frames over a slow network and from the service worker's cache.
 // Usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]
 // With an earlier build of the game, its drag frames are measured in the same rounds, so that a
 // change is compared with what it replaced on the same machine at the same moment.
+import fs from 'node:fs';
+import path from 'node:path';
+
 import {launch, serve} from './harness.mjs';
 
 const [gameDir, minimalDir, runsArg, earlierDir] = process.argv.slice(2);
@@ -106,6 +111,132 @@ async function dragFrames(url, isGame, corners = null) {
     }
 }
 
+// A phone: 390 x 844 at 3 device pixels per unit, with touch, its CPU emulated `rate` times
+// slower than this machine's.
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+async function phonePage(browser, rate, context = null) {
+    const page = await (context || browser).newPage();
+    await page.setViewport(phone);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+    await cdp.send('Performance.enable');
+    return {page, cdp};
+}
+
+// The CPU time of the browser's GPU process so far, in seconds.
+async function gpuSeconds(browser) {
+    const cdp = await browser.target().createCDPSession();
+    const {processInfo} = await cdp.send('SystemInfo.getProcessInfo');
+    await cdp.detach();
+    return processInfo.filter((p) => p.type === 'gpu').reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+// Paced frames (requestAnimationFrame at the display's rate) during a touch drag over the
+// board: the median frame interval, and the CPU time per frame of the page's main thread
+// (DevTools' TaskDuration) and of the GPU process.
+async function pacedDrag(url, isGame, rate, corners = null) {
+    const browser = await launch();
+    try {
+        const {page, cdp} = await phonePage(browser, rate);
+        const r = phone.deviceScaleFactor;
+        let [a, b] = corners || [];
+        let held = true;
+        if (!isGame) {
+            await page.goto(url);
+            await page.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 120000});
+            await page.touchscreen.touchStart(a.x, a.y);  // the same finger on the glass as the game's
+        } else {
+            const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
+            const ready = () =>
+                page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 120000});
+            await page.goto(url);
+            await ready();
+            await run('pref Tutorial 1');
+            await page.reload();
+            await ready();
+            await run('tap HomePanel/Play');
+            await run('wait 2.2');
+            const at = async (what) => {
+                const p = JSON.parse(await run(`where ${what}`));
+                return {x: p.x / r, y: p.y / r};
+            };
+            a = await at('1 1');
+            b = await at('8 8');
+            const name = JSON.parse(await run('state')).queue[0].name;
+            const from = await at(`piece ${name}`);
+            await page.touchscreen.touchStart(from.x, from.y);
+            await run('frames 1');
+            held = JSON.parse(await run('state')).held === name;
+        }
+        const sweep = async () => {
+            const end = Date.now() + 2900;
+            for (let i = 0; Date.now() < end; ++i) {
+                const to = i % 2 ? a : b;
+                for (let k = 1; k <= 10; ++k) await page.touchscreen.touchMove(to.x, to.y);
+            }
+        };
+        const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+        const task0 = await task(), gpu0 = await gpuSeconds(browser);
+        const collecting = page.evaluate(() => new Promise((resolve) => {
+            const stamps = [];
+            const end = performance.now() + 3000;
+            function tick(t) {
+                stamps.push(t);
+                if (t < end)
+                    requestAnimationFrame(tick);
+                else
+                    resolve(stamps.slice(1).map((s, i) => s - stamps[i]));
+            }
+            requestAnimationFrame(tick);
+        }));
+        collecting.catch(() => {});  // a failure below is the one reported
+        await sweep();
+        const intervals = await collecting;
+        const task1 = await task(), gpu1 = await gpuSeconds(browser);
+        const n = intervals.length;
+        return {
+            ms: median(intervals),
+            pageCpu: ((task1 - task0) * 1000) / n,
+            gpuCpu: ((gpu1 - gpu0) * 1000) / n,
+            held,
+            corners: [a, b],
+        };
+    } finally {
+        await browser.close();
+    }
+}
+
+// The first frame of a cold load over a slow phone network, then of a start from the service
+// worker's cache with the same network, in milliseconds from the start of navigation.
+async function slowNetworkFirstFrames(url, rate) {
+    const browser = await launch();
+    try {
+        const context = await browser.createBrowserContext();
+        const {page, cdp} = await phonePage(browser, rate, context);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions',
+                       {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8});
+        const mark = async () => {
+            await page.waitForFunction(() => performance.getEntriesByName('first-frame').length > 0,
+                                       {timeout: 300000, polling: 100});
+            return page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
+        };
+        await page.goto(url, {timeout: 300000});
+        const cold = await mark();
+        await page.waitForFunction(async () => {
+            const r = await navigator.serviceWorker.getRegistration();
+            return r && r.active && r.active.state === 'activated' && (await caches.keys()).length === 1;
+        }, {timeout: 300000, polling: 500});
+        await page.goto(url, {timeout: 300000});
+        const cached = await mark();
+        const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+        await context.close();
+        return {cold, cached, controlled};
+    } finally {
+        await browser.close();
+    }
+}
+
 const game = await serve(gameDir);
 const minimal = await serve(minimalDir);
 const earlier = earlierDir ? await serve(earlierDir) : null;
@@ -146,6 +277,34 @@ try {
     const rounds = `(median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`;
     show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2);
     if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2);
+    // A phone's CPU: paced frames of a touch drag under CPU throttling, against the minimal
+    // page under the same throttling in the same rounds.
+    for (const rate of [4, 6]) {
+        const g = [], f = [];
+        let heldHere = true;
+        for (let round = 0; round < Math.max(1, Math.ceil(runs / 2)); ++round) {
+            const now = await pacedDrag(game.url, true, rate);
+            heldHere = heldHere && now.held;
+            g.push(now);
+            f.push(await pacedDrag(minimal.url, false, rate, now.corners));
+        }
+        const pick = (xs, k) => median(xs.map((x) => x[k]));
+        const gm = pick(g, 'ms'), fm = pick(f, 'ms');
+        console.log(`phone ${rate}x CPU, paced drag frame (390x844x3, touch)${heldHere ? '' : ' (the piece was not held!)'}: game ${
+            gm.toFixed(1)} ms, minimal page ${fm.toFixed(1)} ms, ratio ${(gm / fm).toFixed(2)} (${
+            gm / fm <= 2 ? 'within' : 'beyond'} 2x${rate === 4 ? `; ${gm <= 16.7 ? 'within' : 'beyond'} 16.7 ms` : ''})`);
+        console.log(`phone ${rate}x CPU, CPU per paced drag frame: page ${pick(g, 'pageCpu').toFixed(1)} ms (minimal ${
+            pick(f, 'pageCpu').toFixed(1)}), GPU process ${pick(g, 'gpuCpu').toFixed(1)} ms (minimal ${pick(f, 'gpuCpu').toFixed(1)})`);
+    }
+    // A phone's network: 1.6 Mbit/s with 150 ms of latency, at 4x CPU.
+    const siteBytes = fs.readdirSync(gameDir).reduce((sum, name) => sum + fs.statSync(path.join(gameDir, name)).size, 0);
+    const downloadMs = (siteBytes * 8) / 1.6e6 * 1000;
+    const net = await slowNetworkFirstFrames(game.url, 4);
+    console.log(`phone first frame, cold over 1.6 Mbit/s 150 ms (4x CPU): ${net.cold.toFixed(0)} ms, the site's download ${
+        downloadMs.toFixed(0)} ms, ratio ${(net.cold / downloadMs).toFixed(2)} (${net.cold / downloadMs <= 1.5 ? 'within' : 'beyond'} 1.5x)`);
+    console.log(`phone first frame from the service worker's cache (4x CPU): ${net.cached.toFixed(0)} ms (${
+        net.cached <= 1000 ? 'within' : 'beyond'} 1 s)${net.controlled ? '' : ' (the page was not served by the worker!)'}`);
+
     const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
     console.log(`rounds (ms): minimal page ${each(minimalFrames)}; game ${each(gameFrames)}${
         earlier ? `; earlier build ${each(earlierFrames)}` : ''}`);

@@ -6,6 +6,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import os from 'node:os';
+import {execFileSync} from 'node:child_process';
+import {fileURLToPath} from 'node:url';
 
 import {launch, serve} from './harness.mjs';
 
@@ -15,6 +18,7 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
     process.exit(2);
 }
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const viewport = {
     width: 405,
     height: 720,
@@ -28,6 +32,14 @@ const gameConsole = [];  // the game's log lines on the main page's console
 function watch(page) {
     page.on('console', (m) => {
         if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+        // The game's own log writes its error lines as warnings (they are the game's, and its tests
+        // check them); any other warning is the browser's, about the page.
+        const ours = (m.location().url || '').endsWith('tessaline.js');
+        // With no GPU, Chromium's compositor copies a WebGL canvas back to show it and says so:
+        // the browser's way of showing any WebGL page here, not the page's doing.
+        const screenshot = /GL Driver Message .*GPU stall due to ReadPixels/.test(m.text());
+        if ((m.type() === 'warn' || m.type() === 'warning') && !ours && !screenshot)
+            problems.push(`console warning: ${m.text()}`);
     });
     page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
     page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
@@ -80,8 +92,8 @@ async function where(page, what) {
     return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
 }
 
-async function open(page) {
-    await page.goto(server.url, {waitUntil: 'load'});
+async function open(page, url = server.url) {
+    await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(() => window.tessaline && window.tessaline.ready, {timeout: 60000});
     const home = await until(page, 'the home screen', showing('HomePanel'));
     await curtainDown(page);
@@ -106,7 +118,7 @@ async function pixels(page, points) {
         const c = document.createElement('canvas');
         c.width = img.width;
         c.height = img.height;
-        const g = c.getContext('2d');
+        const g = c.getContext('2d', {willReadFrequently: true});
         g.drawImage(img, 0, 0);
         return points.map(([x, y]) => Array.from(g.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
     }, png, points);
@@ -114,6 +126,32 @@ async function pixels(page, points) {
 function near(actual, expected, what, tolerance = 6) {
     const far = actual.some((v, i) => Math.abs(v - expected[i]) > tolerance);
     assert.ok(!far, `${what}: expected about rgb(${expected}), found rgb(${actual})`);
+}
+
+// Pixels of the page's screenshot in the rows [from, to) that differ from `background`: the
+// first few, and how many.
+async function drawnIn(page, rows, background) {
+    const png = await page.screenshot({encoding: 'base64'});
+    return page.evaluate(async (png, rows, background) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + png;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d', {willReadFrequently: true});
+        g.drawImage(img, 0, 0);
+        const found = [];
+        let count = 0;
+        for (const [from, to] of rows) {
+            const data = g.getImageData(0, from, img.width, to - from).data;
+            for (let i = 0; i < data.length; i += 4) {
+                if (background.every((v, k) => Math.abs(data[i + k] - v) <= 6)) continue;
+                if (++count <= 5) found.push([(i / 4) % img.width, from + Math.floor(i / 4 / img.width)]);
+            }
+        }
+        return {count, found};
+    }, png, rows, background);
 }
 
 const filled = (s) => s.board.join('').split('').filter((c) => c !== '0').length;
@@ -132,7 +170,8 @@ async function placeFirstPiece(page, gesture, places) {
         const after = await until(page, 'the piece let go', (s) => s.held === null);
         await new Promise((r) => setTimeout(r, 600));  // the drop's tween and the queue's refill
         const settled = await state(page);
-        if (filled(settled) > filled(before)) return {before, after: settled};
+        // Placed: it scored (a clear may leave fewer cells filled than before).
+        if (settled.score > before.score) return {before, after: settled};
         assert.equal(after.held, null);
     }
     assert.fail(`the piece ${piece} fitted none of ${JSON.stringify(places)}`);
@@ -175,6 +214,29 @@ async function touchDrag(page, from, to) {
     await page.touchscreen.touchEnd();
     await frames(page);
 }
+
+// Waits until the page's service worker has the whole site in its cache and controls the page.
+async function offlineReady(page) {
+    await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (!registration || !registration.active || registration.active.state !== 'activated') return false;
+        if (!navigator.serviceWorker.controller) return false;
+        const names = await caches.keys();
+        return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 0;
+    }, {timeout: 60000, polling: 200});
+    return page.evaluate(async () => {
+        const names = await caches.keys();
+        const kept = await (await caches.open(names[0])).keys();
+        return {caches: names, files: kept.map((r) => r.url.slice(r.url.lastIndexOf('/') + 1)).sort()};
+    });
+}
+
+// The site's files as a build lists them for the service worker (every file but the worker).
+const siteFiles = (dir) => fs.readdirSync(dir).filter((f) => f !== 'service-worker.js').sort();
+const makeWorker = (dir) => execFileSync('python3', [
+    path.join(here, '../../platform/web/page/make_service_worker.py'),
+    path.join(here, '../../platform/web/page/service-worker.js'), dir
+]);
 
 const server = await serve(site);
 const browser = await launch();
@@ -279,7 +341,7 @@ try {
         for (let r = 0; r < 8; r += 3)
             for (let c = 0; c < 8; c += 3) places.push([r, c]);
         const {before, after} = await placeFirstPiece(page, touchDrag, places);
-        assert.ok(filled(after) > filled(before), JSON.stringify(after.board));
+        assert.ok(after.score > before.score, JSON.stringify(after.board));
         // Whatever the game logged is on the console by the end of the command that reads the
         // log; its messages may reach us a moment after the command's answer.
         const logged = await run(page, 'log');
@@ -322,6 +384,151 @@ try {
         await open(page);
         const back = await clickPlay(page);
         assert.deepEqual(back.board, before.board, 'the board after hiding and a reload');
+    });
+
+    await step('after one visit the game starts, plays, saves and restores with no network', async () => {
+        const kept = await offlineReady(page);
+        assert.deepEqual(kept.files, siteFiles(site), 'the files in the cache');
+        await page.setOfflineMode(true);
+        try {
+            await open(page);
+            const game = await clickPlay(page);
+            const places = [];
+            for (let r = 0; r < 8; r += 2)
+                for (let c = 0; c < 8; c += 2) places.push([r, c]);
+            const {after} = await placeFirstPiece(page, touchDrag, places);
+            assert.ok(after.score > game.score);
+            await open(page);  // offline again: the page goes away (the game saves) and comes back
+            const back = await clickPlay(page);
+            assert.deepEqual(back.board, after.board, 'the board after an offline reload');
+        } finally {
+            await page.setOfflineMode(false);
+        }
+    });
+
+    await step('a rebuilt site downloads during a game and is taken at the next start', async () => {
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-site-'));
+        const copy = await serve(dir);
+        const other = await browser.newPage();
+        watch(other);
+        try {
+            for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(dir, f));
+            await other.setViewport(viewport);
+            await open(other, copy.url);
+            await run(other, 'pref Tutorial 1');  // a real game, as a second visit finds it
+            await open(other, copy.url);
+            const first = await offlineReady(other);
+            await clickPlay(other);
+            await other.evaluate(() => { window.sameDocument = true; });
+            // The new build changes one file; its worker is written again, as the build does.
+            fs.appendFileSync(path.join(dir, 'loader.js'), '\nwindow.siteBuild = 2;\n');
+            makeWorker(dir);
+            const fetched = await other.evaluate(async (old) => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                await registration.update();
+                for (let i = 0; i < 600; ++i) {
+                    const names = await caches.keys();
+                    if (names.length === 1 && names[0] !== old) return names;
+                    await new Promise((r) => setTimeout(r, 100));
+                }
+                return caches.keys();
+            }, first.caches[0]);
+            assert.equal(fetched.length, 1, `the new version complete and the old cache gone: ${fetched}`);
+            assert.notEqual(fetched[0], first.caches[0]);
+            // Nothing changes under the game: the same document, the old version, the game going on.
+            assert.deepEqual(
+                await other.evaluate(() => ({same: window.sameDocument === true, build: window.siteBuild || 1})),
+                {same: true, build: 1});
+            assert.ok(showing('GamePlayPanel')(await state(other)), 'the game goes on');
+            await placeFirstPiece(other, touchDrag, [[0, 0], [3, 3], [5, 0], [0, 5], [5, 5]]);
+            // The next start takes it, and the old cache goes.
+            await open(other, copy.url);
+            const now = await offlineReady(other);
+            assert.equal(await other.evaluate(() => window.siteBuild), 2, 'the new loader runs');
+            assert.deepEqual(now.caches, fetched);
+            assert.deepEqual(now.files, siteFiles(dir));
+        } finally {
+            await other.close();
+            await copy.close();
+            fs.rmSync(dir, {recursive: true, force: true});
+        }
+    });
+
+    await step('a WebGL context lost mid-game: the game saves, and once restored draws the same and goes on', async () => {
+        await until(page, 'a game with nothing held', (s) => showing('GamePlayPanel')(s) && s.held === null);
+        await new Promise((r) => setTimeout(r, 800));  // every tween settled
+        await frames(page);
+        const before = await page.screenshot();
+        const stored = await page.evaluate(() => window.tessaline.flushed);
+        await run(page, 'log');  // from here on
+        await page.evaluate(() => {
+            window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+            window.loseContext.loseContext();
+        });
+        // The game saved as it paused; frames go on without drawing.
+        await page.waitForFunction((n) => window.tessaline.flushed > n, {timeout: 10000, polling: 100}, stored);
+        await frames(page);
+        assert.ok(await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost()));
+        await page.evaluate(() => window.loseContext.restoreContext());
+        await page.waitForFunction(
+            () => !document.getElementById('canvas').getContext('webgl2').isContextLost(), {timeout: 10000, polling: 50});
+        await frames(page);
+        await frames(page);
+        const logged = await run(page, 'log');
+        assert.ok(logged.includes('info: WebGL context lost') && logged.includes('info: WebGL context restored'),
+                  JSON.stringify(logged.filter((l) => l.includes('WebGL'))));
+        const after = await page.screenshot();
+        assert.ok(before.equals(after), 'the screen after the context came back differs from the one before');
+        const places = [];
+        for (let r = 0; r < 8; r += 2)
+            for (let c = 1; c < 8; c += 2) places.push([r, c]);
+        await placeFirstPiece(page, touchDrag, places);
+    });
+
+    await step('a phone with a notch and a home indicator: nothing of the game lies under them', async () => {
+        const phone = await browser.newPage();
+        watch(phone);
+        const screen = {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+        const insets = {top: 47, bottom: 34};
+        try {
+            await phone.setViewport(screen);
+            const cdp = await phone.createCDPSession();
+            await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+            await open(phone);
+            const seen = await phone.evaluate(() => {
+                const s = getComputedStyle(document.getElementById('safe'));
+                return [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)];
+            });
+            assert.deepEqual(seen, [insets.top, insets.bottom], 'the insets the page reads');
+            const r = screen.deviceScaleFactor;
+            const strips = [[0, insets.top * r], [(screen.height - insets.bottom) * r, screen.height * r]];
+            const background = (await pixels(phone, [[screen.width * r / 2, 2]]))[0];
+            const clear = async (what) => {
+                const drawn = await drawnIn(phone, strips, background);
+                assert.equal(drawn.count, 0, `${what}: drawn under an inset at ${JSON.stringify(drawn.found)}`);
+            };
+            await clear('the home screen');
+            const play = await run(phone, 'where HomePanel/Play');
+            await phone.touchscreen.tap(play.x / r, play.y / r);
+            await until(phone, 'the game', (s) => showing('GamePlayPanel')(s) && s.queue.length > 0);
+            await curtainDown(phone);
+            const at = async (what) => {
+                const p = await run(phone, `where ${what}`);
+                return {x: p.x / r, y: p.y / r};
+            };
+            const before = await state(phone);
+            for (const [row, column] of [[0, 0], [4, 4], [0, 5], [5, 0]]) {
+                const name = (await state(phone)).queue[0].name;
+                await touchDrag(phone, await at(`piece ${name}`), await at(groundFor(row, column)));
+                await until(phone, 'the piece let go', (s) => s.held === null);
+                await new Promise((r) => setTimeout(r, 600));
+                if ((await state(phone)).score > before.score) break;
+            }
+            assert.ok((await state(phone)).score > before.score, 'a touch drag placed a piece');
+            await clear('the game with its score, home button and queue');
+        } finally {
+            await phone.close();
+        }
     });
 
     await step('Escape goes home from the game', async () => {
@@ -390,7 +597,7 @@ try {
         assert.deepEqual(await page.evaluate(() => window.keysLetGo), ['Ctrl+d:true', 'D:false']);
     });
 
-    await step('the manifest and its icons are served', async () => {
+    await step('the page can be installed: the manifest and its icons are served', async () => {
         const missing = await page.evaluate(async () => {
             const manifest = await (await fetch('manifest.webmanifest')).json();
             const bad = [];
@@ -400,6 +607,11 @@ try {
         });
         assert.deepEqual(missing.bad, []);
         assert.ok(missing.icons >= 2);
+        // What Chromium asks of a page before it offers to install it.
+        const cdp = await page.createCDPSession();
+        const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+        await cdp.detach();
+        assert.deepEqual(installabilityErrors, []);
     });
 
     await step('a browser without WebGL 2 gets a message, not a broken page', async () => {
@@ -429,7 +641,7 @@ try {
         assert.deepEqual(lines, ['error: Preferences: /data/config/prefs.json is damaged; defaults apply']);
     });
 
-    await step('no error in the console', async () => {
+    await step('no error or warning in the console', async () => {
         assert.deepEqual(problems, []);
     });
 } catch (e) {

@@ -42,6 +42,8 @@ export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 export async function launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-chromium-'));
     const args = [
+        '--disable-gpu',
+        '--disable-quic',
         '--use-angle=swiftshader',
         '--enable-unsafe-swiftshader',
         '--ignore-gpu-blocklist',

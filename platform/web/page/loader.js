@@ -1,5 +1,5 @@
-// Starts the game on the page: checks for WebGL 2 first, shows the download's progress, and
-// takes the cover away when the first scene runs.
+// Starts the game on the page: checks for WebGL 2 first, shows the download's progress, takes
+// the cover away when the first scene runs, and keeps the site for playing offline.
 (function() {
 var cover = document.getElementById('cover');
 var bar = document.querySelector('#bar div');
@@ -14,6 +14,8 @@ function fail(text) {
 // The check is made on the game's own canvas with the game's own attributes (WebBackend::Open):
 // the context made here is the one the game takes over, so none is made twice.
 var canvas = document.getElementById('canvas');
+// A long press is a press held on a piece, not the browser's menu.
+canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 var gl = null;
 try {
     gl = canvas.getContext('webgl2', {
@@ -45,13 +47,29 @@ window.Module = {
         bar.style.width = '100%';
         cover.style.display = 'none';
         Module.canvas.focus();
+        keepOffline();
     },
     onAbort: function(what) { fail('Tessaline stopped: ' + what + '. Reloading the page starts it again.'); },
     print: function(text) { console.log(text); },
     printErr: function(text) { console.warn(text); },
 };
-var script = document.createElement('script');
-script.src = 'tessaline.js';
-script.onerror = function() { fail('Tessaline could not be loaded. Check the connection and reload the page.'); };
-document.body.appendChild(script);
+function load() {
+    var script = document.createElement('script');
+    script.src = 'tessaline.js';
+    script.onerror = function() { fail('Tessaline could not be loaded. Check the connection and reload the page.'); };
+    document.body.appendChild(script);
+}
+
+// The service worker (service-worker.js) keeps the site for playing offline. It is registered
+// once the first frame is out, so that its copy of the whole site never slows the first load;
+// registering again at every start is also what asks the server for a newer version, which
+// then downloads in the background while the game goes on and is used from the next start.
+function keepOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'}).catch(function(e) {
+        console.log('Tessaline: no offline copy (' + e + ')');
+    });
+}
+
+load();
 })();
