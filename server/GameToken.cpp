@@ -54,6 +54,9 @@ std::optional<std::string> GameToken::FromBase64Url(const std::string& text) {
         bits += 6;
         if (bits >= 8) out += char((value >> (bits -= 8)) & 0xff);
     }
+    // Only the one spelling our encoder writes: a lone last letter, or set bits past the last
+    // byte, would let several texts stand for one signature (a changed token still verifying).
+    if (bits >= 6 || (value & ((1u << bits) - 1)) != 0) return std::nullopt;
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "core/BlockMoveMent.h"
@@ -20,6 +21,8 @@ protected:
     // A fresh game on `screen` with an empty board and one L of five in the queue.
     SceneObject& Setup(Vec2 screen) {
         backend.SetScreen(screen);
+        // The previous shape's last drop was saved with the game: start from an empty board.
+        std::filesystem::remove(dir.path + "/GameData.txt");
         Boot();
         StartGame();
         Frames(2);

@@ -21,7 +21,11 @@ std::string Boards(int port) {
 TEST_F(LeaderboardTest, AnHonestGameIsAcceptedOnceAndListedOnEveryBoard) {
     const int port = StartService();
     Player ada = Join(port, "Ada");
+    // The weakest of a few games, so that another player's better one below is a matter of a few
+    // tries, not of luck (scores of random seeds spread widely).
     Played game = NewGame(port, ada);
+    for (int i = 0; i < 4; ++i)
+        if (Played other = NewGame(port, ada); other.score < game.score) game = other;
     ASSERT_GT(game.moves.size(), 5u);
     Reply first = Send(port, "POST", "/v1/scores", game.Body(), ada.secret);
     ASSERT_EQ(first.status, 200) << first.body;
