@@ -8,59 +8,17 @@
 
 LocalGameServices::LocalGameServices(Engine& engine, std::unique_ptr<LeaderboardStore> store, std::string player)
     : now(LeaderboardDate::UtcNow), engine_(engine), store_(std::move(store)), player_(std::move(player)) {
-    worker_ = std::thread([this] {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            auto woken = [this] { return stop_ || !jobs_.empty(); };
-            if (waitingForLock_)
-                wake_.wait_for(lock, busyRetry, woken);
-            else
-                wake_.wait(lock, woken);
-            Job job;
-            if (!jobs_.empty()) {
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            } else if (stop_) {
-                break;
-            } else if (waitingForLock_) {
-                job = [this] { WritePending(); };  // the lock may have gone
-            } else {
-                continue;
-            }
-            busy_ = true;
-            lock.unlock();
-            job();
-            lock.lock();
-            busy_ = false;
-            idle_.notify_all();
-        }
-        lock.unlock();
-        // Leaving: what is still kept gets one last try, within the store's own short wait.
-        if (!pending_.empty()) WritePending();
-    });
 }
 
 LocalGameServices::~LocalGameServices() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    worker_.Stop();
+    // Leaving: what is still kept gets one last try, within the store's own short wait.
+    if (!pending_.empty()) WritePending();
 }
 
-void LocalGameServices::Queue(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_all();
-}
+void LocalGameServices::Queue(Job job) { worker_.Queue(std::move(job)); }
 
-void LocalGameServices::Flush() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-}
+void LocalGameServices::Flush() { worker_.Flush(); }
 
 void LocalGameServices::Answer(const Done& done, bool success) {
     if (!done) return;
@@ -112,11 +70,13 @@ void LocalGameServices::WritePending() {
                 });
             }
             waitingForLock_ = true;  // tried again shortly, and answered once written
+            worker_.RetryEvery(busyRetry, [this] { WritePending(); });  // the lock may have gone
             return;
         }
         // It failed, and the store has said why: the answers go now, and the reports are kept
         // for the next try.
         waitingForLock_ = false;
+        worker_.CancelRetry();
         for (Pending& q : pending_)
             if (!q.answered) {
                 Answer(q.done, false);
@@ -125,6 +85,7 @@ void LocalGameServices::WritePending() {
         return;
     }
     waitingForLock_ = false;
+    worker_.CancelRetry();
 }
 
 std::optional<Standings> LocalGameServices::Read() {

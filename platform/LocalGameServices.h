@@ -1,15 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/GameServices.h"
+#include "platform/Worker.h"
 
 class Engine;
 
@@ -72,10 +70,5 @@ private:
     std::deque<Pending> pending_;
     bool waitingForLock_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<Job> jobs_;
-    bool busy_ = false;
-    bool stop_ = false;
-    std::thread worker_;
+    Worker worker_;  // last: it stops before what its jobs use goes
 };

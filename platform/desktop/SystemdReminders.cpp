@@ -62,44 +62,13 @@ SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::stri
 
 SystemdReminders::SystemdReminders(Engine& engine, Setup setup) : engine_(engine), setup_(std::move(setup)) {
     if (!setup_.icon) setup_.icon = [](const std::string& resource) { return resource; };
-    worker_ = std::thread([this] {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-            if (jobs_.empty()) break;  // stopping, and nothing left to do
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            job();
-            lock.lock();
-            busy_ = false;
-            idle_.notify_all();
-        }
-    });
 }
 
-SystemdReminders::~SystemdReminders() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();  // what was asked for is done before the game goes
-}
+SystemdReminders::~SystemdReminders() { worker_.Stop(); }
 
-void SystemdReminders::Queue(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_all();
-}
+void SystemdReminders::Queue(Job job) { worker_.Queue(std::move(job)); }
 
-void SystemdReminders::Flush() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-}
+void SystemdReminders::Flush() { worker_.Flush(); }
 
 void SystemdReminders::Report(bool error, const std::string& line) {
     Engine* e = &engine_;

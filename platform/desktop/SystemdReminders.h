@@ -1,14 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Notifications.h"
+#include "platform/Worker.h"
 
 class Engine;
 
@@ -64,10 +61,5 @@ private:
     std::vector<std::string> channels_;
     bool toldNoScheduler_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<Job> jobs_;
-    bool busy_ = false;
-    bool stop_ = false;
-    std::thread worker_;
+    Worker worker_;  // last: it stops before what its jobs use goes
 };
