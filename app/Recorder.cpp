@@ -72,6 +72,11 @@ Recorder::Recorder(Engine& engine, std::string path, uint64_t seed) : engine_(en
         for (char& c : saved)
             if (c == '\n' || c == '\r') c = ' ';  // one line, as the game writes it
         Line("saved " + saved);
+        // What the resumed game deals next follows from its record, beside the saved game.
+        std::string deal = Files::Read(save->DealFilePath(), SaveData::kFileLimit).text;
+        for (char& c : deal)
+            if (c == '\n' || c == '\r') c = ' ';
+        if (deal.find_first_not_of(' ') != std::string::npos) Line("deal " + deal);
     }
     startLines_ = lines_;
     engine.inputTap = this;

@@ -137,7 +137,7 @@ void ScriptedPlay::Frame(float dt) {
 }
 
 bool ScriptedPlay::IsStartCommand(const std::string& command) {
-    return command == "seed" || command == "screen" || command == "pref" || command == "saved";
+    return command == "seed" || command == "screen" || command == "pref" || command == "saved" || command == "deal";
 }
 
 ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
@@ -158,6 +158,8 @@ ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
             start.prefs.emplace_back(w[1], int(b));
         } else if (w[0] == "saved") {
             start.savedGame = true;
+        } else if (w[0] == "deal") {
+            continue;  // the saved game's record of its deal, written where the game reads it
         } else {
             break;  // the game begins
         }
@@ -449,6 +451,14 @@ void ScriptedPlay::Execute(const std::string& line) {
         std::string why;
         if (!Files::WriteAtomic(save->FilePath(), text, &why)) throw BadInput{"cannot write the saved game: " + why};
         earned_ = false;  // the game goes on from a board that play did not fill
+    } else if (cmd == "deal") {
+        // The record of the saved game's deal, as the file beside it holds it: one line of JSON.
+        SaveData* save = SaveData::I();
+        if (!save) throw BadInput{"the scene has no saved game"};
+        size_t at = line.find_first_not_of(" \t", 4);
+        std::string text = at == std::string::npos ? "" : line.substr(at);
+        std::string why;
+        if (!Files::WriteAtomic(save->DealFilePath(), text, &why)) throw BadInput{"cannot write the deal: " + why};
     } else if (cmd == "tap") {
         if (w.size() < 2) throw BadInput{"usage: tap PATH"};
         std::string path = line.substr(line.find(w[1]));

@@ -195,6 +195,7 @@ void BlockMoveMent::Release() {
     }
     if (placed) {
         placed_ = {};
+        GamePlay::I()->RecordMove(&gameObject(), zTag, xTag);
         SetActiveBoardObj(xTag, zTag, BoardData::BoardBlock);
         StopBlockVibrateAnimation();
         CheckDestoryRowAndColOnBoard();

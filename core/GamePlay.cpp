@@ -5,6 +5,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/Managers.h"
+#include "core/Replay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
@@ -104,6 +105,7 @@ void GamePlay::CreateGameBoard() {
                 shadowBoard[r][c] = shadow;
             }
     }
+    dealStarted_ = false;  // a new game: its deal starts with its first queue
     SaveData* save = SaveData::I();
     if (save) {
         save->Load();
@@ -140,17 +142,27 @@ bool GamePlay::BoardStatus() const { return gameBoard && gameBoard->ActiveInHier
 void GamePlay::CreateBlockQ() {
     BoardStatus(true);
     SaveData* save = IsDataAvialbel ? SaveData::I() : nullptr;
+    if (IsDataAvialbel)
+        ResumeDeal();
+    else if (!dealStarted_)
+        NewDeal();
+    const int colours = int(blockPrefab.size());
     for (int i = 0; i < 3; ++i) {
         BlockType type;
-        int index;
+        int index, colour, slot;
         if (IsDataAvialbel) {
             if (!save || !save->gameDataRe || i >= int(save->gameDataRe->qBlockData.size())) break;
             const QBlockData& saved = save->gameDataRe->qBlockData[size_t(i)];
             type = BlockType(saved.blockType);
             index = saved.blockIndex;
+            // A restored piece's colour is drawn anew, but not from the deal's stream.
+            colour = engine().random.Range(0, colours);
+            slot = i < int(resumedSlots_.size()) ? resumedSlots_[size_t(i)] : -1;
         } else {
-            type = BlockType(engine().random.Range(0, 10));
-            index = engine().random.Range(0, 4);
+            type = BlockType(dealStream_.Range(0, 10));
+            index = dealStream_.Range(0, 4);
+            colour = colours > 0 ? dealStream_.Range(0, colours) : 0;
+            slot = i;
         }
         const BlockMatrix* shape = BlockData::GetBlock(type, index);
         if (!shape) {
@@ -160,10 +172,86 @@ void GamePlay::CreateBlockQ() {
             continue;
         }
         float d0 = float(SizeX(*shape)), d1 = float(SizeY(*shape));
-        MakePiece(type, index, *shape, std::to_string(i), {blockPos[size_t(i)], 0, 0}, {d0 + 2, 1, d1 + 2});
+        SceneObject* piece =
+            MakePiece(type, index, *shape, std::to_string(i), {blockPos[size_t(i)], 0, 0}, {d0 + 2, 1, d1 + 2}, colour);
+        if (slot >= 0 && slot < 3) dealSlots_[size_t(slot)] = piece;
     }
     IsDataAvialbel = false;
     StartCoroutine(BlockMoveMent::CheckGameOver());
+}
+
+void GamePlay::NewDeal() {
+    // Offline, the game's seed comes from the run's stream, chosen so that the deal draws what
+    // that stream would have drawn: a seeded run deals its first game as it always did. The run's
+    // stream moves on by one, so that the next game has a seed of its own.
+    deal = {engine().random.SeedToContinue(), {}};
+    engine().random.Next();
+    dealStream_.Seed(deal.seed);
+    dealStarted_ = true;
+    dealWhole = true;
+    dealSlots_ = {};
+    resumedSlots_.clear();
+}
+
+void GamePlay::ResumeDeal() {
+    SaveData* save = SaveData::I();
+    const GameData* saved = save && save->gameDataRe ? &*save->gameDataRe : nullptr;
+    std::optional<DealRecord> record = save ? save->LoadDeal() : std::nullopt;
+    // The record's replay must stand where the saved game stands: the same board, score and
+    // queue. A record one move ahead of the game (the game's own write did not follow) still
+    // holds the game's moves as its first ones.
+    auto matches = [&](const Replay& r) {
+        if (!saved || r.board() != gamePlayBoard || r.score() != saved->score) return false;
+        size_t k = 0;
+        for (const auto& piece : r.queue()) {
+            if (!piece) continue;
+            if (k >= saved->qBlockData.size() || saved->qBlockData[k].blockType != piece->family ||
+                saved->qBlockData[k].blockIndex != piece->variant)
+                return false;
+            ++k;
+        }
+        return k == saved->qBlockData.size();
+    };
+    std::optional<size_t> standing;
+    if (record) {
+        Replay r(record->seed, int(blockPrefab.size()));
+        if (matches(r)) standing = 0;
+        for (size_t m = 0; m < record->moves.size(); ++m) {
+            const auto& [slot, row, column] = record->moves[m];
+            if (r.Place(slot, row, column) != Replay::Move::Placed) break;
+            if (matches(r)) standing = m + 1;
+        }
+    }
+    if (!standing) {
+        if (record)
+            engine().log.Error(save->DealFilePath() +
+                               " does not match the saved game; its next pieces come from a new seed");
+        NewDeal();
+        dealWhole = false;
+        for (int i = 0; i < 3; ++i) resumedSlots_.push_back(i);
+        return;
+    }
+    Replay r(record->seed, int(blockPrefab.size()));
+    record->moves.resize(*standing);
+    for (const auto& [slot, row, column] : record->moves) r.Place(slot, row, column);
+    deal = std::move(*record);
+    dealStream_ = r.random();
+    dealStarted_ = true;
+    dealWhole = true;
+    dealSlots_ = {};
+    resumedSlots_.clear();
+    for (int slot = 0; slot < 3; ++slot)
+        if (r.queue()[size_t(slot)]) resumedSlots_.push_back(slot);
+}
+
+void GamePlay::RecordMove(const SceneObject* piece, int row, int column) {
+    if (gameType != GameType::RealGame) return;
+    for (int slot = 0; slot < 3; ++slot)
+        if (piece && dealSlots_[size_t(slot)] == piece) {
+            deal.moves.push_back({slot, row, column});
+            dealSlots_[size_t(slot)] = nullptr;
+            return;
+        }
 }
 
 SceneObject* GamePlay::CreateBlockQ(int type, int rotateIndex) {
@@ -174,11 +262,12 @@ SceneObject* GamePlay::CreateBlockQ(int type, int rotateIndex) {
         return nullptr;
     }
     return MakePiece(BlockType(type), rotateIndex, *shape, std::to_string(type), {0, 0, 0},
-                     {float(SizeX(*shape)), 1, float(SizeY(*shape))});
+                     {float(SizeX(*shape)), 1, float(SizeY(*shape))},
+                     engine().random.Range(0, int(blockPrefab.size())));
 }
 
 SceneObject* GamePlay::MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name,
-                                 Vec3 localPos, Vec3 touchSize) {
+                                 Vec3 localPos, Vec3 touchSize, int colour) {
     Engine& e = engine();
     SceneObject* piece = e.CreateObject(name, blockQ);
     auto* seter = piece->AddComponent<BlockSeter>();
@@ -193,7 +282,7 @@ SceneObject* GamePlay::MakePiece(BlockType type, int index, const BlockMatrix& s
     box->size = touchSize;
     piece->SetActive(false);
     const SceneObject* cubeTemplate =
-        blockPrefab.empty() ? nullptr : blockPrefab[size_t(e.random.Range(0, int(blockPrefab.size())))].get();
+        colour >= 0 && colour < int(blockPrefab.size()) ? blockPrefab[size_t(colour)].get() : nullptr;
     blockQList.push_back(piece);
     for (int a = 0; a < SizeX(shape); ++a)
         for (int b = 0; b < SizeY(shape); ++b)

@@ -7,8 +7,10 @@
 
 #include "core/BlockData.h"
 #include "core/GameType.h"
+#include "persistence/DealRecord.h"
 #include "platform/Component.h"
 #include "platform/Material.h"
+#include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
 
@@ -58,6 +60,16 @@ public:
     // Told of every placement once its points are added and its sound plays. The game does
     // not use it: the scene's effects listen.
     std::function<void(const PlacedPiece&)> onPiecePlaced;
+    // The real game's deal: its seed and the moves made, kept beside the saved game. `dealWhole`:
+    // the moves are all the game's since its seed, so that a replay from the seed gives this game
+    // (not so for a game resumed without its record, which goes on from a new seed).
+    DealRecord deal;
+    bool dealWhole = false;
+
+    // A real game's piece was dropped with its origin on (row, column): the move joins the record.
+    void RecordMove(const SceneObject* piece, int row, int column);
+    // The stream the real game's pieces are dealt from.
+    Random& dealStream() { return dealStream_; }
 
     // The "Tutorial" preference: 0 until the tutorial is complete, then 1.
     int Tutorial() const;
@@ -101,8 +113,21 @@ public:
 private:
     // Counts the game-over sequences ended by leaving; a fade's step of an ended one does nothing.
     unsigned endedGameOvers_ = 0;
+    // The deal's own stream, seeded by the game's seed: nothing else draws from it, so the pieces
+    // depend on the seed and the moves alone.
+    Random dealStream_;
+    bool dealStarted_ = false;
+    // The queued pieces by the slot the deal gave them (a restored piece is renamed after its
+    // place in the queue, but its moves are the deal's slot).
+    std::array<const SceneObject*, 3> dealSlots_{};
+    std::vector<int> resumedSlots_;
 
+    void NewDeal();
+    // The saved game's record of its deal, checked against the saved board, score and queue.
+    void ResumeDeal();
+
+    // `colour`: the index of the piece's cube template.
     SceneObject* MakePiece(BlockType type, int index, const BlockMatrix& shape, const std::string& name, Vec3 localPos,
-                           Vec3 touchSize);
+                           Vec3 touchSize, int colour);
     void ShowPatternCube(int row, int column);
 };

@@ -25,6 +25,8 @@ public:
     int score() const { return score_; }
     bool over() const { return over_; }
     int moves() const { return moves_; }
+    // The deal's stream as it stands: what it draws next is the next queue.
+    const Random& random() const { return random_; }
 
 private:
     Random random_;

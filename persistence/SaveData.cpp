@@ -26,6 +26,16 @@ void SaveData::Update() {
 void SaveData::OnApplicationPause(bool) { Save(); }
 
 std::string SaveData::FilePath() const { return engine().paths.data + "/GameData.txt"; }
+std::string SaveData::DealFilePath() const { return engine().paths.data + "/GameDeal.json"; }
+
+std::optional<DealRecord> SaveData::LoadDeal() {
+    Files::Reading file = Files::Read(DealFilePath(), kFileLimit);
+    if (file.status == Files::Reading::Status::Missing || (file.ok() && file.text.empty())) return std::nullopt;
+    std::string why = file.error;
+    std::optional<DealRecord> record = file.ok() ? DealRecord::FromText(file.text, &why) : std::nullopt;
+    if (!record) engine().log.Error(DealFilePath() + " holds no record of a deal (" + why + "); it is ignored");
+    return record;
+}
 
 namespace {
 MaterialPtr MaterialOf(const SceneObject* obj) {
@@ -95,6 +105,18 @@ bool SaveData::Write(const std::string& text, std::string& why) {
     pending_ = false;  // whatever was placed is in this write, or was ended by it
     lastWrite_ = engine().realtime;
     ++diskWrites_;
+    // The deal's record first: one left a move ahead by a failed write of the game still holds
+    // the game's moves, while one left behind would not.
+    GamePlay* gp = GamePlay::_instance;
+    const std::string deal =
+        !text.empty() && gp && gp->gameType == GameType::RealGame ? gp->deal.ToText() + "\n" : std::string();
+    std::string dealWhy;
+    if (Files::WriteAtomic(DealFilePath(), deal, &dealWhy, Files::Parent::Make)) {
+        dealFailed_ = false;
+    } else if (!dealFailed_) {
+        engine().log.Error("The record of the game's deal could not be saved: " + dealWhy);
+        dealFailed_ = true;
+    }
     // A data directory removed while the game runs is made again, so the game is not lost too.
     if (!Files::WriteAtomic(FilePath(), text, &why, Files::Parent::Make)) return false;
     reported_.reset();

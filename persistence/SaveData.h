@@ -47,6 +47,11 @@ public:
 
     // The saved game's file: the data directory followed by "/GameData.txt".
     std::string FilePath() const;
+    // The record of the saved game's deal, beside it: the data directory and "/GameDeal.json".
+    // Written before the saved game at every write of it, emptied with it.
+    std::string DealFilePath() const;
+    // The record the file holds, or none (absent, empty, or damaged: then one error line).
+    std::optional<DealRecord> LoadDeal();
 
 private:
     // Unreadable: the file stands but cannot be read (no permission, an I/O error, no regular file).
@@ -78,6 +83,7 @@ private:
     // A placement not written yet, and whether a routine waits to write it.
     bool pending_ = false, waiting_ = false;
     bool keepFailed_ = false;  // the last quiet write failed, and said so
+    bool dealFailed_ = false;  // the last write of the deal's record failed, and said so
     double lastWrite_ = -1e9;  // real time of the last write
     long diskWrites_ = 0;
 };

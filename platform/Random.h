@@ -15,10 +15,18 @@ public:
     }
     uint32_t Next() {
         uint64_t old = state_;
-        state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+        state_ = old * kMultiplier + kIncrement;
         uint32_t xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
         uint32_t rot = uint32_t(old >> 59u);
         return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
+    }
+    // The seed whose stream goes on exactly as this one goes on from here: Random(SeedToContinue())
+    // draws what this generator would draw next. A game handed such a seed deals as it always did.
+    uint64_t SeedToContinue() const {
+        // Seed(s) leaves the state at (kIncrement + s) * kMultiplier + kIncrement; solved for s.
+        uint64_t inverse = kMultiplier;  // Newton's steps: each doubles the correct low bits
+        for (int i = 0; i < 5; ++i) inverse *= 2 - kMultiplier * inverse;
+        return (state_ - kIncrement) * inverse - kIncrement;
     }
     // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive) {
@@ -35,5 +43,6 @@ public:
     float Range(float a, float b) { return a + (b - a) * Value(); }
 
 private:
+    static constexpr uint64_t kMultiplier = 6364136223846793005ULL, kIncrement = 1442695040888963407ULL;
     uint64_t state_ = 0;
 };

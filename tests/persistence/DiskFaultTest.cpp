@@ -74,7 +74,8 @@ protected:
         ASSERT_TRUE(FileText().has_value());
         ASSERT_FALSE(Read(PrefsPath()).empty());
     }
-    // One write of each file, as the game makes them: the saved game and a switch of the settings.
+    // One write of each file, as the game makes them: the saved game with the record of its deal
+    // beside it, and a switch of the settings.
     void WriteBoth() {
         ui().Score(3);  // under the best score, which stays as it is
         save().Save();
@@ -138,7 +139,7 @@ TEST_F(DiskFaultTest, AFaultAtEachStepOfAWriteKeepsTheFilesWhole) {
                 EXPECT_EQ(FileText().value_or("(no file)"), game) << "the saved game is the one before";
                 EXPECT_EQ(Read(PrefsPath()), prefs) << "the preferences are the ones before";
             }
-            EXPECT_EQ(failures, 2) << "one failed write of each file";
+            EXPECT_EQ(failures, 3) << "one failed write of each file";
             EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
             PlayOn();
             auto errors = WriteErrors(Errors());
@@ -179,7 +180,7 @@ TEST_F(DiskFaultTest, AFullDiskKeepsTheOldFilesAndTheGameGoesOn) {
     EXPECT_EQ(Read(PrefsPath()), prefs);
     EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
     auto errors = WriteErrors(Errors());
-    EXPECT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors.size(), 3u) << testing::PrintToString(errors);
     for (auto& e : errors) EXPECT_NE(e.find(std::strerror(ENOSPC)), std::string::npos) << e;
     PlayOn();
     EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
