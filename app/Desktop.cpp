@@ -58,6 +58,18 @@ int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, 
 
 }  // namespace
 
+SdlBackend::Options WindowOptions() {
+    SdlBackend::Options o;
+    o.drawOnlyChanges = true;
+    o.samples = kWindowSamples;
+    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
+    if (const char* samples = std::getenv("TESSALINE_SAMPLES")) {
+        int n = -1;
+        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) o.samples = n;
+    }
+    return o;
+}
+
 // Real play: real time between frames, until the window closes or the game quits.
 int RunWindow(SdlBackend& backend, Engine& engine) {
     using Clock = std::chrono::steady_clock;
@@ -106,14 +118,9 @@ int RunDesktop(AppOptions& o) {
             bo.height = size->height;
         }
     }
+    if (!offscreen) bo.samples = WindowOptions().samples;
     bo.userInput = !scripted;  // a script plays alone
     bo.drawOnlyChanges = !scripted;
-    bo.samples = kWindowSamples;
-    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
-    if (const char* samples = std::getenv("TESSALINE_SAMPLES"); samples && !offscreen) {
-        int n = -1;
-        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
-    }
     bo.assetDir = options.assetDir;
     bo.cacheDir = paths.cache;
 

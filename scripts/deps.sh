@@ -21,6 +21,7 @@ packages=(
   desktop-file-utils appstream man-db  # the install tests: desktop entry, metadata, manual page
   dpkg-dev             # cpack -G DEB reads the package's dependencies with dpkg-shlibdeps
   xvfb                 # scripts/bench.sh: a display for the window figures
+  xdotool              # scripts/bench.sh: focuses and clicks the window left at rest
 )
 missing=()
 for p in "${packages[@]}"; do

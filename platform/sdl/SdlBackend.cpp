@@ -144,6 +144,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     // next frame starts on this one's pixels. A window's buffers come back with no promise.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    if (samples) glGetIntegerv(GL_SAMPLES, &samples_);
     const char* driver = SDL_GetCurrentVideoDriver();
     keepsPixels_ =
         options.redrawChanges && options.offscreen && samples == 0 && driver && std::string(driver) == "offscreen";

@@ -84,6 +84,8 @@ public:
     bool closeRequested() const;
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
+    // The samples a pixel of the frame has (0: single-sampled).
+    int samples() const { return samples_; }
     long verticesDrawn() const;
     long sceneTrianglesDrawn() const;
 
@@ -108,6 +110,7 @@ private:
     Vec2 windowedSize_{1, 1};
     std::unique_ptr<SdlInput> input_;
     int drawCalls_ = 0;
+    int samples_ = 0;
     bool drew_ = false;
     bool controllersStarted_ = false;  // the game-controller subsystem
     bool keepsPixels_ = false;         // the surface shows the last frame's pixels when the next begins
