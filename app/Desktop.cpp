@@ -21,9 +21,6 @@
 namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
-// 4x multisampling costs some 10-15 % of a drawn frame even on a software renderer (measured
-// against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
-constexpr int kWindowSamples = 4;
 
 // SDL turns SIGTERM (a player's kill) into a quit, which saves the game as a closed window
 // does. A hangup (the terminal closing; logind sends it right after SIGTERM when the session
@@ -61,8 +58,10 @@ int RunScripted(SdlBackend& backend, Engine& engine, const std::string& script, 
 SdlBackend::Options WindowOptions() {
     SdlBackend::Options o;
     o.drawOnlyChanges = true;
-    o.samples = kWindowSamples;
-    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
+    // Multisampled on a GPU; on a software renderer, where it costs twice the frame time and
+    // four times the CPU, single-sampled with the edges smoothed by the shaders.
+    // TESSALINE_SAMPLES=N forces N samples (0: none), to measure and compare.
+    o.samples = -1;
     if (const char* samples = std::getenv("TESSALINE_SAMPLES")) {
         int n = -1;
         if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) o.samples = n;

@@ -344,6 +344,15 @@ bool Engine::AtRest() const {
            scheduler.PendingCount() == 0;
 }
 
+double Engine::SecondsToNextChange() const {
+    if (frameChanged_ || redrawRequested_ || animating_ || !pending_.empty() || tweens.Count() > 0) return 0;
+    const Scheduler::NextWake next = scheduler.Next(time, realtime);
+    double wait = std::min(next.realTime, prefs.writeDue()) - realtime;
+    if (next.gameTime < std::numeric_limits<double>::infinity() && timeScale > 0)
+        wait = std::min(wait, std::min((next.gameTime - time) / timeScale, double(maxDeltaTime)));
+    return std::max(wait, 0.0);
+}
+
 bool Engine::AdvanceAnimations(float dt) {
     // Clips and effects in creation order, those made during this walk from the next frame.
     bool moving = false;

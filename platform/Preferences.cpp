@@ -1,5 +1,7 @@
 #include "platform/Preferences.h"
 
+#include <limits>
+
 #include <climits>
 #include <nlohmann/json.hpp>
 
@@ -114,6 +116,10 @@ void Preferences::Changed() {
     if (dirty_) return;
     dirty_ = true;
     dirtySince_ = now_;
+}
+
+double Preferences::writeDue() const {
+    return dirty_ ? dirtySince_ + kWriteDelay : std::numeric_limits<double>::infinity();
 }
 
 void Preferences::Tick(double now) {

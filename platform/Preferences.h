@@ -52,6 +52,8 @@ public:
     // The clock moves on (seconds of real time); changes old enough are written.
     void Tick(double now);
     bool unwritten() const { return dirty_; }
+    // When, by Tick's clock, the changes not yet written are due to be (infinity: none are).
+    double writeDue() const;
 
 private:
     void Changed();
