@@ -79,7 +79,8 @@ bool PrepareReplay(AppOptions& o, const std::string& script, bool alwaysScratch,
     return true;
 }
 
-int RunHeadless(AppOptions& o) {
+// A replay in a directory of its own keeps nothing: its preferences stay in memory.
+int RunHeadless(AppOptions& o, bool keptNowhere) {
     HeadlessBackend backend(o.windowW > 0 ? Vec2{float(o.windowW), float(o.windowH)} : Vec2{1080, 1920});
     o.session.logToStderr = true;
     Session session(&backend, o.session);
@@ -87,6 +88,7 @@ int RunHeadless(AppOptions& o) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
+    if (keptNowhere) session.engine().prefs.KeepInMemoryOnly();
     std::unique_ptr<Recorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(session.engine(), o.record, *o.session.seed);
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
@@ -95,7 +97,8 @@ int RunHeadless(AppOptions& o) {
     return play.RunFile(o.script);
 }
 
-// Replays a recording as fast as it goes, with nothing but its result on standard output.
+// Replays a recording as fast as it goes, with nothing but its result on standard output. It
+// plays in a directory of its own that goes with it, so its preferences stay in memory.
 int Verify(AppOptions& o) {
     HeadlessBackend backend;
     Session session(&backend, o.session);
@@ -103,6 +106,7 @@ int Verify(AppOptions& o) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
+    session.engine().prefs.KeepInMemoryOnly();
     std::ostringstream ignored;
     ScriptedPlay play(session.engine(), ignored, std::cerr);
     play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
         InstallDesktopServices(engine, settingsUrl, confined);
     };
 #endif
-    if (o.headless) return RunHeadless(o);
+    if (o.headless) return RunHeadless(o, !scratch.path.empty());
 #ifdef TESSALINE_HAS_DESKTOP
     return RunDesktop(o);
 #else

@@ -64,6 +64,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
     auto obj = std::make_shared<SceneObject>(*this, name);
     obj->parent_ = parent;
     obj->inScene_ = parent ? parent->inScene_ : true;
+    SceneObject::HierarchyChanged();
     (parent ? parent->children_ : roots_).push_back(obj);
     redrawRequested_ = true;
     return obj.get();
@@ -72,6 +73,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
 std::shared_ptr<SceneObject> Engine::CreateTemplate(const std::string& name) {
     auto obj = std::make_shared<SceneObject>(*this, name);
     obj->inScene_ = false;
+    SceneObject::HierarchyChanged();
     return obj;
 }
 
@@ -98,6 +100,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
         o->activeSelf_ = src.activeSelf_;
         o->parent_ = into;
         o->inScene_ = false;
+        SceneObject::HierarchyChanged();
         for (auto& c : src.components_) {
             auto cc = c->Clone();
             cc->owner_ = o.get();
@@ -114,6 +117,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     redrawRequested_ = true;
     bool inScene = parent ? parent->inScene_ : true;
     for (auto* o : made) o->inScene_ = inScene;
+    SceneObject::HierarchyChanged();
     if (!inScene) return root.get();
     for (auto* o : made)
         for (auto& c : o->components_) RegisterComponent(c.get());
@@ -390,6 +394,7 @@ void Engine::FlushDestroyed() {
             auto& from = obj->parent_ ? obj->parent_->children_ : roots_;
             from.erase(std::remove(from.begin(), from.end(), obj), from.end());
             obj->parent_ = nullptr;
+            SceneObject::HierarchyChanged();
         }
     }
     scheduler.Sweep();

@@ -134,7 +134,7 @@ void Preferences::Flush() {
 }
 
 void Preferences::Write() {
-    if (path_.empty() || keepFile_) return;  // in memory only
+    if (path_.empty() || keepFile_ || memoryOnly_) return;  // in memory only
     std::string error;
     if (damaged_) {
         // Once, before the damaged file is first written over, so that nothing it held is lost.

@@ -87,6 +87,13 @@ private:
     void Attach(std::unique_ptr<Component> c);
     void PropagateActivation(bool nowActive);
     void MarkDestroyed();
+    // Every frame asks many objects whether they are active in the hierarchy, each answer a walk
+    // up to the root: the answer is kept until any object's activation, parent or place in the
+    // scene changes, which moves this count on.
+    static inline unsigned long long hierarchyVersion_ = 0;
+    static void HierarchyChanged() { ++hierarchyVersion_; }
+    mutable unsigned long long activeVersion_ = ~0ULL;
+    mutable bool activeKept_ = false;
 
     Engine* engine_;
     SceneObject* parent_ = nullptr;
