@@ -304,7 +304,7 @@ void Engine::Frame(float realDt) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (Live(c) && c->stage_ == Component::Stage::Enabled) {
+        if (c && c->stage_ == Component::Stage::Enabled && Live(c)) {
             changed = true;
             Transition(*c, Component::Stage::Started);
         }

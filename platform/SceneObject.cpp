@@ -13,8 +13,7 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    if (activeVersion_ == hierarchyVersion_) return activeKept_;
+bool SceneObject::WalkActive() const {
     bool active = inScene_;
     for (const SceneObject* o = this; o && active; o = o->parent_) active = o->activeSelf_;
     activeVersion_ = hierarchyVersion_;

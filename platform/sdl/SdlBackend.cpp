@@ -156,6 +156,7 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     if (loader.joinable()) loader.join();
     scene_ = std::move(scene);
     if (!scene_->Init(error, programs_.get(), meshes)) return false;
+    scene_->SetSmoothEdges(samples_ == 0);
     ui_ = std::move(ui);
     if (!ui_->Init(std::move(fonts), error, programs_.get())) return false;
     return true;
