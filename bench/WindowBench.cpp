@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
         auto frame = [&] {
             e.Frame(1.f / 60.f);
             backend.Present();
-            if (paced) backend.WaitForNextFrame(e);
+            // The game's loop, but for the events, which come from here rather than from SDL:
+            // a frame that changed nothing would sleep until an SDL event that never comes.
+            if (paced && e.frameChanged()) backend.WaitForNextFrame(e);
             const Damage& d = backend.lastDamage();
             const Vec2 screen = backend.ScreenSize();
             drawn += d.whole ? 1.0 : double(d.box.Area()) / double(screen.x * screen.y);
