@@ -314,7 +314,7 @@ void Engine::Frame(float realDt) {
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (Live(c) && c->stage_ == Component::Stage::Started) c->Update();
+        if (c && c->updates_ && c->stage_ == Component::Stage::Started && Live(c)) c->Update();
     }
 
     // 5. Timed routines and delayed calls whose time has come.
