@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
             const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             while (Seconds(CLOCK_MONOTONIC) < wall0 + seconds) frameMoving(n++);
             const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-            std::printf("{\"frames\": %ld, \"frame_ms\": %.3f, \"cpu_ms\": %.3f, \"screen_drawn\": %.4f, \"samples\": %d}\n", frames,
-                        wall / double(frames) * 1000, cpu / double(frames) * 1000, drawn / double(frames), backend.samples());
+            std::printf(
+                "{\"frames\": %ld, \"frame_ms\": %.3f, \"cpu_ms\": %.3f, \"screen_drawn\": %.4f, \"samples\": %d}\n",
+                frames, wall / double(frames) * 1000, cpu / double(frames) * 1000, drawn / double(frames),
+                backend.samples());
         }
         backend.Detach();
     }

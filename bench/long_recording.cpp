@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
                 for (int row = 0; row < 8; ++row)
                     for (int column = 0; column < 8; ++column) {
                         if (!move->CheckObjSetOnBoard(column, row)) continue;
-                        int lines = Player::LinesCompleted(gp.gamePlayBoard, *move->blockSeter->blockArray, row, column);
+                        int lines =
+                            Player::LinesCompleted(gp.gamePlayBoard, *move->blockSeter->blockArray, row, column);
                         if (lines > bestLines) best = piece, bestRow = row, bestColumn = column, bestLines = lines;
                     }
             }

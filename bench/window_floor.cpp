@@ -211,8 +211,21 @@ int main(int argc, char** argv) {
     const float lx = 5.25f, ly = 0, lz = 4.4f;
     const float ex = lx, ey = ly - fy * 40, ez = lz - fz * 40;
     const float sx = 1 / (half * aspect), sy = 1 / half, depth = 2 / (200 - 0.1f);
-    const float viewProj[16] = {sx, 0, 0, 0, 0, uy * sy, fy * depth, 0, 0, uz * sy, fz * depth, 0,
-                                -ex * sx, -(ey * uy + ez * uz) * sy, -(ey * fy + ez * fz) * depth - 0.1f * depth - 1,
+    const float viewProj[16] = {sx,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uy * sy,
+                                fy * depth,
+                                0,
+                                0,
+                                uz * sy,
+                                fz * depth,
+                                0,
+                                -ex * sx,
+                                -(ey * uy + ez * uz) * sy,
+                                -(ey * fy + ez * fz) * depth - 0.1f * depth - 1,
                                 1};
     const GLint viewProjAt = glGetUniformLocation(scene, "uViewProj");
     const GLint rectAt = glGetUniformLocation(ui, "uRect"), colorAt = glGetUniformLocation(ui, "uColor");
@@ -220,11 +233,13 @@ int main(int argc, char** argv) {
     std::vector<Instance> slabs, cubes, shadows;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            slabs.push_back({{1.5f * float(c), -0.12f, 1.65f * float(r), 1}, {1.4f, 0.24f, 1.55f}, {0.2f, 0.23f, 0.3f, 1}});
+            slabs.push_back(
+                {{1.5f * float(c), -0.12f, 1.65f * float(r), 1}, {1.4f, 0.24f, 1.55f}, {0.2f, 0.23f, 0.3f, 1}});
     auto draw = [&](const std::vector<Instance>& list) {
         glBindBuffer(GL_ARRAY_BUFFER, ibuf);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr, GLsizei(list.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(list.size()));
     };
     long frame = 0;
     auto render = [&] {
@@ -233,16 +248,20 @@ int main(int argc, char** argv) {
         cubes.clear();
         shadows.clear();
         for (int i = 0; i < 10; ++i)
-            cubes.push_back({{1.5f * float(i % 5 + 1), 0.6f, 1.65f * float(i / 5 + 2), 1}, {1.3f, 1.3f, 1.3f}, {1, 0.5f, 0, 1}});
+            cubes.push_back(
+                {{1.5f * float(i % 5 + 1), 0.6f, 1.65f * float(i / 5 + 2), 1}, {1.3f, 1.3f, 1.3f}, {1, 0.5f, 0, 1}});
         for (int q = 0; q < 3; ++q)
             for (int k = 0; k < 4; ++k)
-                cubes.push_back({{1.5f + 4.25f * float(q) + 0.9f * float(k), 0.5f, -4.6f, 0.75f}, {1.3f, 1.3f, 1.3f},
+                cubes.push_back({{1.5f + 4.25f * float(q) + 0.9f * float(k), 0.5f, -4.6f, 0.75f},
+                                 {1.3f, 1.3f, 1.3f},
                                  {0.3f, 0.8f, 1, 1}});
         const float a = float(frame) * 6.2831853f / 120.f;
         const float hx = 6 + 1.6f * std::cos(a), hz = 4 + 1.6f * std::sin(a) + 2.2f;
         for (int k = 0; k < 4; ++k) {
-            cubes.push_back({{hx + 1.5f * float(k % 2), 2, hz + 1.6f * float(k / 2), 1}, {1.3f, 1.3f, 1.3f}, {1, 0.8f, 0.3f, 1}});
-            shadows.push_back({{hx + 1.5f * float(k % 2), 0.01f, hz + 1.6f * float(k / 2), 1}, {1.7f, 0.001f, 1.8f},
+            cubes.push_back(
+                {{hx + 1.5f * float(k % 2), 2, hz + 1.6f * float(k / 2), 1}, {1.3f, 1.3f, 1.3f}, {1, 0.8f, 0.3f, 1}});
+            shadows.push_back({{hx + 1.5f * float(k % 2), 0.01f, hz + 1.6f * float(k / 2), 1},
+                               {1.7f, 0.001f, 1.8f},
                                {0.02f, 0.03f, 0.05f, 0.45f}});
         }
         glViewport(0, 0, w, h);
@@ -269,7 +288,8 @@ int main(int argc, char** argv) {
         // Two buttons and the score's box.
         glUseProgram(ui);
         glBindVertexArray(quadVao);
-        const float rects[3][4] = {{-0.93f, 0.8f, 0.3f, 0.18f}, {0.63f, 0.8f, 0.3f, 0.18f}, {-0.2f, 0.82f, 0.4f, 0.14f}};
+        const float rects[3][4] = {
+            {-0.93f, 0.8f, 0.3f, 0.18f}, {0.63f, 0.8f, 0.3f, 0.18f}, {-0.2f, 0.82f, 0.4f, 0.14f}};
         for (const auto& r : rects) {
             glUniform4fv(rectAt, 1, r);
             glUniform4f(colorAt, 0.3f, 0.4f, 0.6f, 0.9f);

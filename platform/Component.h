@@ -107,7 +107,7 @@ private:
     Stage stage_ = Stage::Created;
     bool enabled_ = true;
     bool updates_ = true;  // false once the empty Update has run: nothing to call per frame
-    size_t id_ = 0;  // creation order
+    size_t id_ = 0;        // creation order
 };
 
 // Gives a component its copy operation.

@@ -1,8 +1,7 @@
 #include "platform/Preferences.h"
 
-#include <limits>
-
 #include <climits>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
