@@ -16,11 +16,11 @@ build = sys.argv[1]
 game = os.path.join(build, "tessaline")
 floor = os.path.join(build, "bench", "minimal_gl")
 bench = os.path.join(build, "bench", "tessaline_bench")
-# The multisampling the game's window asks for unless told otherwise; the window floor is
-# given the same surface.
-samples = os.environ.get("TESSALINE_SAMPLES", "4")  # kWindowSamples in app/Desktop.cpp
+# The game's window chooses its multisampling by its renderer (TESSALINE_SAMPLES forces it);
+# each window floor is given the surface the game's window had in the same run.
 scratch = tempfile.mkdtemp(prefix="tessaline-bench-")
-env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"), TESSALINE_SAMPLES=samples)
+env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+samples = os.environ.get("TESSALINE_SAMPLES", "")  # set from the first window run below
 
 
 def data_dir(name):
@@ -135,6 +135,7 @@ def window_run(args):
 
 
 def window_rows(runs=3):
+    global samples
     for size in ("540x960", "1080x1920"):
         for paced in (False, True):
             pace = ["--paced"] if paced else []
@@ -143,6 +144,7 @@ def window_rows(runs=3):
                 g.append(window_run([window_bench, "--size", size, "--seconds", "2"] + pace))
                 # The floor is drawn as the game's window is: multisampled only when the game's is.
                 floor_samples = ["--samples", str(g[-1]["samples"])] if g[-1].get("samples") else []
+                samples = str(g[-1].get("samples", 0))
                 f.append(window_run([window_floor, "--size", size, "--seconds", "2"] + pace + floor_samples))
             med = lambda xs, k: statistics.median(x[k] for x in xs)
             name = size.replace("x", " x ")
