@@ -21,9 +21,6 @@
 namespace {
 
 constexpr float kScriptFrame = 1.f / 60.f;
-// 4x multisampling costs some 10-15 % of a drawn frame even on a software renderer (measured
-// against 0 and 2 samples), and a window at rest draws nothing: the smooth cube edges stay.
-constexpr int kWindowSamples = 4;
 
 int RunScripted(SdlBackend& backend, Engine& engine, ScriptSource& script, Recorder* recorder) {
     ScriptedPlay play(engine, std::cout, std::cerr);
@@ -42,6 +39,20 @@ int RunScripted(SdlBackend& backend, Engine& engine, ScriptSource& script, Recor
 }
 
 }  // namespace
+
+SdlBackend::Options WindowOptions() {
+    SdlBackend::Options o;
+    o.drawOnlyChanges = true;
+    // Multisampled on a GPU; on a software renderer, where it costs twice the frame time and
+    // four times the CPU, single-sampled with the edges smoothed by the shaders.
+    // TESSALINE_SAMPLES=N forces N samples (0: none), to measure and compare.
+    o.samples = -1;
+    if (const char* samples = std::getenv("TESSALINE_SAMPLES")) {
+        int n = -1;
+        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) o.samples = n;
+    }
+    return o;
+}
 
 // Real play: real time between frames, until the window closes or the game quits.
 int RunWindow(SdlBackend& backend, Engine& engine) {
@@ -90,14 +101,9 @@ int RunDesktop(AppOptions& o, ScriptSource* script) {
             bo.height = size->height;
         }
     }
+    if (!offscreen) bo.samples = WindowOptions().samples;
     bo.userInput = !scripted;  // a script plays alone
     bo.drawOnlyChanges = !scripted;
-    bo.samples = kWindowSamples;
-    // TESSALINE_SAMPLES=N asks for another multisampling, to measure and compare.
-    if (const char* samples = std::getenv("TESSALINE_SAMPLES"); samples && !offscreen) {
-        int n = -1;
-        if (std::sscanf(samples, "%d", &n) == 1 && n >= 0 && n <= 16) bo.samples = n;
-    }
     bo.assetDir = options.assetDir;
     bo.cacheDir = paths.cache;
 

@@ -82,7 +82,8 @@ bool PrepareReplay(AppOptions& o, ScriptSource& script, bool alwaysScratch, Scra
     return true;
 }
 
-int RunHeadless(AppOptions& o, ScriptSource& script) {
+// A replay in a directory of its own keeps nothing: its preferences stay in memory.
+int RunHeadless(AppOptions& o, ScriptSource& script, bool keptNowhere) {
     HeadlessBackend backend(o.windowW > 0 ? Vec2{float(o.windowW), float(o.windowH)} : Vec2{1080, 1920});
     o.session.logToStderr = true;
     Session session(&backend, o.session);
@@ -90,6 +91,7 @@ int RunHeadless(AppOptions& o, ScriptSource& script) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
+    if (keptNowhere) session.engine().prefs.KeepInMemoryOnly();
     std::unique_ptr<Recorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<Recorder>(session.engine(), o.record, *o.session.seed);
     ScriptedPlay play(session.engine(), std::cout, std::cerr);
@@ -101,7 +103,8 @@ int RunHeadless(AppOptions& o, ScriptSource& script) {
     return code;
 }
 
-// Replays a recording as fast as it goes, with nothing but its result on standard output.
+// Replays a recording as fast as it goes, with nothing but its result on standard output. It
+// plays in a directory of its own that goes with it, so its preferences stay in memory.
 int Verify(AppOptions& o, ScriptSource& recording) {
     HeadlessBackend backend;
     Session session(&backend, o.session);
@@ -109,6 +112,7 @@ int Verify(AppOptions& o, ScriptSource& recording) {
         std::cerr << "tessaline: " << session.error() << std::endl;
         return 1;
     }
+    session.engine().prefs.KeepInMemoryOnly();
     std::ostringstream ignored;
     ScriptedPlay play(session.engine(), ignored, std::cerr);
     play.resize = [&](int w, int h) { backend.SetScreen({float(w), float(h)}); };
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
         InstallDesktopServices(engine, settingsUrl, confined);
     };
 #endif
-    if (o.headless) return RunHeadless(o, script);
+    if (o.headless) return RunHeadless(o, script, !scratch.path.empty());
 #ifdef TESSALINE_HAS_DESKTOP
     return RunDesktop(o, scripted ? &script : nullptr);
 #else

@@ -4,6 +4,7 @@ table: figure, value, floor, ratio, goal. Called by scripts/bench.sh with the bu
 the window figures need a display (bench.sh starts Xvfb for them)."""
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -15,11 +16,11 @@ build = sys.argv[1]
 game = os.path.join(build, "tessaline")
 floor = os.path.join(build, "bench", "minimal_gl")
 bench = os.path.join(build, "bench", "tessaline_bench")
-# The multisampling the game's window asks for unless told otherwise; the window floor is
-# given the same surface.
-samples = os.environ.get("TESSALINE_SAMPLES", "4")  # kWindowSamples in app/Desktop.cpp
+# The game's window chooses its multisampling by its renderer (TESSALINE_SAMPLES forces it);
+# each window floor is given the surface the game's window had in the same run.
 scratch = tempfile.mkdtemp(prefix="tessaline-bench-")
-env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"), TESSALINE_SAMPLES=samples)
+env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+samples = os.environ.get("TESSALINE_SAMPLES", "")  # set from the first window run below
 
 
 def data_dir(name):
@@ -111,6 +112,7 @@ def startup(game_args, floor_args, runs=10, extra_env=None):
 
 
 rows = []
+have_display = bool(os.environ.get("DISPLAY"))
 
 
 def row(figure, value, floor_value, goal, ratio=True, fmt="{:.1f}"):
@@ -119,8 +121,49 @@ def row(figure, value, floor_value, goal, ratio=True, fmt="{:.1f}"):
                  "" if r is None else f"{r:.2f} x", goal))
 
 
-have_display = bool(os.environ.get("DISPLAY"))
 first = script("frames 1\nquit\n")
+
+# The frame a player sees: the drag in a real window, the game's and its floor's (the same
+# content drawn whole every frame, on the same surface), each size paced and unpaced.
+window_bench = os.path.join(build, "bench", "window_bench")
+window_floor = os.path.join(build, "bench", "window_floor")
+
+
+def window_run(args):
+    out = subprocess.run(args, env=env, check=True, capture_output=True, text=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def window_rows(runs=3):
+    global samples
+    for size in ("540x960", "1080x1920"):
+        for paced in (False, True):
+            pace = ["--paced"] if paced else []
+            g, f = [], []
+            for _ in range(runs):  # interleaved, the median of each
+                g.append(window_run([window_bench, "--size", size, "--seconds", "2"] + pace))
+                # The floor is drawn as the game's window is: multisampled only when the game's is.
+                floor_samples = ["--samples", str(g[-1]["samples"])] if g[-1].get("samples") else []
+                samples = str(g[-1].get("samples", 0))
+                f.append(window_run([window_floor, "--size", size, "--seconds", "2"] + pace + floor_samples))
+            med = lambda xs, k: statistics.median(x[k] for x in xs)
+            name = size.replace("x", " x ")
+            if paced:
+                row(f"CPU per frame of a paced drag (60 fps), window {name}, all threads (ms)", med(g, "cpu_ms"),
+                    med(f, "cpu_ms"), "<= 0.5 x before" if size == "1080x1920" else "", fmt="{:.2f}")
+                row(f"frames a second of that paced drag, window {name}", 1000 / med(g, "frame_ms"),
+                    1000 / med(f, "frame_ms"), "60", fmt="{:.1f}")
+            else:
+                row(f"drag frame, window {name}, unpaced (ms)", med(g, "frame_ms"), med(f, "frame_ms"),
+                    "<= 1.2 x, <= 0.5 x before", fmt="{:.2f}")
+                row(f"CPU per frame of that drag, all threads (ms)", med(g, "cpu_ms"), med(f, "cpu_ms"), "",
+                    fmt="{:.2f}")
+                row(f"share of the window drawn again in that frame (%)", 100 * med(g, "screen_drawn"), None, "",
+                    ratio=False, fmt="{:.1f}")
+
+
+if have_display:
+    window_rows()
 
 # Start-up.
 d = data_dir("start-offscreen")
@@ -144,6 +187,53 @@ for frames in (60, 3000):
     row(f"peak memory, offscreen, {frames} frames (MiB)", gm, fm,
         "<= floor + 40" if frames == 60 else f"<= {mem[60] + 10:.0f} (60 frames + 10), floor + 40", ratio=True)
 
+def switches(pid, tid=None):
+    """Context switches (voluntary and not) of one thread, or of all the process's threads."""
+    tids = [tid] if tid else os.listdir(f"/proc/{pid}/task")
+    total = 0
+    for t in tids:
+        try:
+            with open(f"/proc/{pid}/task/{t}/status") as f:
+                for text in f:
+                    if text.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(text.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def wakeups(in_game, span=10.0):
+    """Wake-ups a second of a focused window left alone for `span` seconds, on the home screen or
+    in a game (the play button clicked through xdotool): of the main loop, and of all threads."""
+    d = data_dir("wake-game" if in_game else "wake-home")
+    p = subprocess.Popen([game, "--seed", "1", "--data-dir", d, "--window", "540x960"], env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        win = subprocess.run(["xdotool", "search", "--sync", "--pid", str(p.pid), "--name", "Tessaline"],
+                             capture_output=True, text=True, timeout=10).stdout.split()
+        if win:
+            subprocess.run(["xdotool", "windowfocus", "--sync", win[0]], check=False, timeout=10)
+            if in_game:
+                subprocess.run(["xdotool", "mousemove", "--window", win[0], "270", "470", "click", "1"], check=False,
+                               timeout=10)
+        time.sleep(4)  # the curtain and the queue's growing are over
+        m0, a0, t0 = switches(p.pid, p.pid), switches(p.pid), time.perf_counter()
+        time.sleep(span)
+        m1, a1, t1 = switches(p.pid, p.pid), switches(p.pid), time.perf_counter()
+    finally:
+        p.send_signal(signal.SIGTERM)
+        p.wait()
+    return (m1 - m0) / (t1 - t0), (a1 - a0) / (t1 - t0)
+
+
+if have_display and shutil.which("xdotool"):
+    for in_game in (False, True):
+        main, every = wakeups(in_game)
+        where = "in a game" if in_game else "on the home screen"
+        row(f"wake-ups a second of a focused window at rest {where}, main loop", main, None, "<= 10", ratio=False)
+        row(f"the same, all threads (the sound's included)", every, None, "", ratio=False)
+
 # A window at rest on the home screen.
 if have_display:
     d = data_dir("rest")
@@ -152,6 +242,20 @@ if have_display:
     rows.append(("CPU of a window at rest on the home screen (% of a core)", f"{cpu:.1f}", f"{fcpu:.1f}", "",
                  "<= 5 %"))
     row("peak memory, window (MiB)", gm, fm, "<= floor + 40")
+
+# Replays: `--verify` of a long recording (games one after the other, 8,000 drops), as fast as
+# it goes. The floor is the game's start and end alone: a recording of a single step.
+recording = os.path.join(scratch, "long.play")
+made = json.loads(subprocess.run([os.path.join(build, "bench", "long_recording"), recording], env=env, check=True,
+                                 capture_output=True, text=True).stdout)
+short = script("seed 7\nscreen 1080 1920\npref Tutorial 1\nstep 0.0166666675\n")
+walls, shorts = [], []
+for _ in range(3):
+    walls.append(run([game, "--verify", recording])[0])
+    shorts.append(run([game, "--verify", short])[0])
+moves = made["moves"] / (statistics.median(walls) - statistics.median(shorts))
+row(f"--verify of a long recording ({made['moves']} moves in {made['games']} games): moves a second", moves, None,
+    ">= 2 x before", ratio=False, fmt="{:.0f}")
 
 # Frames: the game's benchmarks in one process.
 out = os.path.join(scratch, "bench.json")
@@ -181,11 +285,11 @@ if gf and ff:
         fmt="{:.1f}")
 gw = results.get("GameFrameWhole")
 if gw and ff:
-    row("the same drag frame drawn whole, as a window draws it (ms)", ms(gw), ms(ff), "", fmt="{:.2f}")
+    row("the same drag frame offscreen, drawn whole every frame (ms)", ms(gw), ms(ff), "", fmt="{:.2f}")
     row("heap allocations in that frame, its log lines included", gw["allocs_per_frame"], None, "0", ratio=False,
         fmt="{:.2f}")
 if gs and ff:
-    row("drag frame, pointer still (ms)", ms(gs), ms(ff), "<= 2 x", fmt="{:.2f}")
+    row("drag frame, pointer still, 1080 x 1920 offscreen (ms)", ms(gs), ms(ff), "<= 2 x", fmt="{:.2f}")
     row("heap allocations in that frame", gs["allocs_per_frame"], None, "0", ratio=False, fmt="{:.2f}")
 hd, hi = results.get("HeadlessDragFrame"), results.get("HeadlessIdleGameFrame")
 if hd and hi:

@@ -185,24 +185,32 @@ void Mixer::SkipTime(double seconds) {
 }
 
 void Mixer::SkipLocked(long long frames) {
-    // A buffer of its own size whatever the skip: a long real-time step must not ask for memory
-    // in proportion to its length.
-    constexpr int kPiece = 1024;
-    if (scratch_.size() < size_t(kPiece) * 2) scratch_.resize(size_t(kPiece) * 2);
-    while (frames > 0 && !voices_.empty()) {
-        bool steadyLoops = std::all_of(voices_.begin(), voices_.end(), [](const Voice& v) {
-            return v.settings.loop && v.fade == 0 && !v.settings.clip->samples.empty();
-        });
-        if (steadyLoops) {
-            // Nothing will end: move every loop on to where the mixing would have left it.
-            for (Voice& v : voices_) {
-                double step = double(v.settings.pitch) * v.settings.clip->sampleRate / sampleRate_;
-                v.position = std::fmod(v.position + step * double(frames), double(v.settings.clip->samples.size()));
+    // Nobody hears it: each voice is moved on to where the mixing would have left it, and those
+    // that the mixing would have ended in that time end, with no sample mixed. A voice ends at
+    // the first frame that finds it past its clip's end, or when its fade runs out.
+    if (frames <= 0) return;
+    for (Voice& v : voices_) {
+        const double size = double(v.settings.clip->samples.size());
+        const double step = double(v.settings.pitch) * v.settings.clip->sampleRate / sampleRate_;
+        long long left = frames;  // frames this voice lives through
+        if (v.fade > 0) left = std::min<long long>(left, v.fade);
+        if (!v.settings.loop && step > 0) {
+            // Frames until the one that finds the position at or past the end.
+            const long long toEnd = v.position >= size ? 0 : (long long)std::ceil((size - v.position) / step);
+            if (toEnd < left) {
+                v.position = -1;
+                continue;
             }
-            return;
         }
-        int n = int(std::min<long long>(frames, kPiece));
-        Mix(scratch_.data(), n);
-        frames -= n;
+        if (v.fade > 0) {
+            v.fade -= int(left);
+            if (v.fade == 0) {
+                v.position = -1;
+                continue;
+            }
+        }
+        v.position += step * double(left);
+        if (v.settings.loop && size > 0) v.position = std::fmod(v.position, size);
     }
+    std::erase_if(voices_, [](const Voice& v) { return v.position < 0; });
 }

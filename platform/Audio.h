@@ -81,12 +81,13 @@ public:
 
     // Interleaved stereo, `frames` frames. Soft-limited so that sums never clip.
     void Render(float* out, int frames);
-    // Advances without output, in pieces through a buffer of fixed size.
+    // Advances without output: every voice is moved on (and ends) as the mixing would have
+    // moved it, with no sample mixed, since nobody hears it.
     void Skip(int frames);
     // Advances without output by `seconds` of real time, carrying the part of a frame left over to
     // the next call: where no device takes the sound, the backends keep time this way so that
-    // sounds still end on time. A step of any length is cheap: once only steady loops are left
-    // they are moved on at once, and nothing is kept for more than a day.
+    // sounds still end on time. A step of any length costs the same, and nothing is kept for
+    // more than a day.
     void SkipTime(double seconds);
 
     struct Played {
@@ -112,6 +113,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     int sampleRate_;
-    std::vector<float> scratch_;
     double skipDebt_ = 0;  // frames owed to the skip, less than one
 };

@@ -69,7 +69,8 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A class without an Update of its own gets this one once, and is not called again.
+    virtual void Update() { updates_ = false; }
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnDestroy() {}
@@ -105,7 +106,8 @@ private:
     SceneObject* owner_ = nullptr;
     Stage stage_ = Stage::Created;
     bool enabled_ = true;
-    size_t id_ = 0;  // creation order
+    bool updates_ = true;  // false once the empty Update has run: nothing to call per frame
+    size_t id_ = 0;        // creation order
 };
 
 // Gives a component its copy operation.

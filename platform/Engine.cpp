@@ -64,6 +64,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
     auto obj = std::make_shared<SceneObject>(*this, name);
     obj->parent_ = parent;
     obj->inScene_ = parent ? parent->inScene_ : true;
+    SceneObject::HierarchyChanged();
     (parent ? parent->children_ : roots_).push_back(obj);
     redrawRequested_ = true;
     return obj.get();
@@ -72,6 +73,7 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
 std::shared_ptr<SceneObject> Engine::CreateTemplate(const std::string& name) {
     auto obj = std::make_shared<SceneObject>(*this, name);
     obj->inScene_ = false;
+    SceneObject::HierarchyChanged();
     return obj;
 }
 
@@ -98,6 +100,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
         o->activeSelf_ = src.activeSelf_;
         o->parent_ = into;
         o->inScene_ = false;
+        SceneObject::HierarchyChanged();
         for (auto& c : src.components_) {
             auto cc = c->Clone();
             cc->owner_ = o.get();
@@ -114,6 +117,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     redrawRequested_ = true;
     bool inScene = parent ? parent->inScene_ : true;
     for (auto* o : made) o->inScene_ = inScene;
+    SceneObject::HierarchyChanged();
     if (!inScene) return root.get();
     for (auto* o : made)
         for (auto& c : o->components_) RegisterComponent(c.get());
@@ -300,7 +304,7 @@ void Engine::Frame(float realDt) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (Live(c) && c->stage_ == Component::Stage::Enabled) {
+        if (c && c->stage_ == Component::Stage::Enabled && Live(c)) {
             changed = true;
             Transition(*c, Component::Stage::Started);
         }
@@ -310,7 +314,7 @@ void Engine::Frame(float realDt) {
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (Live(c) && c->stage_ == Component::Stage::Started) c->Update();
+        if (c && c->updates_ && c->stage_ == Component::Stage::Started && Live(c)) c->Update();
     }
 
     // 5. Timed routines and delayed calls whose time has come.
@@ -342,6 +346,15 @@ void Engine::Frame(float realDt) {
 bool Engine::AtRest() const {
     return !frameChanged_ && !redrawRequested_ && !animating_ && pending_.empty() && tweens.Count() == 0 &&
            scheduler.PendingCount() == 0;
+}
+
+double Engine::SecondsToNextChange() const {
+    if (frameChanged_ || redrawRequested_ || animating_ || !pending_.empty() || tweens.Count() > 0) return 0;
+    const Scheduler::NextWake next = scheduler.Next(time, realtime);
+    double wait = std::min(next.realTime, prefs.writeDue()) - realtime;
+    if (next.gameTime < std::numeric_limits<double>::infinity() && timeScale > 0)
+        wait = std::min(wait, std::min((next.gameTime - time) / timeScale, double(maxDeltaTime)));
+    return std::max(wait, 0.0);
 }
 
 bool Engine::AdvanceAnimations(float dt) {
@@ -381,6 +394,7 @@ void Engine::FlushDestroyed() {
             auto& from = obj->parent_ ? obj->parent_->children_ : roots_;
             from.erase(std::remove(from.begin(), from.end(), obj), from.end());
             obj->parent_ = nullptr;
+            SceneObject::HierarchyChanged();
         }
     }
     scheduler.Sweep();

@@ -74,6 +74,11 @@ public:
     void RequestRedraw() { redrawRequested_ = true; }
     // Nothing moves and nothing waits on a clock: until an event comes, frames change nothing.
     bool AtRest() const;
+    // Real seconds from now until the next frame can change something by itself, with no event
+    // to start it: 0 while anything moves, until the next timed routine, delayed call or
+    // preference write otherwise (a game-time wait counts as at most maxDeltaTime, since game
+    // time only moves that far in one frame), infinity when nothing waits at all.
+    double SecondsToNextChange() const;
 
     // Time.
     double time = 0;      // game time since the start, scaled

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -10,9 +11,15 @@
 class MainThreadQueue {
 public:
     void Post(std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(work));
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(work));
+        }
+        if (auto w = wake.load()) w();
     }
+    // Called on the posting thread after each Post, so that a main loop asleep until its next
+    // event wakes; a plain function, set and read from any thread.
+    std::atomic<void (*)()> wake{nullptr};
     // Runs what has been posted so far; work posted while it runs waits for the next call.
     // True when there was any.
     bool Run() {

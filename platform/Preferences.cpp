@@ -1,6 +1,7 @@
 #include "platform/Preferences.h"
 
 #include <climits>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
@@ -116,6 +117,10 @@ void Preferences::Changed() {
     dirtySince_ = now_;
 }
 
+double Preferences::writeDue() const {
+    return dirty_ ? dirtySince_ + kWriteDelay : std::numeric_limits<double>::infinity();
+}
+
 void Preferences::Tick(double now) {
     now_ = now;
     if (dirty_ && now_ - dirtySince_ >= kWriteDelay) Flush();
@@ -128,7 +133,7 @@ void Preferences::Flush() {
 }
 
 void Preferences::Write() {
-    if (path_.empty() || keepFile_) return;  // in memory only
+    if (path_.empty() || keepFile_ || memoryOnly_) return;  // in memory only
     std::string error;
     if (damaged_) {
         // Once, before the damaged file is first written over, so that nothing it held is lost.

@@ -52,6 +52,11 @@ public:
     // The clock moves on (seconds of real time); changes old enough are written.
     void Tick(double now);
     bool unwritten() const { return dirty_; }
+    // From now on the store lives in memory only and never writes its file: a run whose files
+    // nobody keeps (a replay in a directory of its own) spends no time on the disk.
+    void KeepInMemoryOnly() { memoryOnly_ = true; }
+    // When, by Tick's clock, the changes not yet written are due to be (infinity: none are).
+    double writeDue() const;
 
 private:
     void Changed();
@@ -64,6 +69,7 @@ private:
     long diskWrites_ = 0;
     bool dirty_ = false;
     double now_ = 0, dirtySince_ = 0;
+    bool memoryOnly_ = false;
     bool keepFile_ = false;               // the file could not be read: it is not ours to replace
     std::optional<std::string> damaged_;  // what a damaged file held, until it is copied aside
 };

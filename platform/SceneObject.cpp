@@ -13,11 +13,12 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    if (!inScene_) return false;
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+bool SceneObject::WalkActive() const {
+    bool active = inScene_;
+    for (const SceneObject* o = this; o && active; o = o->parent_) active = o->activeSelf_;
+    activeVersion_ = hierarchyVersion_;
+    activeKept_ = active;
+    return active;
 }
 
 void SceneObject::SetActive(bool active) {
@@ -25,6 +26,7 @@ void SceneObject::SetActive(bool active) {
     engine_->RequestRedraw();
     bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    HierarchyChanged();
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActivation(now);
 }
@@ -66,6 +68,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     auto& from = parent_ ? parent_->children_ : engine_->roots_;
     from.erase(std::remove(from.begin(), from.end(), self), from.end());
     parent_ = newParent;
+    HierarchyChanged();
     (newParent ? newParent->children_ : engine_->roots_).push_back(self);
     if (worldPositionStays) SetWorldPosition(world);
     bool now = ActiveInHierarchy();

@@ -24,7 +24,7 @@ public:
 
     // Activation.
     bool activeSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeVersion_ == hierarchyVersion_ ? activeKept_ : WalkActive(); }
     void SetActive(bool active);
 
     // Hierarchy.
@@ -86,7 +86,15 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
     void PropagateActivation(bool nowActive);
+    bool WalkActive() const;
     void MarkDestroyed();
+    // Every frame asks many objects whether they are active in the hierarchy, each answer a walk
+    // up to the root: the answer is kept until any object's activation, parent or place in the
+    // scene changes, which moves this count on.
+    static inline unsigned long long hierarchyVersion_ = 0;
+    static void HierarchyChanged() { ++hierarchyVersion_; }
+    mutable unsigned long long activeVersion_ = ~0ULL;
+    mutable bool activeKept_ = false;
 
     Engine* engine_;
     SceneObject* parent_ = nullptr;

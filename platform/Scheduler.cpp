@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Engine.h"
 
@@ -113,6 +114,18 @@ void Scheduler::RunTimed(double gameTime, double realTime) {
                 Resume(h);
         }
     }
+}
+
+Scheduler::NextWake Scheduler::Next(double gameTime, double realTime) const {
+    NextWake next{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const Entry& e : entries_) {
+        if (e.kind == WaitKind::EndOfFrame) return {gameTime, realTime};
+        double& clock = e.kind == WaitKind::RealTime ? next.realTime : next.gameTime;
+        clock = std::min(clock, e.wake);
+    }
+    for (const DelayedCall& d : invokes_)
+        if (!d.cancelled) next.gameTime = std::min(next.gameTime, d.wake);
+    return next;
 }
 
 void Scheduler::RunEndOfFrame() {

@@ -32,6 +32,12 @@ public:
 
     void Suspend(Routine::Handle h, WaitKind kind, float seconds);
     size_t PendingCount() const { return entries_.size() + invokes_.size(); }
+    // The earliest moment something waits for, on each clock (infinity where nothing does; the
+    // end of a frame counts as now on both).
+    struct NextWake {
+        double gameTime, realTime;
+    };
+    NextWake Next(double gameTime, double realTime) const;
     // Routines resumed and delayed calls made so far: the engine redraws after any of them.
     unsigned long long runs() const { return runs_; }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and its benchmarks (optimised) and runs them all beside their floor programs,
 # then prints one table: figure, value, floor, ratio, goal. The window figures run under a
-# private Xvfb display (or the current display with BENCH_DISPLAY=current).
+# private Xvfb display, large enough for a 1080 x 1920 window (or the current display with
+# BENCH_DISPLAY=current); xdotool focuses and clicks the window left at rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(( $(nproc) < 8 ? $(nproc) : 8 ))"
@@ -12,7 +13,7 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ "${BENCH_DISPLAY:-}" = "current" ] && [ -n "${DISPLAY:-}" ]; then
   exec python3 bench/table.py build-bench
 elif command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/table.py build-bench
+  exec xvfb-run -a -s "-screen 0 2200x4000x24 -nolisten tcp" python3 bench/table.py build-bench
 else
   echo "bench.sh: no xvfb-run; the window figures are left out" >&2
   unset DISPLAY

@@ -28,6 +28,7 @@ packages=(
   ca-certificates      # npm fetches puppeteer-core for the browser test over HTTPS
   xvfb                 # scripts/bench.sh: a display for the window figures
   xauth                # xvfb-run hands its display's key over with xauth (xvfb only recommends it)
+  xdotool              # scripts/bench.sh: focuses and clicks the window left at rest
 )
 missing=()
 for p in "${packages[@]}"; do

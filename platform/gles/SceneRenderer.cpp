@@ -30,11 +30,14 @@ uniform mat4 uViewProj;
 uniform vec3 uLight;
 uniform float uAmbient;
 uniform float uDiffuse;
+uniform vec3 uToCamera;
 out vec4 vColor;
+out float vFacing;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     gl_Position = uViewProj * (model * vec4(aPos, 1.0));
     vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vFacing = dot(n, uToCamera);
     float light = min(uAmbient + uDiffuse * max(dot(n, uLight), 0.0), 1.0);
     float low = clamp(0.5 - aPos.y, 0.0, 1.0);
     light *= 1.0 - iOcclusion * low * low;
@@ -42,12 +45,24 @@ void main() {
 }
 )";
 
+// Without multisampling the edges are smoothed here: a rounded shape's outline is where its
+// surface turns away from the camera, so the facing interpolated across the outermost bevel
+// falls to 0 right at the outline, and the facing over its change across one pixel is the
+// distance to the outline in pixels. Flat faces (a constant facing) stay whole. Full precision
+// for the software renderer's sake (see the interface's shader).
 const char* kFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 vColor;
+in float vFacing;
+uniform float uSmooth;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor;
+    float coverage = 1.0;
+    if (uSmooth > 0.5) {
+        float change = fwidth(vFacing);
+        if (change > 1e-6) coverage = clamp(vFacing / change, 0.0, 1.0);
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
 
@@ -128,6 +143,8 @@ bool SceneRenderer::Init(std::string& error, ProgramStore* store, const Meshes& 
     light_ = program_.Uniform("uLight");
     ambient_ = program_.Uniform("uAmbient");
     diffuse_ = program_.Uniform("uDiffuse");
+    toCamera_ = program_.Uniform("uToCamera");
+    smooth_ = program_.Uniform("uSmooth");
     shadowViewProj_ = shadowProgram_.Uniform("uViewProj");
     shadowColor_ = shadowProgram_.Uniform("uShadowColor");
     auto upload = [](Batch& b, const void* vertices, size_t vertexBytes, const std::vector<uint16_t>& indices) {
@@ -357,6 +374,8 @@ int SceneRenderer::Render(const Damage& damage) {
     glUniform3f(light_, l.x, l.y, l.z);
     glUniform1f(ambient_, SceneDrawList::kAmbient);
     glUniform1f(diffuse_, SceneDrawList::Diffuse());
+    glUniform3f(toCamera_, -f.forward.x, -f.forward.y, -f.forward.z);
+    glUniform1f(smooth_, smoothEdges_ ? 1.f : 0.f);
 
     // The view maps the world without a mirror flip, so outward faces arrive clockwise.
     glEnable(GL_CULL_FACE);
@@ -364,10 +383,18 @@ int SceneRenderer::Render(const Damage& damage) {
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
     int calls = 0;
     // The cubes first: they stand in front of the tiles, whose hidden parts then cost no shading.
-    for (Mesh m : {Mesh::RoundedCube, Mesh::Cube, Mesh::Tile, Mesh::Quad})
+    // Smoothed edges blend with what lies behind them, which must then be drawn first.
+    static constexpr Mesh kFrontFirst[] = {Mesh::RoundedCube, Mesh::Cube, Mesh::Tile, Mesh::Quad};
+    static constexpr Mesh kBackFirst[] = {Mesh::Tile, Mesh::Quad, Mesh::RoundedCube, Mesh::Cube};
+    if (smoothEdges_) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    for (Mesh m : smoothEdges_ ? kBackFirst : kFrontFirst)
         calls +=
             FlushTouching(batches_[size_t(m)], list.opaque[size_t(m)], f.opaqueBoxes[size_t(m)], damage, touching_);
 

@@ -45,6 +45,8 @@ public:
     void AddDamage(Damage& damage) const;
     int Render(const Damage& damage);
     void Keep();
+    // Smooths the shapes' outlines in the shaders, for a frame without multisampling.
+    void SetSmoothEdges(bool on) { smoothEdges_ = on; }
     // The camera's view and projection, column major, as the renderer uses it.
     static std::array<float, 16> ViewProjection(const Camera& camera, Vec2 screen);
     // Vertices the last frame sent through the vertex shader (every instance counted).
@@ -80,7 +82,8 @@ private:
     PixelBox BoxOf(const SceneDrawList::Shadow& shadow) const;
 
     GlProgram program_, shadowProgram_;
-    GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1;
+    GLint viewProj_ = -1, light_ = -1, ambient_ = -1, diffuse_ = -1, toCamera_ = -1, smooth_ = -1;
+    bool smoothEdges_ = false;
     GLint shadowViewProj_ = -1, shadowColor_ = -1;
     std::array<Batch, 4> batches_;
     Batch shadowBatch_;

@@ -5,8 +5,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -66,6 +68,8 @@ SdlBackend::~SdlBackend() {
     if (controller_) SDL_GameControllerClose(controller_);
     if (gl_) {
         if (lastFrameDone_) glDeleteSync(static_cast<GLsync>(lastFrameDone_));
+        FreeTarget(kept_);
+        FreeTarget(resolved_);
         ui_.reset();
         scene_.reset();
         SDL_GL_DeleteContext(gl_);
@@ -121,7 +125,8 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A window's frame has its depth in the framebuffer it is drawn into.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.offscreen ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The library the driver draws through, loaded once the profile is asked for (by which the
     // driver picks EGL or GLX) and before the window, so that a machine without one is told
@@ -131,11 +136,8 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     loadedGl_ = true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
     if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Offscreen frames stay single-sampled, cheap and exact.
-    if (!options.offscreen && options.samples > 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples);
-    }
+    // The window's own surface is single-sampled: the frame is drawn into a framebuffer of our
+    // own (multisampled there when it is), which keeps its pixels from one frame to the next.
     // A size remembered from a larger screen or asked on the command line is fitted, in its own
     // shape, to the part of the display that windows may use: larger, it would open partly off
     // the screen, and take memory for pixels nobody sees.
@@ -151,39 +153,39 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         y = usable.y + (usable.h - height) / 2;
     }
     window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
-    if (!window_ && !options.offscreen) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
-    }
     if (!window_) return Fail(Failure::NoSurface, SDL_GetError(), error);
     gl_ = SDL_GL_CreateContext(window_);
-    if (!gl_ && !options.offscreen) {
-        // No multisampled surface on this machine: a plain one will do.
-        SDL_DestroyWindow(window_);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
-        gl_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-    }
     if (!gl_) return Fail(Failure::NoContext, SDL_GetError(), error);
     windowedSize_ = {float(width), float(height)};
+    const GLubyte* name = glGetString(GL_RENDERER);
+    renderer_ = name ? reinterpret_cast<const char*>(name) : "";
+    keptFrame_ = !options.offscreen;
+    if (keptFrame_) {
+        int samples = options.samples >= 0 ? options.samples : SoftwareRenderer(renderer_) ? 0 : kHardwareSamples;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::clamp(samples, 0, int(most));
+    }
     // SDL's offscreen driver draws into an EGL pixel buffer, which a swap leaves as it is: the
-    // next frame starts on this one's pixels. A window's buffers come back with no promise.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    // next frame starts on this one's pixels. A window's buffers come back with no promise, so
+    // a window keeps its frame in a framebuffer of its own.
     const char* driver = SDL_GetCurrentVideoDriver();
-    keepsPixels_ =
-        options.redrawChanges && options.offscreen && samples == 0 && driver && std::string(driver) == "offscreen";
+    // A multisampled frame (a GPU's) is drawn whole: its edges reach past the boxes that a
+    // part drawn again is cut to, and a GPU draws a whole frame for next to nothing.
+    keepsPixels_ = options.redrawChanges && ((keptFrame_ && samples_ == 0) ||
+                                             (options.offscreen && driver && std::string(driver) == "offscreen"));
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     UpdateScreenSize();
+    if (keptFrame_ && !kept_.fbo)
+        return Fail(Failure::NoSurface, "cannot make the framebuffer the window's frame is drawn into", error);
 
     programs_ = std::make_unique<ProgramCache>(options.cacheDir);
     if (loader.joinable()) loader.join();
     scene_ = std::move(scene);
     std::string why;
     if (!scene_->Init(why, programs_.get(), meshes)) return Fail(Failure::Program, why, error);
+    scene_->SetSmoothEdges(samples_ == 0);
     ui_ = std::move(ui);
     const bool fontsRead = fonts.error.empty();
     if (!ui_->Init(std::move(fonts), why, programs_.get()))
@@ -204,6 +206,12 @@ void SdlBackend::Attach(Engine& engine) {
                 engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
         };
     engine.clipboard = std::make_unique<SdlClipboard>();
+    // An answer of a service's thread wakes a loop asleep until its next event.
+    engine.mainThread.wake = [] {
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        SDL_PushEvent(&ev);
+    };
     if (!options_.audio) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
@@ -229,6 +237,7 @@ void SdlBackend::Detach() {
     if (engine_) {
         engine_->device.onVibrate = nullptr;
         engine_->device.onOpenURL = nullptr;
+        engine_->mainThread.wake = nullptr;  // SDL goes with the backend
     }
     engine_ = nullptr;
 }
@@ -265,6 +274,75 @@ void SdlBackend::UpdateScreenSize() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     screen_ = {float(std::max(w, 1)), float(std::max(h, 1))};
     input_->SetSizes(windowSize_, screen_);
+    if (keptFrame_) SizeKeptFrame();
+}
+
+bool SdlBackend::SoftwareRenderer(const std::string& renderer) {
+    std::string r = renderer;
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader", "basic render"})
+        if (r.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+bool SdlBackend::MakeTarget(Target& t, int width, int height, int samples, bool depth) {
+    FreeTarget(t);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    t.width = width;
+    t.height = height;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    FreeTarget(t);
+    return false;
+}
+
+void SdlBackend::FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+void SdlBackend::SizeKeptFrame() {
+    const int w = int(screen_.x), h = int(screen_.y);
+    if (kept_.fbo && kept_.width == w && kept_.height == h) return;
+    // A new size starts with nothing kept: the renderers see the size change and draw it all.
+    bool made = MakeTarget(kept_, w, h, samples_, true) && (samples_ == 0 || MakeTarget(resolved_, w, h, 0, false));
+    if (!made && samples_ > 0) {
+        // No multisampled framebuffer to be had at this size: a plain one will do.
+        FreeTarget(resolved_);
+        samples_ = 0;
+        made = MakeTarget(kept_, w, h, 0, true);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, made ? kept_.fbo : 0);
+}
+
+void SdlBackend::ShowKeptFrame() {
+    // The window's buffer keeps nothing from one frame to the next: the whole frame goes to it.
+    // A multisampled frame is resolved first into a plain one of our own, whose format the
+    // window's buffer need not share.
+    const int w = kept_.width, h = kept_.height;
+    GLuint from = kept_.fbo;
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = resolved_.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
 }
 
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
@@ -305,6 +383,7 @@ int SdlBackend::DrawFrame(Engine& engine, bool whole) {
     int calls = scene_->Render(damage);
     calls += ui_->Render(damage);
     if (part) glDisable(GL_SCISSOR_TEST);
+    if (keptFrame_) ShowKeptFrame();
     if (keepsPixels_) {
         scene_->Keep();
         ui_->Keep();
@@ -378,11 +457,15 @@ void SdlBackend::WaitForNextFrame(const Engine& engine) {
     auto now = [&] { return double(SDL_GetPerformanceCounter()) / frequency; };
     // Leaving: the loop ends at once (the close has been read already, so no event would come).
     if (closeRequested() || engine.device.quitRequested) return;
-    bool background = minimized() || !engine.focused;
-    if (background && engine.AtRest()) {
-        // Nothing moves and nothing waits on a clock: only an event can change the screen.
-        // The audio thread keeps the music playing meanwhile.
-        SDL_WaitEvent(nullptr);
+    if (!drew_) {
+        // Nothing changed: only an event, or the next thing that waits on a clock, can change
+        // the screen. Until then the loop sleeps, focused or not; the audio thread keeps the
+        // music playing meanwhile, and the services' threads wake the loop with their answers.
+        const double wait = engine.SecondsToNextChange();
+        if (wait == std::numeric_limits<double>::infinity())
+            SDL_WaitEvent(nullptr);
+        else if (wait > 0.0005)
+            SDL_WaitEventTimeout(nullptr, std::max(1, int(wait * 1000)));
         frameStart_ = now();
         return;
     }
@@ -393,54 +476,45 @@ void SdlBackend::WaitForNextFrame(const Engine& engine) {
     double t = now();
     double next = frameStart_ + period;
     if (next < t - period) next = t;  // far behind (a stall): the pace starts again from now
-    while (t < next - 0.0005) {
-        int ms = std::max(1, int((next - t) * 1000));
-        if (drew_) {
-            // A frame was drawn and the swap did not wait for the display: hold the pace.
-            SDL_Delay(Uint32(ms));
-        } else if (SDL_WaitEventTimeout(nullptr, ms)) {
-            // Nothing had changed, and now the player did something: answer at once.
-            next = now();
-            break;
-        }
-        t = now();
-    }
+    // A frame was drawn and the swap did not wait for the display: hold the pace.
+    if (t < next - 0.0005) SDL_Delay(Uint32(std::max(1, int((next - t) * 1000))));
     frameStart_ = next;
 }
 
 bool SdlBackend::ReadFrame(std::vector<unsigned char>& pixels, bool drawnAgainWhole) {
     if (!engine_) return false;
     int w = int(screen_.x), h = int(screen_.y);
-    // A multisampled surface cannot be read back directly: the frame is drawn once more into a
-    // plain framebuffer of the same size (the surface, and what it is known to hold, stay as
-    // they are). A plain one is drawn whole where it is and read from there.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    GLuint fbo = 0, buffers[2] = {0, 0};
-    if (drawnAgainWhole && samples > 0) {
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(2, buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-        scene_->Draw(*engine_, screen_);
-        ui_->Draw(*engine_, screen_);
+    // A window's frame is drawn once more into framebuffers of the same kind (multisampled as
+    // its own, then resolved), so that what it keeps and what the window shows stay as they
+    // are; what the window shows is read from the window's buffer itself. The offscreen
+    // surface is drawn whole where it is and read from there.
+    Target whole, plain;
+    bool made = true;
+    if (drawnAgainWhole && keptFrame_) {
+        made = MakeTarget(whole, w, h, samples_, true) && (samples_ == 0 || MakeTarget(plain, w, h, 0, false));
+        if (made) {
+            glBindFramebuffer(GL_FRAMEBUFFER, whole.fbo);
+            scene_->Draw(*engine_, screen_);
+            ui_->Draw(*engine_, screen_);
+            if (samples_ > 0) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, whole.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plain.fbo);
+                glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, samples_ > 0 ? plain.fbo : whole.fbo);
+        }
     } else if (drawnAgainWhole) {
         DrawFrame(*engine_, true);
+    } else if (keptFrame_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
     pixels.resize(size_t(w) * size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    bool read = glGetError() == GL_NO_ERROR;
-    if (fbo) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, buffers);
-        glDeleteFramebuffers(1, &fbo);
-    }
+    if (made) glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    bool read = made && glGetError() == GL_NO_ERROR;
+    FreeTarget(whole);
+    FreeTarget(plain);
+    if (keptFrame_) glBindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
     return read;
 }
 

@@ -30,7 +30,10 @@ public:
         // Draw and present only the frames that change the screen (a window in real play);
         // scripted runs draw every frame.
         bool drawOnlyChanges = false;
-        int samples = 0;  // multisampling of the window's surface; offscreen is single-sampled
+        // Multisampling of a window's frame: -1 lets the renderer decide (none on a software
+        // renderer, whose edges the shaders smooth instead; kHardwareSamples on a GPU).
+        // Offscreen frames are single-sampled.
+        int samples = 0;
         // On a surface that keeps its pixels from one frame to the next (offscreen), draw
         // again only what changed; false: every frame whole.
         bool redrawChanges = true;
@@ -38,6 +41,11 @@ public:
         // Where the renderers' compiled programs are kept for the next run; empty: nowhere.
         std::string cacheDir;
     };
+
+    static constexpr int kHardwareSamples = 4;
+    // Whether a GL_RENDERER string names a renderer that runs on the CPU (Mesa's llvmpipe and
+    // softpipe, SwiftShader, ...), where multisampling costs more than it gives.
+    static bool SoftwareRenderer(const std::string& renderer);
 
     SdlBackend();
     ~SdlBackend() override;
@@ -87,8 +95,8 @@ public:
     // Shows the frame drawn last; nothing when the frame drew nothing new.
     void Present();
     // Waits for the next frame of real play: to the display's refresh when a frame was drawn
-    // and the swap came back early, until an event or the next refresh when nothing changed,
-    // and for events alone while minimized or in the background with nothing moving.
+    // and the swap came back early; when nothing changed, until an event or until the next
+    // thing that waits on a clock is due (for events alone when nothing waits).
     void WaitForNextFrame(const Engine& engine);
     // Draws the current state again and writes it to a PNG file.
     bool Screenshot(const std::string& file, std::string& error);
@@ -110,11 +118,24 @@ public:
     bool closeRequested() const;
     bool minimized() const;
     int drawCalls() const { return drawCalls_; }
+    // The samples a pixel of the frame has (0: single-sampled), and the GL renderer's name.
+    int samples() const { return samples_; }
+    const std::string& renderer() const { return renderer_; }
     long verticesDrawn() const;
     long sceneTrianglesDrawn() const;
 
 private:
     void UpdateScreenSize();
+    // A window's frame is drawn into framebuffers of our own, which keep their pixels: the
+    // frame (multisampled or not) and, when multisampled, the plain one it resolves into.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    static bool MakeTarget(Target& t, int width, int height, int samples, bool depth);
+    static void FreeTarget(Target& t);
+    void SizeKeptFrame();
+    void ShowKeptFrame();
     int DrawFrame(Engine& engine, bool whole);
     void Vibrate(int milliseconds);
     void KeepPrograms();
@@ -138,6 +159,10 @@ private:
     Vec2 windowedSize_{1, 1};
     std::unique_ptr<SdlInput> input_;
     int drawCalls_ = 0;
+    int samples_ = 0;
+    std::string renderer_;
+    bool keptFrame_ = false;  // a window: drawn into `kept_`, copied to the window's buffer
+    Target kept_, resolved_;
     bool drew_ = false;
     bool controllersStarted_ = false;  // the game-controller subsystem
     bool keepsPixels_ = false;         // the surface shows the last frame's pixels when the next begins

@@ -1,6 +1,9 @@
-// On the offscreen surface a frame draws again only the box of what changed since the frame
-// before, over that frame's pixels. Whatever the game does, every frame must then be exactly the
-// picture that drawing it whole gives: a stale pixel anywhere is a fault a player would see.
+// A frame draws again only the box of what changed since the frame before, over that frame's
+// pixels: on the offscreen surface, which keeps them, and in a window, whose frame is kept in a
+// framebuffer of its own (single-sampled with the shaders' smooth edges, or multisampled) and
+// copied to the window's buffer. Whatever the game does, every frame the window shows must then
+// be exactly the picture that drawing it whole gives: a stale pixel anywhere is a fault a player
+// would see.
 #ifdef TESSALINE_HAS_DESKTOP
 #include <gtest/gtest.h>
 
@@ -28,11 +31,22 @@
 
 namespace {
 
-class ChangedPartRedrawTest : public ::testing::Test {
+// The surface a frame is drawn on: offscreen, or a window (SDL's offscreen driver stands in
+// for the display) with its frame multisampled by this many samples.
+struct Surface {
+    const char* name;
+    bool window;
+    int samples;
+};
+
+class ChangedPartRedrawTest : public ::testing::TestWithParam<Surface> {
 protected:
     void SetUp() override {
         SdlBackend::Options o = OffscreenOptions(360, 640);
+        o.offscreen = !GetParam().window;
+        o.samples = GetParam().samples;
         OPEN_OR_SKIP(backend, o);
+        ASSERT_EQ(backend.samples(), GetParam().samples) << "the frame is not sampled as asked";
         StorePrefs(data.path, {{"Tutorial", 1}});
         SessionOptions so;
         so.dataDir = data.path;
@@ -135,7 +149,7 @@ protected:
     int frame = 0, whole = 0, parts = 0, untouched = 0;
 };
 
-TEST_F(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
+TEST_P(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
     stage = "the home screen";
     Steps(40);
     stage = "the curtain to a new game";
@@ -187,11 +201,21 @@ TEST_F(ChangedPartRedrawTest, EveryFrameOfAGameIsThePictureDrawnWhole) {
         for (const std::string& m : mismatches) all += "\n  " + m;
         return all;
     }();
-    // Only a test of the boxes if most frames drew one, and some drew all or nothing.
+    // Only a test of the boxes if most frames drew one, and some drew all or nothing. A
+    // multisampled frame (a GPU's) is drawn whole every time.
+    if (GetParam().samples > 0) {
+        EXPECT_EQ(whole, frame) << "a multisampled frame drew a part";
+        return;
+    }
     EXPECT_GT(parts, frame / 3) << "frames that drew a box: " << parts << " of " << frame;
     EXPECT_GT(whole, 0) << "no frame drew everything";
     EXPECT_GT(untouched, 0) << "no frame drew nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, ChangedPartRedrawTest,
+                         ::testing::Values(Surface{"Offscreen", false, 0}, Surface{"Window", true, 0},
+                                           Surface{"MultisampledWindow", true, 4}),
+                         [](const ::testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
 
 }  // namespace
 #endif

@@ -162,3 +162,50 @@ TEST(MixerSkip, PartsOfAFrameAddUpAcrossSkips) {
     EXPECT_FALSE(shot->isPlaying());
     for (double nothing : {0.0, -1.0, std::nan("")}) e.audio.SkipTime(nothing);
 }
+
+// A skip mixes nothing, but leaves every voice where mixing the same frames would: a one-shot
+// ends at the same frame, a stopped voice's fade runs out at the same frame, a loop at another
+// pitch goes on from the same place. Checked by what the next frames sound like.
+TEST(MixerSkip, ASkipLeavesTheVoicesWhereMixingTheSameFramesWould) {
+    auto ramp = std::make_shared<AudioClip>();
+    ramp->name = "ramp";
+    ramp->sampleRate = 44100;
+    for (int i = 0; i < 700; ++i) ramp->samples.push_back(float(i % 350) / 2000);
+    struct Setup {
+        std::unique_ptr<Engine> e = std::make_unique<Engine>();
+        AudioPlayer *loop, *shot, *stopped;
+    };
+    auto make = [&] {
+        Setup s;
+        s.e->audio.masterVolume = 1;
+        s.loop = s.e->CreateObject("Loop")->AddComponent<AudioPlayer>();
+        s.loop->clip = ramp;
+        s.loop->loop = true;
+        s.loop->pitch = 1.37f;
+        s.shot = s.e->CreateObject("Shot")->AddComponent<AudioPlayer>();
+        s.shot->clip = ramp;
+        s.shot->pitch = 0.9f;
+        s.stopped = s.e->CreateObject("Stopped")->AddComponent<AudioPlayer>();
+        s.stopped->clip = ramp;
+        s.e->StartScene();
+        s.loop->Play();
+        s.shot->Play();
+        s.stopped->Play();
+        float warm[2 * 40];
+        s.e->audio.Render(warm, 40);
+        s.stopped->Stop();  // fades out over the next few milliseconds
+        return s;
+    };
+    for (int frames : {1, 100, 255, 256, 257, 700, 737, 738, 778, 779, 780, 5000}) {
+        Setup mixed = make(), skipped = make();
+        std::vector<float> ignored(size_t(frames) * 2);
+        mixed.e->audio.Render(ignored.data(), frames);
+        skipped.e->audio.Skip(frames);
+        EXPECT_EQ(skipped.shot->isPlaying(), mixed.shot->isPlaying()) << frames << " frames";
+        std::vector<float> a(2 * 600), b(2 * 600);
+        mixed.e->audio.Render(a.data(), 600);
+        skipped.e->audio.Render(b.data(), 600);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-4) << frames << " frames skipped: sample " << i / 2 << " differs";
+    }
+}

@@ -117,7 +117,7 @@ TEST(WindowRun, ASizeLargerThanTheScreenIsFittedToIt) {
             std::ofstream(data + "/config/window.json") << c.stored;
         }
         std::string log = WindowRun(data, c.args, failure);
-        if (failure.find("cannot open a window") != std::string::npos) GTEST_SKIP() << failure;
+        SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(failure), failure);
         ASSERT_EQ(failure, "") << c.what;
         EXPECT_NE(log.find(std::string("info: Window ") + c.opened + "\n"), std::string::npos) << c.what << ":\n"
                                                                                                << log;

@@ -18,6 +18,7 @@
 
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tests/desktop/VideoDriverSkip.h"
 #include "tests/app/LiveRun.h"
 
 namespace {
@@ -40,7 +41,8 @@ driver::Run Shell(const std::string& line) {
     return r;
 }
 
-bool NoWindowHere(const std::string& err) { return err.find("cannot open a window") != std::string::npos; }
+// Only a machine with no video driver may skip these (see VideoDriverSkip.h).
+bool NoWindowHere(const std::string& err) { return NoVideoDriver(err); }
 
 const char* kPlay =
     "seed 7\nscreen 1080 1920\npref Tutorial 1\ntap HomePanel/Play\nwait 2.1\ndown piece 0\nmove 1.7 0.4\nup\n"
@@ -55,7 +57,7 @@ TEST(WindowScript, AScriptFromAPipePlaysInAWindowAsTheFileDoes) {
         TempDir a, b;
         driver::Run fromFile =
             Shell("BIN " + std::string(runner) + " --data-dir '" + a.path + "' --script '" + file + "'");
-        if (NoWindowHere(fromFile.err)) GTEST_SKIP() << fromFile.err;
+        SKIP_WITHOUT_VIDEO_DRIVER(NoWindowHere(fromFile.err), fromFile.err);
         ASSERT_EQ(fromFile.code, 0) << fromFile.Report();
         ASSERT_EQ(fromFile.lines.size(), 1u) << fromFile.Report();
         driver::Run piped =
@@ -74,7 +76,7 @@ TEST(WindowScript, ATerminationSignalEndsARunWaitingForItsScript) {
         TempDir data, io;
         LiveRun run(io.path, std::string(runner) + " --data-dir '" + data.path + "'");
         ASSERT_TRUE(run.Write(kPlay));
-        if (!run.WaitForLines(1) && NoWindowHere(run.Err())) GTEST_SKIP() << run.Err();
+        if (!run.WaitForLines(1)) SKIP_WITHOUT_VIDEO_DRIVER(NoWindowHere(run.Err()), run.Err());
         ASSERT_EQ(run.Out().find('\n') + 1, run.Out().size()) << runner << ": " << run.Err();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto sent = std::chrono::steady_clock::now();
@@ -105,7 +107,7 @@ TEST(WindowScript, AScreenshotOverWhatIsNoRegularFileIsRefused) {
     for (const Case& c : cases) {
         driver::Run r = driver::RunBinary("--offscreen --window 108x192 --data-dir '" + data.path + "'",
                                           "frames 1\nscreenshot " + c.target + "\nstate\n");
-        if (NoWindowHere(r.err)) GTEST_SKIP() << r.err;
+        SKIP_WITHOUT_VIDEO_DRIVER(NoWindowHere(r.err), r.err);
         EXPECT_EQ(r.code, c.code) << r.Report();
         if (c.code == 2) {
             EXPECT_NE(r.err.find("line 2: screenshot failed: " + c.target + " is not a regular file"),
@@ -131,7 +133,7 @@ TEST(WindowScript, AScreenshotThatFindsNoMemoryIsAnError) {
     driver::Run r =
         Shell("ulimit -d 900000 && printf 'frames 1\\nstate\\nscreenshot " + io.path +
               "/big.png\\n' | LP_NUM_THREADS=2 BIN --offscreen --window 8000x8000 --data-dir '" + data.path + "'");
-    if (NoWindowHere(r.err)) GTEST_SKIP() << r.err;
+    SKIP_WITHOUT_VIDEO_DRIVER(NoWindowHere(r.err), r.err);
     EXPECT_EQ(r.code, 2) << r.Report().substr(0, 3000);
     EXPECT_EQ(r.lines.size(), 1u) << "the frame itself should draw" << r.Report().substr(0, 3000);
     EXPECT_NE(r.err.find("line 3: screenshot failed: not enough memory"), std::string::npos)

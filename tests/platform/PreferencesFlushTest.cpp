@@ -17,6 +17,24 @@ int OnDisk(const std::string& path, const char* key) {
     return file.GetInt(key, -1);
 }
 
+// A run whose files nobody keeps (a replay in a directory of its own) holds its preferences in
+// memory: they read back as set, and nothing reaches the disk, by the clock, by a flush or at the end.
+TEST(PreferencesFlush, AStoreKeptInMemoryOnlyNeverWritesItsFile) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.json";
+    {
+        Preferences p;
+        p.Open(path, nullptr);
+        p.KeepInMemoryOnly();
+        p.SetInt("HighScore", 7);
+        p.Tick(Preferences::kWriteDelay * 3);
+        p.Flush();
+        EXPECT_EQ(p.GetInt("HighScore", 0), 7);
+        EXPECT_EQ(p.diskWrites(), 0);
+    }
+    EXPECT_EQ(OnDisk(path, "HighScore"), -1) << "the store wrote its file";
+}
+
 TEST(PreferencesFlush, ChangesWaitUntilTheOldestIsOldEnoughThenGoTogether) {
     TempDir dir;
     const std::string path = dir.path + "/prefs.json";
