@@ -485,6 +485,39 @@ try {
         await placeFirstPiece(page, touchDrag, places);
     });
 
+    await step('the sound is mixed in an audio worklet: the placement sound reaches it, plays at once, and a 200 ms stall leaves no gap', async () => {
+        // The presses so far started the sound; the worklet reports what it holds and plays.
+        const audio = () => page.evaluate(() => JSON.parse(JSON.stringify(window.tessaline.audio)));
+        await page.waitForFunction(() => window.tessaline.audio && window.tessaline.audio.blocks > 0,
+                                   {timeout: 10000, polling: 100});
+        const places = [];
+        for (let r = 0; r < 8; ++r)
+            for (let c = 0; c < 8; ++c) places.push([r, c]);
+        await placeFirstPiece(page, mouseDrag, places);
+        await page.waitForFunction(() => window.tessaline.audio.starts.some((s) => s.clip === 'SetSound'),
+                                   {timeout: 5000, polling: 50});
+        const placed = await audio();
+        const set = placed.clips.SetSound;
+        assert.ok(set && set.length > 1000 && set.sum > 0, `the placement sound in the worklet: ${JSON.stringify(set)}`);
+        const late = Math.max(...placed.starts.filter((s) => s.clip === 'SetSound').map((s) => s.lateMs));
+        assert.ok(late <= 30, `the placement sound's first sample went out ${late.toFixed(1)} ms after it was played`);
+
+        // The page's thread busy for 200 ms while the music plays: the worklet goes on by itself.
+        const before = await audio();
+        const busy = await page.evaluate(() => {
+            const start = performance.now();
+            while (performance.now() - start < 200) {}
+            return performance.now() - start;
+        });
+        await new Promise((r) => setTimeout(r, 400));  // its next reports
+        const after = await audio();
+        const made = after.blocks - before.blocks, rate = 44100;
+        assert.ok(busy >= 200 && made >= (0.6 * rate) / 128,
+                  `${made} blocks of sound made over ${busy.toFixed(0)} ms of stall and 400 ms after it`);
+        assert.equal(after.silentBlocks - before.silentBlocks, 0, 'blocks the worklet filled with silence while playing');
+        assert.equal(after.silentBlocks, 0, 'blocks of silence while playing, over the whole game');
+    });
+
     await step('a phone with a notch and a home indicator: nothing of the game lies under them', async () => {
         const phone = await browser.newPage();
         watch(phone);
