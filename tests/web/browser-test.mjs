@@ -518,6 +518,79 @@ try {
         assert.equal(after.silentBlocks, 0, 'blocks of silence while playing, over the whole game');
     });
 
+    await step('ten games in a row in one page: its WebAssembly memory and JS heap grow by at most 10 % after the first', async () => {
+        const long = await browser.newPage();
+        watch(long);
+        await long.setViewport(viewport);
+        await open(long);
+        await run(long, 'pref Tutorial 1');  // the tutorial done: real games
+        await open(long);
+        const firstGame = await clickPlay(long);
+        assert.equal(firstGame.gameType, 'RealGame');
+        const cdp = await long.createCDPSession();
+        const memory = async () => {
+            await cdp.send('HeapProfiler.collectGarbage');
+            const heap = await cdp.send('Runtime.getHeapUsage');
+            return {wasm: await long.evaluate(() => HEAP8.buffer.byteLength), js: heap.usedSize};
+        };
+        const sizes = [];
+        for (let game = 1; game <= 10; ++game) {
+            // A whole game played by scripted drags, in the page: each queued piece that fits tried
+            // cell by cell until one takes it, until none fits.
+            const played = await long.evaluate(() => {
+                const run = (c) => {
+                    const line = window.tessaline.run(c);
+                    return line ? JSON.parse(line) : null;
+                };
+                const ground = (r, c) => `${(1.5 * c + 0.2).toFixed(2)} ${(1.65 * r + 0.3 - 2.2).toFixed(2)}`;
+                let placed = 0;
+                for (let turn = 0; turn < 400; ++turn) {
+                    const s = run('state');
+                    if (s.isGameOver) return {placed, score: s.score};
+                    let took = false;
+                    // The pointer's cell need not be the piece's first: a piece that fits is tried
+                    // with the pointer on every cell, and a little beyond the board.
+                    for (const piece of s.queue.filter((q) => q.placeable)) {
+                        for (let r = -2; r < 10 && !took; ++r) {
+                            for (let c = -2; c < 10 && !took; ++c) {
+                                run(`down piece ${piece.name}`);
+                                run('frames 2');
+                                run(`move ${ground(r, c)}`);
+                                run('frames 2');
+                                run('up');
+                                run('frames 30');
+                                const after = run('state');
+                                if (after.score > s.score) took = true;
+                                else if (after.isGameOver) return {placed, score: after.score};
+                            }
+                        }
+                        if (took) break;
+                    }
+                    if (took) ++placed;
+                    else run('frames 120');  // nothing fits: the game sees it and ends
+                }
+                return {placed, unfinished: run('state')};
+            });
+            assert.ok(!played.unfinished && played.placed >= 5, `game ${game}: ${JSON.stringify(played)}`);
+            await until(long, `the game-over panel of game ${game}`, showing('GameOverPanel'));
+            sizes.push(await memory());
+            // The panel's buttons take a press once it has come in: pressed until the next game is up.
+            const fresh = (s) => showing('GamePlayPanel')(s) && s.queue.length > 0 && s.score === 0;
+            for (let tries = 0; tries < 60 && !fresh(await state(long)); ++tries) {
+                if (showing('GameOverPanel')(await state(long))) await run(long, 'tap GameOverPanel/Restart');
+                await new Promise((r) => setTimeout(r, 500));
+            }
+            await until(long, `game ${game + 1}`, fresh, 5);
+            await curtainDown(long);
+        }
+        const [first, last] = [sizes[0], sizes[sizes.length - 1]];
+        console.log(`# memory after games 1 and 10: WebAssembly ${first.wasm} -> ${last.wasm} bytes, ` +
+                    `JS heap ${first.js} -> ${last.js} bytes (${sizes.map((m) => m.js).join(' ')})`);
+        assert.ok(last.wasm <= 1.1 * first.wasm, `WebAssembly memory ${JSON.stringify(sizes.map((m) => m.wasm))}`);
+        assert.ok(last.js <= 1.1 * first.js, `JS heap ${JSON.stringify(sizes.map((m) => m.js))}`);
+        await long.close();
+    });
+
     await step('a phone with a notch and a home indicator: nothing of the game lies under them', async () => {
         const phone = await browser.newPage();
         watch(phone);
