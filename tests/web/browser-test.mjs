@@ -516,6 +516,8 @@ try {
                   `${made} blocks of sound made over ${busy.toFixed(0)} ms of stall and 400 ms after it`);
         assert.equal(after.silentBlocks - before.silentBlocks, 0, 'blocks the worklet filled with silence while playing');
         assert.equal(after.silentBlocks, 0, 'blocks of silence while playing, over the whole game');
+        console.log(`# the placement sound's first sample ${late.toFixed(1)} ms after its frame; ${made} blocks over the stall ` +
+                    `and after, ${after.silentBlocks - before.silentBlocks} of them silent`);
     });
 
     await step('ten games in a row in one page: its WebAssembly memory and JS heap grow by at most 10 % after the first', async () => {
