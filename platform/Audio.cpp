@@ -79,7 +79,7 @@ const Mixer::Voice* Mixer::Find(const void* owner) const { return const_cast<Mix
 
 void Mixer::Start(const void* owner, Settings settings) {
     bool silent = !settings.clip || settings.clip->samples.empty();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (Voice* v = Find(owner)) {
         // What the player was playing is cut off for the game at once (an empty clip cuts it off
         // too), but a sound stopped dead in its middle clicks: it fades out over a few
@@ -91,31 +91,53 @@ void Mixer::Start(const void* owner, Settings settings) {
             v->owner = &kFadingOut;
         }
     }
-    if (silent) return;
-    Voice* v = &voices_.emplace_back(Voice{owner, {}});
-    v->settings = std::move(settings);
-    v->position = 0;
-    v->fade = 0;
+    if (!silent) {
+        Voice* v = &voices_.emplace_back(Voice{owner, settings});
+        v->position = 0;
+        v->fade = 0;
+    }
+    lock.unlock();
+    if (remote) remote->Started(owner, settings);
 }
 
 void Mixer::Stop(const void* owner) {
-    std::lock_guard lock(mutex_);
-    if (Voice* v = Find(owner); v && v->fade == 0) v->fade = kStopFade;
+    {
+        std::lock_guard lock(mutex_);
+        if (Voice* v = Find(owner); v && v->fade == 0) v->fade = kStopFade;
+    }
+    if (remote) remote->Stopped(owner);
 }
 
 void Mixer::Release(const void* owner) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [&](const Voice& v) { return v.owner == owner; });
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(voices_, [&](const Voice& v) { return v.owner == owner; });
+    }
+    if (remote) remote->Released(owner);
 }
 
 void Mixer::SetVolume(const void* owner, float volume) {
-    std::lock_guard lock(mutex_);
-    if (Voice* v = Find(owner)) v->settings.volume = volume;
+    {
+        std::lock_guard lock(mutex_);
+        if (Voice* v = Find(owner)) v->settings.volume = volume;
+    }
+    if (remote) remote->VolumeSet(owner, volume);
 }
 
 void Mixer::SetPitch(const void* owner, float pitch) {
+    {
+        std::lock_guard lock(mutex_);
+        if (Voice* v = Find(owner)) v->settings.pitch = pitch;
+    }
+    if (remote) remote->PitchSet(owner, pitch);
+}
+
+std::vector<Mixer::VoiceState> Mixer::Voices() const {
     std::lock_guard lock(mutex_);
-    if (Voice* v = Find(owner)) v->settings.pitch = pitch;
+    std::vector<VoiceState> out;
+    for (const Voice& v : voices_)
+        if (v.owner != &kFadingOut) out.push_back({v.owner, v.settings, v.position, v.fade > 0});
+    return out;
 }
 
 bool Mixer::IsPlaying(const void* owner) const {

@@ -98,6 +98,29 @@ public:
     // tests listen; nothing is kept when no one does.
     std::function<void(const Played&)> observer;
 
+    // Where the sound is heard somewhere that cannot pull from this mixer (the browser's audio
+    // worklet, on its own thread with its own memory): told of every change to the voices on the
+    // game thread, after the mixer has made it, so that a mixer of its own plays the same. The
+    // mixer itself still keeps time (SkipTime), so that IsPlaying and the game's sounds end on time.
+    struct Remote {
+        virtual ~Remote() = default;
+        virtual void Started(const void* owner, const Settings& settings) = 0;
+        virtual void Stopped(const void* owner) = 0;
+        virtual void Released(const void* owner) = 0;
+        virtual void VolumeSet(const void* owner, float volume) = 0;
+        virtual void PitchSet(const void* owner, float pitch) = 0;
+    };
+    Remote* remote = nullptr;
+
+    // The voices as they stand, for a remote that begins late to start from where they are.
+    struct VoiceState {
+        const void* owner;
+        Settings settings;
+        double position;  // in source samples
+        bool stopping;
+    };
+    std::vector<VoiceState> Voices() const;
+
 private:
     struct Voice {
         const void* owner;

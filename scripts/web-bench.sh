@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The browser benchmark: the game's first frame and a frame during a drag against a minimal
-# WebGL 2 page of ours built with the same toolchain, in headless Chromium. RUNS=N first loads
+# The browser benchmark: the game's first frame against a minimal WebGL 2 page of ours built
+# with the same toolchain, and a frame during a drag against a page of ours that draws the board
+# plainly (bench/web/SceneWebGl.cpp: the slabs, cubes, queue, a held piece moving each frame, its
+# shadow quads and three interface quads), in headless Chromium. RUNS=N first loads
 # and drag rounds. EARLIER=DIR (a copy of an earlier build-web/) measures that build's drag
 # frames in the same rounds, for a before and after. Then a phone: 390 x 844 at 3 device pixels
 # with touch, the CPU throttled 4x and 6x (DevTools' Emulation.setCPUThrottlingRate), paced frames
 # of a touch drag with the CPU time per frame of the page and of the GPU process, against the
-# minimal page under the same throttling; the first frame of a cold load over 1.6 Mbit/s with
+# board page under the same throttling; the first frame of a cold load over 1.6 Mbit/s with
 # 150 ms of latency against the time the site takes to download at that speed; and the first
 # frame of a start from the service worker's cache.
 set -euo pipefail

@@ -12,12 +12,12 @@
 #include "platform/Engine.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
+#include "platform/web/WebAudioOutput.h"
 
 // Our small JavaScript library (WebLibrary.js): Web Audio, vibration, links and the page's
 // own events that the html5 API does not carry.
 extern "C" {
 void tessaline_web_audio_install(int sampleRate);
-int tessaline_web_audio_running();
 int tessaline_web_vibrate(int milliseconds);
 void tessaline_web_open_url(const char* url);
 void tessaline_web_page_hooks();
@@ -27,8 +27,6 @@ void tessaline_web_safe_area(float* insets);
 
 namespace {
 WebBackend* current = nullptr;
-Mixer* mixer = nullptr;
-std::vector<float> audioBuffer;
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (!current || e->button != 0) return EM_FALSE;
@@ -123,12 +121,6 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 
 // Called by the page's JavaScript.
 extern "C" {
-// The sound output pulls this many stereo frames; the pointer is to interleaved floats.
-EMSCRIPTEN_KEEPALIVE float* tessaline_audio_render(int frames) {
-    audioBuffer.assign(size_t(frames) * 2, 0.f);
-    if (mixer) mixer->Render(audioBuffer.data(), frames);
-    return audioBuffer.data();
-}
 // The page goes away (pagehide): as a phone's app going to the background.
 EMSCRIPTEN_KEEPALIVE void tessaline_page_hidden() {
     if (current) current->Pause(true);
@@ -179,7 +171,7 @@ bool WebBackend::Open(const std::string& canvas, const std::string& assetDir, st
 
 void WebBackend::Attach(Engine& engine) {
     engine_ = &engine;
-    mixer = &engine.audio;
+    audio_ = std::make_unique<WebAudioOutput>(engine.audio);
     engine.device.onVibrate = [this](int ms) {
         if (!tessaline_web_vibrate(ms) && engine_) engine_->log.Info("Vibrate " + std::to_string(ms) + " ms");
     };
@@ -221,7 +213,7 @@ void WebBackend::Detach() {
     engine_->device.onVibrate = nullptr;
     engine_->device.onOpenURL = nullptr;
     engine_->device.onQuit = nullptr;
-    mixer = nullptr;
+    audio_.reset();
     engine_ = nullptr;
 }
 
@@ -319,8 +311,9 @@ void WebBackend::Render(Engine& engine) {
         scene_->Draw(engine, screen_);
         ui_->Draw(engine, screen_);
     }
-    if (!tessaline_web_audio_running()) {
-        // No sound yet: mix into nothing at the game's pace so that players still finish on time.
-        engine.audio.SkipTime(engine.unscaledDeltaTime);
-    }
+    // The sound is mixed in the worklet from what the engine's mixer is told; the engine's own
+    // keeps the game's time, so that players finish on time (and before the first press, when
+    // the worklet has not begun, the game's sounds still come and go as they would).
+    engine.audio.SkipTime(engine.unscaledDeltaTime);
+    if (audio_) audio_->Frame();
 }

@@ -10,6 +10,7 @@
 class Engine;
 class SceneRenderer;
 class UiRenderer;
+class WebAudioOutput;
 
 // The browser backend: a canvas filling the page with a WebGL 2 context (drawn by the same
 // OpenGL ES 3 renderer as the desktop), the page's mouse, touch, key and life-cycle events,
@@ -70,6 +71,7 @@ private:
     bool contextLost_ = false;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<WebAudioOutput> audio_;
     Engine* engine_ = nullptr;
     Vec2 screen_{1, 1};
     double pixelRatio_ = 1;

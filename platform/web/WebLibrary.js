@@ -1,43 +1,72 @@
 // The browser services the backend asks for that the html5 API does not carry: sound through
 // Web Audio, vibration, links, the page's own life-cycle events and lasting storage.
 mergeInto(LibraryManager.library, {
-    $tessalineAudio: {context: null, node: null},
+    // The sound is mixed in an AudioWorklet (audio-worklet.js) by a mixer of its own, told of
+    // every change the game makes (WebAudioOutput). Until the worklet runs, clips wait here and
+    // changes to voices are dropped: once it begins, the game starts each voice from where it is.
+    $tessalineAudio: {context: null, node: null, waiting: []},
+    $tessalineAudioPost__deps: ['$tessalineAudio'],
+    $tessalineAudioPost: function(message, transfer) {
+        var a = tessalineAudio;
+        if (a.node)
+            a.node.port.postMessage(message, transfer || []);
+        else if (message.type === 'clip' || message.type === 'forget')
+            a.waiting.push([message, transfer]);
+    },
 
     // Browsers start sound only from a press or a key: every such event tries until it plays.
-    tessaline_web_audio_install__deps: ['$tessalineAudio'],
+    tessaline_web_audio_install__deps: ['$tessalineAudio', '$tessalineAudioPost'],
     tessaline_web_audio_install: function(sampleRate) {
         var events = ['pointerdown', 'mousedown', 'touchend', 'keydown'];
+        // What the worklet reports, for the page's tests: the clips it holds, how late each
+        // sound's first sample went out, and the blocks it filled with silence while playing.
+        var report = {clips: {}, starts: [], blocks: 0, silentBlocks: 0, running: false};
+        if (window.tessaline) window.tessaline.audio = report;
+        var starting = false;
         function stopListening() {
             events.forEach(function(name) { window.removeEventListener(name, start, true); });
         }
+        function noSound(e) {
+            console.warn('Tessaline: no sound (' + e + ')');
+            stopListening();
+        }
+        function begin(context) {
+            var node = new AudioWorkletNode(context, 'tessaline-mixer',
+                                            {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+            node.port.onmessage = function(event) {
+                var m = event.data;
+                if (m.type === 'clip') report.clips[m.name] = {length: m.length, sum: m.sum};
+                else if (m.type === 'forget') delete report.clips[m.name];
+                else if (m.type === 'started') {
+                    report.starts.push({clip: m.name, lateMs: m.lateMs});
+                    if (report.starts.length > 64) report.starts.shift();
+                } else if (m.type === 'blocks') {
+                    report.blocks = m.blocks;
+                    report.silentBlocks = m.silentBlocks;
+                }
+            };
+            node.connect(context.destination);
+            tessalineAudio.node = node;
+            var waiting = tessalineAudio.waiting;
+            tessalineAudio.waiting = [];
+            waiting.forEach(function(w) { node.port.postMessage(w[0], w[1] || []); });
+            report.running = true;
+            _tessaline_audio_begun();
+        }
         function start() {
             var Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context) {
-                stopListening();
-                return;
-            }
+            if (!Context || typeof AudioWorkletNode !== 'function') return noSound('no audio worklet here');
             if (!tessalineAudio.context) {
+                if (starting) return;
+                starting = true;
+                var context;
                 try {
-                    var context = new Context({sampleRate: sampleRate});
-                    // The mixer runs on this thread; a processor node pulls it a buffer at a time.
-                    var node = context.createScriptProcessor(2048, 0, 2);
-                    node.onaudioprocess = function(event) {
-                        var out = event.outputBuffer, frames = out.length;
-                        var at = _tessaline_audio_render(frames) >> 2;
-                        var left = out.getChannelData(0), right = out.getChannelData(1);
-                        for (var i = 0; i < frames; ++i) {
-                            left[i] = HEAPF32[at + 2 * i];
-                            right[i] = HEAPF32[at + 2 * i + 1];
-                        }
-                    };
-                    node.connect(context.destination);
-                    tessalineAudio.context = context;
-                    tessalineAudio.node = node;
+                    context = new Context({sampleRate: sampleRate, latencyHint: 'interactive'});
                 } catch (e) {
-                    console.warn('Tessaline: no sound (' + e + ')');
-                    stopListening();
-                    return;
+                    return noSound(e);
                 }
+                tessalineAudio.context = context;
+                context.audioWorklet.addModule('audio-worklet.js').then(function() { begin(context); }, noSound);
             }
             var c = tessalineAudio.context;
             if (c.state !== 'running')
@@ -52,10 +81,26 @@ mergeInto(LibraryManager.library, {
         events.forEach(function(name) { window.addEventListener(name, start, true); });
     },
 
-    tessaline_web_audio_running__deps: ['$tessalineAudio'],
-    tessaline_web_audio_running: function() {
-        var c = tessalineAudio.context;
-        return c && c.state === 'running' ? 1 : 0;
+    // A clip's samples, copied out of the game's memory and handed over to the worklet whole.
+    tessaline_web_audio_clip__deps: ['$tessalineAudioPost'],
+    tessaline_web_audio_clip: function(id, name, samples, count, sampleRate) {
+        var copy = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
+        tessalineAudioPost({type: 'clip', id: id, name: UTF8ToString(name), samples: copy, sampleRate: sampleRate},
+                           [copy.buffer]);
+    },
+
+    tessaline_web_audio_forget__deps: ['$tessalineAudioPost'],
+    tessaline_web_audio_forget: function(id) { tessalineAudioPost({type: 'forget', id: id}); },
+
+    // A change to a voice (WebAudioOutput's Kind), stamped with the sound's clock when it was
+    // made, so that the worklet can tell how late the first sample went out.
+    tessaline_web_audio_voice__deps: ['$tessalineAudio', '$tessalineAudioPost'],
+    tessaline_web_audio_voice: function(kind, owner, clip, volume, pitch, loop, position) {
+        if (!tessalineAudio.node) return;
+        tessalineAudioPost({
+            type: 'voice', kind: kind, owner: owner, clip: clip, volume: volume, pitch: pitch, loop: !!loop,
+            position: position, at: tessalineAudio.context.currentTime
+        });
     },
 
     // True when the browser took the request (phones); false where it has no vibration.

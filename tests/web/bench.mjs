@@ -240,6 +240,10 @@ async function slowNetworkFirstFrames(url, rate) {
 const game = await serve(gameDir);
 const minimal = await serve(minimalDir);
 const earlier = earlierDir ? await serve(earlierDir) : null;
+// The floor for a drag's frames: the board, its cubes, the queue, a held piece moving each frame,
+// its shadow and the interface, drawn plainly (bench/web/SceneWebGl.cpp), beside the first frame's
+// one-triangle page.
+const board = new URL('scene.html', minimal.url).href;
 try {
     const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
     const gameFirst = [], minimalFirst = [];
@@ -259,7 +263,7 @@ try {
         const now = await dragFrames(game.url, true);
         gameFrames.push(now.ms);
         held = held && now.held;
-        minimalFrames.push((await dragFrames(minimal.url, false, now.corners)).ms);
+        minimalFrames.push((await dragFrames(board, false, now.corners)).ms);
         if (earlier) {
             const then = await dragFrames(earlier.url, true);
             earlierFrames.push(then.ms);
@@ -268,15 +272,15 @@ try {
     }
     const minimalFrame = median(minimalFrames);
 
-    const show = (label, gameMs, floorMs, limit) => {
+    const show = (label, gameMs, floorMs, limit, floor = 'minimal page') => {
         const ratio = gameMs / floorMs;
-        console.log(`${label}: game ${gameMs.toFixed(1)} ms, minimal page ${floorMs.toFixed(1)} ms, ratio ${
+        console.log(`${label}: game ${gameMs.toFixed(1)} ms, ${floor} ${floorMs.toFixed(1)} ms, ratio ${
             ratio.toFixed(2)} (${ratio <= limit ? 'within' : 'beyond'} ${limit}x)`);
     };
     show(`first frame (median of ${runs})`, median(gameFirst), median(minimalFirst), 3);
     const rounds = `(median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`;
-    show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2);
-    if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2);
+    show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2, 'board page');
+    if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2, 'board page');
     // A phone's CPU: paced frames of a touch drag under CPU throttling, against the minimal
     // page under the same throttling in the same rounds.
     for (const rate of [4, 6]) {
@@ -286,15 +290,15 @@ try {
             const now = await pacedDrag(game.url, true, rate);
             heldHere = heldHere && now.held;
             g.push(now);
-            f.push(await pacedDrag(minimal.url, false, rate, now.corners));
+            f.push(await pacedDrag(board, false, rate, now.corners));
         }
         const pick = (xs, k) => median(xs.map((x) => x[k]));
         const gm = pick(g, 'ms'), fm = pick(f, 'ms');
         console.log(`phone ${rate}x CPU, paced drag frame (390x844x3, touch)${heldHere ? '' : ' (the piece was not held!)'}: game ${
-            gm.toFixed(1)} ms, minimal page ${fm.toFixed(1)} ms, ratio ${(gm / fm).toFixed(2)} (${
+            gm.toFixed(1)} ms, board page ${fm.toFixed(1)} ms, ratio ${(gm / fm).toFixed(2)} (${
             gm / fm <= 2 ? 'within' : 'beyond'} 2x${rate === 4 ? `; ${gm <= 16.7 ? 'within' : 'beyond'} 16.7 ms` : ''})`);
-        console.log(`phone ${rate}x CPU, CPU per paced drag frame: page ${pick(g, 'pageCpu').toFixed(1)} ms (minimal ${
-            pick(f, 'pageCpu').toFixed(1)}), GPU process ${pick(g, 'gpuCpu').toFixed(1)} ms (minimal ${pick(f, 'gpuCpu').toFixed(1)})`);
+        console.log(`phone ${rate}x CPU, CPU per paced drag frame: page ${pick(g, 'pageCpu').toFixed(1)} ms (board page ${
+            pick(f, 'pageCpu').toFixed(1)}), GPU process ${pick(g, 'gpuCpu').toFixed(1)} ms (board page ${pick(f, 'gpuCpu').toFixed(1)})`);
     }
     // A phone's network: 1.6 Mbit/s with 150 ms of latency, at 4x CPU.
     const siteBytes = fs.readdirSync(gameDir).reduce((sum, name) => sum + fs.statSync(path.join(gameDir, name)).size, 0);
@@ -306,7 +310,7 @@ try {
         net.cached <= 1000 ? 'within' : 'beyond'} 1 s)${net.controlled ? '' : ' (the page was not served by the worker!)'}`);
 
     const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
-    console.log(`rounds (ms): minimal page ${each(minimalFrames)}; game ${each(gameFrames)}${
+    console.log(`rounds (ms): board page ${each(minimalFrames)}; game ${each(gameFrames)}${
         earlier ? `; earlier build ${each(earlierFrames)}` : ''}`);
 } finally {
     await game.close();

@@ -485,6 +485,114 @@ try {
         await placeFirstPiece(page, touchDrag, places);
     });
 
+    await step('the sound is mixed in an audio worklet: the placement sound reaches it, plays at once, and a 200 ms stall leaves no gap', async () => {
+        // The presses so far started the sound; the worklet reports what it holds and plays.
+        const audio = () => page.evaluate(() => JSON.parse(JSON.stringify(window.tessaline.audio)));
+        await page.waitForFunction(() => window.tessaline.audio && window.tessaline.audio.blocks > 0,
+                                   {timeout: 10000, polling: 100});
+        const places = [];
+        for (let r = 0; r < 8; ++r)
+            for (let c = 0; c < 8; ++c) places.push([r, c]);
+        await placeFirstPiece(page, mouseDrag, places);
+        await page.waitForFunction(() => window.tessaline.audio.starts.some((s) => s.clip === 'SetSound'),
+                                   {timeout: 5000, polling: 50});
+        const placed = await audio();
+        const set = placed.clips.SetSound;
+        assert.ok(set && set.length > 1000 && set.sum > 0, `the placement sound in the worklet: ${JSON.stringify(set)}`);
+        const late = Math.max(...placed.starts.filter((s) => s.clip === 'SetSound').map((s) => s.lateMs));
+        assert.ok(late <= 30, `the placement sound's first sample went out ${late.toFixed(1)} ms after it was played`);
+
+        // The page's thread busy for 200 ms while the music plays: the worklet goes on by itself.
+        const before = await audio();
+        const busy = await page.evaluate(() => {
+            const start = performance.now();
+            while (performance.now() - start < 200) {}
+            return performance.now() - start;
+        });
+        await new Promise((r) => setTimeout(r, 400));  // its next reports
+        const after = await audio();
+        const made = after.blocks - before.blocks, rate = 44100;
+        assert.ok(busy >= 200 && made >= (0.6 * rate) / 128,
+                  `${made} blocks of sound made over ${busy.toFixed(0)} ms of stall and 400 ms after it`);
+        assert.equal(after.silentBlocks - before.silentBlocks, 0, 'blocks the worklet filled with silence while playing');
+        assert.equal(after.silentBlocks, 0, 'blocks of silence while playing, over the whole game');
+        console.log(`# the placement sound's first sample ${late.toFixed(1)} ms after its frame; ${made} blocks over the stall ` +
+                    `and after, ${after.silentBlocks - before.silentBlocks} of them silent`);
+    });
+
+    await step('ten games in a row in one page: its WebAssembly memory and JS heap grow by at most 10 % after the first', async () => {
+        const long = await browser.newPage();
+        watch(long);
+        await long.setViewport(viewport);
+        await open(long);
+        await run(long, 'pref Tutorial 1');  // the tutorial done: real games
+        await open(long);
+        const firstGame = await clickPlay(long);
+        assert.equal(firstGame.gameType, 'RealGame');
+        const cdp = await long.createCDPSession();
+        const memory = async () => {
+            await cdp.send('HeapProfiler.collectGarbage');
+            const heap = await cdp.send('Runtime.getHeapUsage');
+            return {wasm: await long.evaluate(() => HEAP8.buffer.byteLength), js: heap.usedSize};
+        };
+        const sizes = [];
+        for (let game = 1; game <= 10; ++game) {
+            // A whole game played by scripted drags, in the page: each queued piece that fits tried
+            // cell by cell until one takes it, until none fits.
+            const played = await long.evaluate(() => {
+                const run = (c) => {
+                    const line = window.tessaline.run(c);
+                    return line ? JSON.parse(line) : null;
+                };
+                const ground = (r, c) => `${(1.5 * c + 0.2).toFixed(2)} ${(1.65 * r + 0.3 - 2.2).toFixed(2)}`;
+                let placed = 0;
+                for (let turn = 0; turn < 400; ++turn) {
+                    const s = run('state');
+                    if (s.isGameOver) return {placed, score: s.score};
+                    let took = false;
+                    // The pointer's cell need not be the piece's first: a piece that fits is tried
+                    // with the pointer on every cell, and a little beyond the board.
+                    for (const piece of s.queue.filter((q) => q.placeable)) {
+                        for (let r = -2; r < 10 && !took; ++r) {
+                            for (let c = -2; c < 10 && !took; ++c) {
+                                run(`down piece ${piece.name}`);
+                                run('frames 2');
+                                run(`move ${ground(r, c)}`);
+                                run('frames 2');
+                                run('up');
+                                run('frames 30');
+                                const after = run('state');
+                                if (after.score > s.score) took = true;
+                                else if (after.isGameOver) return {placed, score: after.score};
+                            }
+                        }
+                        if (took) break;
+                    }
+                    if (took) ++placed;
+                    else run('frames 120');  // nothing fits: the game sees it and ends
+                }
+                return {placed, unfinished: run('state')};
+            });
+            assert.ok(!played.unfinished && played.placed >= 5, `game ${game}: ${JSON.stringify(played)}`);
+            await until(long, `the game-over panel of game ${game}`, showing('GameOverPanel'));
+            sizes.push(await memory());
+            // The panel's buttons take a press once it has come in: pressed until the next game is up.
+            const fresh = (s) => showing('GamePlayPanel')(s) && s.queue.length > 0 && s.score === 0;
+            for (let tries = 0; tries < 60 && !fresh(await state(long)); ++tries) {
+                if (showing('GameOverPanel')(await state(long))) await run(long, 'tap GameOverPanel/Restart');
+                await new Promise((r) => setTimeout(r, 500));
+            }
+            await until(long, `game ${game + 1}`, fresh, 5);
+            await curtainDown(long);
+        }
+        const [first, last] = [sizes[0], sizes[sizes.length - 1]];
+        console.log(`# memory after games 1 and 10: WebAssembly ${first.wasm} -> ${last.wasm} bytes, ` +
+                    `JS heap ${first.js} -> ${last.js} bytes (${sizes.map((m) => m.js).join(' ')})`);
+        assert.ok(last.wasm <= 1.1 * first.wasm, `WebAssembly memory ${JSON.stringify(sizes.map((m) => m.wasm))}`);
+        assert.ok(last.js <= 1.1 * first.js, `JS heap ${JSON.stringify(sizes.map((m) => m.js))}`);
+        await long.close();
+    });
+
     await step('a phone with a notch and a home indicator: nothing of the game lies under them', async () => {
         const phone = await browser.newPage();
         watch(phone);
