@@ -7,6 +7,7 @@
 
 #include "core/AnimationController.h"
 #include "core/GamePlay.h"
+#include "core/KeyPlay.h"
 #include "persistence/SaveData.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
@@ -254,6 +255,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
     e.CreateObject("HeldPieceDim")->AddComponent<HeldPieceDim>()->gamePlay = gp;
+    e.CreateObject("KeyPlay")->AddComponent<KeyPlay>();
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.
