@@ -91,10 +91,10 @@ SceneObject* KeyPlay::Held() const {
     return move ? &move->gameObject() : nullptr;
 }
 
-bool KeyPlay::Playing() const {
+bool KeyPlay::GameTakesKeys() {
     UIManager* ui = UIManager::I();
     GamePlay* gp = GamePlay::I();
-    if (!ui || !gp || !engine().mainCamera) return false;
+    if (!ui || !gp || !gp->engine().mainCamera) return false;
     auto showing = [ui](DisplayPanel p) {
         SceneObject* panel = size_t(p) < ui->allPanels.size() ? ui->GetPanel(p) : nullptr;
         return panel && panel->ActiveInHierarchy();
@@ -105,7 +105,7 @@ bool KeyPlay::Playing() const {
 
 void KeyPlay::Update() {
     if (!HeldMove()) held_.reset();
-    if (engine().input.KeysDown().empty() || !Playing()) return;
+    if (engine().input.KeysDown().empty() || !GameTakesKeys()) return;
     for (Key k : engine().input.KeysDown()) Handle(k);
 }
 

@@ -29,8 +29,10 @@ public:
     // The queued piece of a slot (0, 1, 2 from the left), or null.
     static SceneObject* PieceInSlot(int slot);
 
+    // A game is showing and playable: its keys are the game's, not the screen's buttons'.
+    static bool GameTakesKeys();
+
 private:
-    bool Playing() const;
     void Handle(Key k);
     void Pick(int slot);
     void Step(Key arrow);

@@ -531,13 +531,13 @@ void Engine::SendPointer(SceneObject& target, InputEvent::Type type, const Point
 
 void Engine::HandlePointer(const InputEvent& e) {
     using T = InputEvent::Type;
+    input.SetPointerActive();
     if (e.type == T::PointerDown) {
         if (activePointer_ != -1 && !input.multiTouchEnabled) return;  // one finger at a time
         activePointer_ = e.pointerId;
     } else if (e.pointerId != activePointer_) {
         return;
     }
-    input.SetPointerActive();
     PointerEvent pe{e.position, HitPoint(e.position)};
 
     if (e.type == T::PointerDown) {

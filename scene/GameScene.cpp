@@ -8,6 +8,7 @@
 #include "core/AnimationController.h"
 #include "core/GamePlay.h"
 #include "core/KeyPlay.h"
+#include "ui/FocusRing.h"
 #include "persistence/SaveData.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
@@ -240,6 +241,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // The interface comes first: the game controller uses its panels when it becomes active.
     const Panels::Built panels = Panels::Build(e, share);
     overlay->canvas = panels.canvas;
+    // The buttons by keys; the ring takes the accent as the theme paints it.
+    if (auto* ring = panels.canvas->AddComponent<FocusRing>(); !panels.accentImages.empty())
+        ring->accentSample = panels.accentImages.front();
 
     // Managers.
     SceneObject* gpObj = e.CreateObject("GamePlay");
