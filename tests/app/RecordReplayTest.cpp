@@ -56,7 +56,8 @@ const Session kSessions[] = {
      "frames 12\n"},
     {"a game by keys", "{\"Tutorial\": 1}", "5",
      "tap HomePanel/Play\nwait 2.1\nframes 30\nkey 1\nframes 2\nkey up\nframes 1\nkey right\nframes 1\nkey enter\n"
-     "frames 12\nkey tab\nframes 2\nkey shift+tab\nframes 1\nkey left\nframes 1\nkey space\nframes 12\nkey 3\nframes 1\n"
+     "frames 12\nkey tab\nframes 2\nkey shift+tab\nframes 1\nkey left\nframes 1\nkey space\nframes 12\nkey 3\nframes "
+     "1\n"
      "key backspace\nframes 12\nkey 2\nframes 1\nkey down\nkey enter\nframes 30\n"},
 };
 
