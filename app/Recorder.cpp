@@ -17,18 +17,6 @@ std::string Num(float v) {
     std::snprintf(buf, sizeof buf, "%.9g", double(v));
     return buf;
 }
-const char* KeyName(Key k) {
-    switch (k) {
-        case Key::S:
-            return "s";
-        case Key::L:
-            return "l";
-        case Key::D:
-            return "d";
-        default:
-            return "back";
-    }
-}
 // The script words of an event, without the leading "event " of a queued one.
 std::string Words(const InputEvent& e) {
     using T = InputEvent::Type;

@@ -70,16 +70,8 @@ bool ParseSeed(const std::string& s, uint64_t& out) {
     out = uint64_t(v);
     return true;
 }
-bool KeyByName(const std::string& name, Key& k) {
-    static const std::pair<const char*, Key> keys[] = {
-        {"back", Key::Back}, {"s", Key::S}, {"l", Key::L}, {"d", Key::D}};
-    for (auto& [n, key] : keys)
-        if (name == n) {
-            k = key;
-            return true;
-        }
-    return false;
-}
+// S, L and D save, load and delete the game: what follows is not play.
+bool SavedGameKey(Key k) { return k == Key::S || k == Key::L || k == Key::D; }
 json Arr(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 template <class F>
 json Rows(F cell) {
@@ -195,7 +187,7 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
         if (w.size() != 3) throw usage();
         Key key = Key::Back;
         if (!KeyByName(w[2], key)) throw BadInput{"unknown key: " + w[2]};
-        if (key != Key::Back) earned_ = false;  // the saved-game keys: a score that play did not make
+        if (SavedGameKey(key)) earned_ = false;  // a score that play did not make
         engine_.PushEvent(InputEvent::KeyDown(key));
     } else if ((what == "pause" || what == "resume") && w.size() == 2) {
         engine_.PushEvent(InputEvent::Paused(what == "pause"));
@@ -418,10 +410,10 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(0, "up");
         Pointer(InputEvent::Type::PointerUp, pointer_);
     } else if (cmd == "key") {
-        need(1, "key back|s|l|d");
+        need(1, "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace)");
         Key k;
         if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
-        if (k != Key::Back) earned_ = false;
+        if (SavedGameKey(k)) earned_ = false;
         engine_.PushEvent(InputEvent::KeyDown(k));
     } else if (cmd == "step") {
         need(1, "step DT");

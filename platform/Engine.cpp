@@ -526,8 +526,26 @@ SceneObject* Engine::RaycastTouchBoxes(Vec2 pixel) const {
     return &best->gameObject();
 }
 
+void Engine::SendPointer(SceneObject& target, InputEvent::Type type, const PointerEvent& pe) {
+    if (target.IsDestroyed()) return;
+    // A handler may add components: the ones there now are told.
+    pointerReceivers_.clear();
+    for (auto& c : target.components_) pointerReceivers_.push_back(c.get());
+    for (size_t i = 0; i < pointerReceivers_.size(); ++i) {
+        Component* c = pointerReceivers_[i];
+        if (!c->enabled()) continue;
+        if (type == InputEvent::Type::PointerDown)
+            c->OnPointerDown(pe);
+        else if (type == InputEvent::Type::PointerMove)
+            c->OnDrag(pe);
+        else
+            c->OnPointerUp(pe);
+    }
+}
+
 void Engine::HandlePointer(const InputEvent& e) {
     using T = InputEvent::Type;
+    input.SetPointerActive();
     if (e.type == T::PointerDown) {
         if (activePointer_ != -1 && !input.multiTouchEnabled) return;  // one finger at a time
         activePointer_ = e.pointerId;
@@ -553,11 +571,7 @@ void Engine::HandlePointer(const InputEvent& e) {
         SceneObject* target = RaycastTouchBoxes(e.position);
         if (!target) return;
         pointerTarget_ = target->Ref();
-        // A handler may add components: the ones there now are told.
-        pointerReceivers_.clear();
-        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
-        for (size_t i = 0; i < pointerReceivers_.size(); ++i)
-            if (pointerReceivers_[i]->enabled()) pointerReceivers_[i]->OnPointerDown(pe);
+        SendPointer(*target, T::PointerDown, pe);
         return;
     }
 
@@ -578,18 +592,7 @@ void Engine::HandlePointer(const InputEvent& e) {
         return;
     }
     auto target = pointerTarget_.lock();
-    if (target && !target->IsDestroyed()) {
-        pointerReceivers_.clear();
-        for (auto& c : target->components_) pointerReceivers_.push_back(c.get());
-        for (size_t i = 0; i < pointerReceivers_.size(); ++i) {
-            Component* c = pointerReceivers_[i];
-            if (!c->enabled()) continue;
-            if (e.type == T::PointerMove)
-                c->OnDrag(pe);
-            else
-                c->OnPointerUp(pe);
-        }
-    }
+    if (target) SendPointer(*target, e.type, pe);
     if (e.type == T::PointerUp) {
         pointerTarget_.reset();
         activePointer_ = -1;

@@ -130,6 +130,9 @@ public:
     // Pointer routing state, readable by tools.
     Button* pressedButton() const { return pressedButton_; }
     SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }
+    // Tells the components of `target` of a press, drag or release at `pe`, as a pointer that
+    // took it would: for input that plays without one (the keys).
+    void SendPointer(SceneObject& target, InputEvent::Type type, const PointerEvent& pe);
 
 private:
     friend class SceneObject;

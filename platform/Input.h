@@ -7,7 +7,31 @@
 #include "platform/Check.h"
 #include "platform/Math.h"
 
-enum class Key { Back, S, L, D, Count };
+// Back is Escape (and a phone's back gesture); S, L and D are the saved-game keys; the rest
+// play without a pointer.
+enum class Key {
+    Back,
+    S,
+    L,
+    D,
+    Tab,
+    ShiftTab,
+    Enter,
+    Space,
+    Up,
+    Down,
+    Left,
+    Right,
+    Num1,
+    Num2,
+    Num3,
+    Backspace,
+    Count
+};
+
+// The word a key has in scripts and recordings ("shift+tab", "1"); the key of a word.
+const char* KeyName(Key k);
+bool KeyByName(const std::string& name, Key& k);
 
 // What the backend tells the engine, in the order it happened. Made only through the factories
 // below, so that backends, scripted play and tests build every kind of event the same way.
@@ -52,15 +76,32 @@ private:
 class Input {
 public:
     bool GetKeyDown(Key k) const { return down_[size_t(k)]; }
+    // This frame's keys in the order they went down (a key twice is there twice).
+    const std::vector<Key>& KeysDown() const { return order_; }
+    // A pointer pressed or moved this frame.
+    bool PointerActive() const { return pointer_; }
     bool multiTouchEnabled = true;
 
-    void BeginFrame() { down_.fill(false); }
-    void SetDown(Key k) { down_[size_t(k)] = true; }
+    void BeginFrame() {
+        down_.fill(false);
+        order_.clear();
+        pointer_ = false;
+    }
+    void SetDown(Key k) {
+        down_[size_t(k)] = true;
+        order_.push_back(k);
+    }
+    void SetPointerActive() { pointer_ = true; }
     // Taken by a screen over the game, so that what lies below does not see it too.
-    void Consume(Key k) { down_[size_t(k)] = false; }
+    void Consume(Key k) {
+        down_[size_t(k)] = false;
+        std::erase(order_, k);
+    }
 
 private:
     std::array<bool, size_t(Key::Count)> down_{};
+    std::vector<Key> order_;
+    bool pointer_ = false;
 };
 
 // Sees what comes into a run, so that it can be written down and played again: each frame's

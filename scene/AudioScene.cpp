@@ -77,7 +77,7 @@ AudioManager* AudioScene::Build(Engine& e, const Panels::Built& panels) {
     am->sound = Player(e, audioObj, "SoundPlayer");
     am->sound2 = Player(e, audioObj, "SoundPlayer2");
 
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kSoundTypeCount; ++i) {
         Sound entry;
         entry.sound = bank ? bank->Effect(SoundType2(i)) : StandIn(SoundBank::EffectName(SoundType2(i)));
         am->sounds.push_back(entry);

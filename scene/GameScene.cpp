@@ -7,6 +7,8 @@
 
 #include "core/AnimationController.h"
 #include "core/GamePlay.h"
+#include "core/KeyPlay.h"
+#include "ui/FocusRing.h"
 #include "persistence/SaveData.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
@@ -239,6 +241,9 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     // The interface comes first: the game controller uses its panels when it becomes active.
     const Panels::Built panels = Panels::Build(e, share);
     overlay->canvas = panels.canvas;
+    // The buttons by keys; the ring takes the accent as the theme paints it.
+    if (auto* ring = panels.canvas->AddComponent<FocusRing>(); !panels.accentImages.empty())
+        ring->accentSample = panels.accentImages.front();
 
     // Managers.
     SceneObject* gpObj = e.CreateObject("GamePlay");
@@ -254,6 +259,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     gp->blockQ = e.CreateObject("blockQ");
     gp->blockQ->localPosition = {5.5f, 0, -4.6f};
     e.CreateObject("HeldPieceDim")->AddComponent<HeldPieceDim>()->gamePlay = gp;
+    e.CreateObject("KeyPlay")->AddComponent<KeyPlay>();
 
     // Sound before themes: the stored theme is applied with a press whose click must already
     // obey the sound switch.

@@ -131,6 +131,25 @@ AudioClipPtr Deselect() {
     return Finish(s, "DeselectSound", 0.42f, 0.02f);
 }
 
+// A drop where the piece does not fit: two low, muffled knocks, a step down, kept quiet so
+// that a wrong key is told without being scolded.
+AudioClipPtr Refuse() {
+    Synth s(0.16f);
+    for (auto [start, note] : {std::pair{0.f, Hz(E4) / 2}, std::pair{0.07f, Hz(C4) / 2}}) {
+        Note knock;
+        knock.wave = Wave::Triangle;
+        knock.start = start;
+        knock.frequency = note;
+        knock.frequencyEnd = note * 0.94f;
+        knock.hold = 0.03f;
+        knock.envelope = {0.003f, 0.04f, 0, 0.03f};
+        knock.cutoff = 900;
+        knock.gain = 0.6f;
+        s.Add(knock);
+    }
+    return Finish(s, "RefuseSound", 0.3f, 0.02f);
+}
+
 // A piece set down: a soft wooden knock, a low tone that drops and dies quickly.
 AudioClipPtr Set() {
     Synth s(0.2f);
@@ -356,7 +375,8 @@ const SoundBank& SoundBank::Get() {
 
 const char* SoundBank::EffectName(SoundType2 type) {
     static constexpr const char* kNames[] = {"ButtonClickSound", "DestroySound",  "SelectSound",  "SetSound",
-                                             "DeselectSound",    "GameOverSound", "GoodJobSound", "HitHighScoreSound"};
+                                             "DeselectSound",    "GameOverSound", "GoodJobSound", "HitHighScoreSound",
+                                             "RefuseSound"};
     return kNames[size_t(type)];
 }
 
@@ -369,5 +389,6 @@ SoundBank::SoundBank() {
     effects[size_t(SoundType2::GameOverSound)] = GameOver();
     effects[size_t(SoundType2::GoodJobSound)] = GoodJob();
     effects[size_t(SoundType2::HitHighScoreSound)] = HitHighScore();
+    effects[size_t(SoundType2::RefuseSound)] = Refuse();
     music = Music();
 }

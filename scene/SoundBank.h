@@ -23,7 +23,7 @@ public:
 
     AudioClipPtr Effect(SoundType2 type) const { return effects.at(size_t(type)); }
 
-    std::array<AudioClipPtr, 8> effects;  // in SoundType2 order
+    std::array<AudioClipPtr, kSoundTypeCount> effects;  // in SoundType2 order
     AudioClipPtr music;
 
 private:

@@ -109,6 +109,43 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                 case SDLK_d:
                     key(Key::D);
                     break;
+                case SDLK_TAB:
+                    key(ev.key.keysym.mod & KMOD_SHIFT ? Key::ShiftTab : Key::Tab);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    key(Key::Enter);
+                    break;
+                case SDLK_SPACE:
+                    key(Key::Space);
+                    break;
+                case SDLK_UP:
+                    key(Key::Up);
+                    break;
+                case SDLK_DOWN:
+                    key(Key::Down);
+                    break;
+                case SDLK_LEFT:
+                    key(Key::Left);
+                    break;
+                case SDLK_RIGHT:
+                    key(Key::Right);
+                    break;
+                case SDLK_1:
+                case SDLK_KP_1:
+                    key(Key::Num1);
+                    break;
+                case SDLK_2:
+                case SDLK_KP_2:
+                    key(Key::Num2);
+                    break;
+                case SDLK_3:
+                case SDLK_KP_3:
+                    key(Key::Num3);
+                    break;
+                case SDLK_BACKSPACE:
+                    key(Key::Backspace);
+                    break;
                 case SDLK_F11:
                     fullscreenAsked = true;  // the window's business, not the game's
                     break;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -76,6 +77,19 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // no scrolling, zooming or mouse copies of the touch
 }
 
+// The keys that play without a pointer, by the browser's name of the key.
+const Key* PlayKey(const char* name, bool shift) {
+    static const std::pair<const char*, Key> keys[] = {
+        {"Enter", Key::Enter},   {" ", Key::Space},       {"ArrowUp", Key::Up},     {"ArrowDown", Key::Down},
+        {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"1", Key::Num1},       {"2", Key::Num2},
+        {"3", Key::Num3},        {"Backspace", Key::Backspace}};
+    static const Key tab = Key::Tab, shiftTab = Key::ShiftTab;
+    if (std::strcmp(name, "Tab") == 0) return shift ? &shiftTab : &tab;
+    for (auto& [n, k] : keys)
+        if (std::strcmp(name, n) == 0) return &k;
+    return nullptr;
+}
+
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     if (!current || e->repeat) return EM_FALSE;
     // With Ctrl, Alt or Cmd a key is the browser's shortcut (Ctrl+D bookmarks the page, Ctrl+S
@@ -91,6 +105,8 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
         current->KeyDown(Key::L);
     else if (letter == 'd')
         current->KeyDown(Key::D);
+    else if (const Key* k = PlayKey(e->key, e->shiftKey))
+        current->KeyDown(*k);
     else
         return EM_FALSE;
     return EM_TRUE;

@@ -54,6 +54,11 @@ const Session kSessions[] = {
     {"preferences a script sets while playing", "{\"Tutorial\": 1}", "9",
      "tap HomePanel/Play\nwait 2.1\npref HighScore 777\npref CurentTheme 1\nframes 5\ndown piece 0\nmove 1.7 0.4\nup\n"
      "frames 12\n"},
+    {"a game by keys", "{\"Tutorial\": 1}", "5",
+     "tap HomePanel/Play\nwait 2.1\nframes 30\nkey 1\nframes 2\nkey up\nframes 1\nkey right\nframes 1\nkey enter\n"
+     "frames 12\nkey tab\nframes 2\nkey shift+tab\nframes 1\nkey left\nframes 1\nkey space\nframes 12\nkey 3\nframes "
+     "1\n"
+     "key backspace\nframes 12\nkey 2\nframes 1\nkey down\nkey enter\nframes 30\n"},
 };
 
 std::string WithPrefs(TempDir& dir, const char* prefs) {
@@ -83,6 +88,10 @@ TEST(RecordReplay, ARecordedScriptedSessionReplaysToTheSameState) {
             << s.name << "\nplayed:   " << played.out[0] << "\nreplayed: " << replayed.out[0];
         auto state = nlohmann::json::parse(played.out[0]);
         EXPECT_EQ(state["panels"], nlohmann::json::array({"GamePlayPanel"})) << s.name << " should end in a game";
+        if (std::string(s.name) == "a game by keys") {
+            EXPECT_NE(recording.find("event key shift+tab\n"), std::string::npos) << recording;
+            EXPECT_GT(state["score"].get<int>(), 0) << "the keys should have placed pieces";
+        }
     }
 }
 

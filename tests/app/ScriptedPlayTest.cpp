@@ -149,7 +149,7 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"# comment\n\nframes many\n", "line 3: not a frame count: many"},
         {"down piece 9\n", "line 1: no queued piece named 9"},
         {"move 1\n", "line 1: usage: move X Z"},
-        {"key space\n", "line 1: unknown key: space"},
+        {"key spacebar\n", "line 1: unknown key: spacebar"},
         {"inspect Nowhere/At/All\n", "line 1: no scene object at Nowhere/At/All"},
         {"pref HighScore lots\n", "line 1: not an integer: lots"},
         {"text gameBoard\n", "line 1: no label at gameBoard"},

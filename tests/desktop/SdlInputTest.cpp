@@ -34,10 +34,11 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     e.tfinger.y = y;
     return e;
 }
-SDL_Event KeyDown(SDL_Keycode k, bool repeat = false) {
+SDL_Event KeyDown(SDL_Keycode k, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat;
     return e;
 }
@@ -101,8 +102,28 @@ TEST_F(SdlInputTest, KeysOfTheGame) {
     const struct {
         SDL_Keycode sdl;
         Key key;
-    } cases[] = {
-        {SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_s, Key::S}, {SDLK_l, Key::L}, {SDLK_d, Key::D}};
+    } cases[] = {{SDLK_ESCAPE, Key::Back},
+                 {SDLK_AC_BACK, Key::Back},
+                 {SDLK_s, Key::S},
+                 {SDLK_l, Key::L},
+                 {SDLK_d, Key::D},
+                 {SDLK_TAB, Key::Tab},
+                 {SDLK_RETURN, Key::Enter},
+                 {SDLK_KP_ENTER, Key::Enter},
+                 {SDLK_SPACE, Key::Space},
+                 {SDLK_UP, Key::Up},
+                 {SDLK_DOWN, Key::Down},
+                 {SDLK_LEFT, Key::Left},
+                 {SDLK_RIGHT, Key::Right},
+                 {SDLK_1, Key::Num1},
+                 {SDLK_KP_2, Key::Num2},
+                 {SDLK_3, Key::Num3},
+                 {SDLK_BACKSPACE, Key::Backspace}};
+    {
+        auto out = Feed({KeyDown(SDLK_TAB, false, KMOD_LSHIFT)});
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].key, Key::ShiftTab);
+    }
     for (const auto& c : cases) {
         auto out = Feed({KeyDown(c.sdl)});
         ASSERT_EQ(out.size(), 1u) << SDL_GetKeyName(c.sdl);

@@ -39,8 +39,8 @@ protected:
 };
 
 TEST_F(AudioClipsTest, EveryEffectIsShortAudibleAndFreeOfClicks) {
-    ASSERT_EQ(am().sounds.size(), 8u);
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(am().sounds.size(), size_t(kSoundTypeCount));
+    for (int i = 0; i < kSoundTypeCount; ++i) {
         const char* name = SoundName(SoundType2(i));
         SCOPED_TRACE(name);
         const Sound& entry = am().sounds[size_t(i)];

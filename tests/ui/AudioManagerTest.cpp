@@ -259,7 +259,7 @@ TEST_F(AudioTest, SecondEffectUsesTheSecondPlayerAndAThirdCutsItOff) {
 TEST_F(AudioTest, EachEffectGivesItsOwnClipVolumeAndPitch) {
     BootAudio();
     Forget();
-    ASSERT_EQ(am().sounds.size(), 8u);
+    ASSERT_EQ(am().sounds.size(), size_t(kSoundTypeCount));
     am().sounds[size_t(SoundType2::GameOverSound)].volume = 0.25f;
     am().sounds[size_t(SoundType2::GameOverSound)].pitch = 1.5f;
     am().PlaySound(SoundType2::GameOverSound);

@@ -32,7 +32,7 @@ TEST_F(SoundArrivalTest, TheClipsArriveWhileTheGameRunsAndTheMusicStartsIfItsSwi
         Frames(1);
         AudioManager& am = *AudioManager::I();
         ASSERT_NE(am.backgroundMusic, nullptr);
-        ASSERT_EQ(am.sounds.size(), 8u);
+        ASSERT_EQ(am.sounds.size(), size_t(kSoundTypeCount));
         // Made already in this process, or still in the making: stand-ins of the same names that
         // play nothing.
         if (am.backgroundMusic->clip->samples.empty()) {
