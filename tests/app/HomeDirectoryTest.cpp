@@ -63,11 +63,18 @@ TEST(HomeDirectory, WithNoHomeAtAllTheGameRefusesToStart) {
     ASSERT_EQ(getpwuid(kStranger), nullptr) << "uid " << kStranger << " is in the password database";
     TempDir cwd;
     ASSERT_EQ(chmod(cwd.path.c_str(), 0777), 0);
+    // The stranger may not reach the build tree (a checkout under /root is the owner's alone):
+    // the game and its assets are copied where anyone may run and read them.
+    TempDir stage;
+    ASSERT_EQ(chmod(stage.path.c_str(), 0755), 0);
+    const std::string game = stage.path + "/tessaline";
+    std::filesystem::copy(TESSALINE_BINARY, game);
+    std::filesystem::copy(TESSALINE_ASSET_DIR, stage.path + "/assets", std::filesystem::copy_options::recursive);
     const std::string as = "cd '" + cwd.path + "' && setpriv --reuid " + std::to_string(kStranger) + " --regid " +
                            std::to_string(kStranger) +
                            " --clear-groups env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u "
                            "XDG_STATE_HOME '" +
-                           TESSALINE_BINARY + "' --headless";
+                           game + "' --headless";
     TempDir io;
     int status = std::system((as + " < /dev/null > '" + io.path + "/out' 2> '" + io.path + "/err'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
