@@ -10,8 +10,12 @@ mergeInto(LibraryManager.library, {
         var a = tessalineAudio;
         if (a.node)
             a.node.port.postMessage(message, transfer || []);
-        else if (message.type === 'clip' || message.type === 'forget')
+        else if (message.type === 'clip')
             a.waiting.push([message, transfer]);
+        else if (message.type === 'forget')
+            // A clip let go of before the sound began never needs to reach the worklet: without
+            // this, a page that is played but never pressed would keep every clip it ever made.
+            a.waiting = a.waiting.filter(function(w) { return w[0].id !== message.id; });
     },
 
     // Browsers start sound only from a press or a key: every such event tries until it plays.
