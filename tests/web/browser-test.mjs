@@ -628,14 +628,17 @@ try {
                 return {x: p.x / r, y: p.y / r};
             };
             const before = await state(phone);
-            for (const [row, column] of [[0, 0], [4, 4], [0, 5], [5, 0]]) {
+            for (const [row, column] of [[4, 4], [0, 0], [0, 5], [5, 0], [2, 2], [6, 3], [3, 6], [1, 1], [5, 5]]) {
                 const name = (await state(phone)).queue[0].name;
                 await touchDrag(phone, await at(`piece ${name}`), await at(groundFor(row, column)));
                 await until(phone, 'the piece let go', (s) => s.held === null);
                 await new Promise((r) => setTimeout(r, 600));
                 if ((await state(phone)).score > before.score) break;
             }
-            assert.ok((await state(phone)).score > before.score, 'a touch drag placed a piece');
+            const after = await state(phone);
+            assert.ok(after.score > before.score,
+                      `a touch drag placed a piece: ${JSON.stringify({board: after.board, queue: after.queue,
+                                                                       panels: after.panels, held: after.held})}`);
             await clear('the game with its score, home button and queue');
         } finally {
             await phone.close();
