@@ -10,6 +10,7 @@
 #include "platform/Camera.h"
 #include "platform/Check.h"
 #include "platform/EngineDetail.h"
+#include "platform/OnlineBoard.h"
 #include "platform/ParticleEffect.h"
 #include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"

@@ -25,6 +25,7 @@ class RemoteSettings;
 class Notifications;
 class ShareSheet;
 class Clipboard;
+class OnlineBoard;
 class ServiceScreens;
 
 // Owns the scene and the frame. Everything runs on the thread that calls Frame.
@@ -124,6 +125,8 @@ public:
     std::unique_ptr<Notifications> notifications;
     std::unique_ptr<ShareSheet> shareSheet;
     std::unique_ptr<Clipboard> clipboard;
+    // The online score service; null when no service is configured (the local board only).
+    std::unique_ptr<OnlineBoard> onlineBoard;
     // Where the services show their screens over the game; set by the scene.
     ServiceScreens* serviceScreens = nullptr;
 
