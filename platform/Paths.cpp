@@ -13,9 +13,10 @@ std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v == '/' ? v : "";  // relative values are ignored, as the conventions say
 }
-// $HOME, else the user's entry in the password database (a service or `env -i` may leave HOME
-// unset); empty when neither names an absolute directory.
-std::string Home() {
+}  // namespace
+
+// A service or `env -i` may leave HOME unset: the password database still knows the home.
+std::string Paths::HomeDirectory() {
     std::string home = Env("HOME");
     if (!home.empty()) return home;
     std::vector<char> buffer(16384);
@@ -26,7 +27,6 @@ std::string Home() {
         return found->pw_dir;
     return "";
 }
-}  // namespace
 
 Paths Paths::FromEnvironment() {
     Paths p;
@@ -35,7 +35,7 @@ Paths Paths::FromEnvironment() {
     auto base = [&](const char* var, const char* underHome, std::string& out) {
         std::string v = Env(var);
         if (v.empty()) {
-            if (!homeRead) home = Home();
+            if (!homeRead) home = HomeDirectory();
             homeRead = true;
             if (home.empty()) {
                 p.error = std::string(

@@ -15,6 +15,9 @@ struct Paths {
     // usual default under the home directory ($HOME, else the password database's), plus
     // "/tessaline". With no home at all, `error` says so.
     static Paths FromEnvironment();
+    // $HOME, else the user's entry in the password database; empty when neither names an
+    // absolute directory.
+    static std::string HomeDirectory();
     // Everything under one directory: the data there, the rest in subdirectories.
     static Paths Under(const std::string& dir);
     // Creates the directories that are missing; false (with the reason) when one cannot be made.

@@ -13,6 +13,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 extern char** environ;
 
@@ -50,10 +51,11 @@ SystemdReminders::Setup SystemdReminders::Setup::FromEnvironment(const std::stri
     Setup s;
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty()) {
-        const char* home = std::getenv("HOME");
-        config = std::string(home && *home ? home : ".") + "/.config";
+        // Never a path relative to wherever the game was started: with no home, no units.
+        std::string home = Paths::HomeDirectory();
+        if (!home.empty()) config = home + "/.config";
     }
-    s.unitDir = config + "/systemd/user";
+    if (!config.empty()) s.unitDir = config + "/systemd/user";
     s.runtimeDir = Env("XDG_RUNTIME_DIR");
     s.dataDir = dataDir;
     s.icon = [iconName](const std::string&) { return iconName; };
@@ -211,7 +213,8 @@ void SystemdReminders::SendNotification(const Notification& n, const std::string
     }
     std::string timer = TimerUnit(n), service = ServiceUnit(n);
     Queue([this, timer, service] {
-        std::string why;
+        std::string why = "no home directory to keep the timer in";
+        if (setup_.unitDir.empty()) return Report(true, "Reminder: cannot schedule it: " + why);
         std::string base = setup_.unitDir + "/" + kUnitName;
         bool ok = Files::MakeDirectories(setup_.unitDir, &why) &&
                   Files::WriteAtomic(base + ".service", service, &why) &&

@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "tests/Driver.h"
+#include "tests/SkipRule.h"
 #include "tests/TestSession.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(HomeDirectory, WithHomeUnsetTheFilesGoUnderThePasswordDatabasesHome) {
 // A user the password database does not know, with no HOME: the game says why and stops, and
 // leaves nothing in the directory it was started from. With --data-dir it needs no home.
 TEST(HomeDirectory, WithNoHomeAtAllTheGameRefusesToStart) {
-    if (getuid() != 0) GTEST_SKIP() << "needs root to run as a user the password database does not know";
+    SKIP_WHERE_THE_MACHINE_LACKS(getuid() != 0, "needs root to run as a user the password database does not know");
     constexpr int kStranger = 54321;
     ASSERT_EQ(getpwuid(kStranger), nullptr) << "uid " << kStranger << " is in the password database";
     TempDir cwd;

@@ -13,14 +13,7 @@
 #include <string>
 
 #include "platform/sdl/SdlBackend.h"
-
-inline bool SkipsAreFailures() {
-    auto is = [](const char* name, const char* value) {
-        const char* v = std::getenv(name);
-        return v && std::string(v) == value;
-    };
-    return is("CI", "true") || is("TESSALINE_NO_SKIP", "1");
-}
+#include "tests/SkipRule.h"
 
 // From a backend whose Open failed.
 inline bool NoVideoDriver(const SdlBackend& backend) { return backend.failure() == SdlBackend::Failure::NoDriver; }

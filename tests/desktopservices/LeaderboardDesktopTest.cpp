@@ -18,6 +18,7 @@
 #include "platform/LocalGameServices.h"
 #include "platform/desktop/SqliteLeaderboard.h"
 #include "services/LeaderBoard.h"
+#include "tests/SkipRule.h"
 #include "tests/desktopservices/FileText.h"
 #include "tests/desktopservices/Zone.h"
 #include "tests/ui/ScreensTest.h"
@@ -373,7 +374,7 @@ TEST(SqliteLeaderboard, AFullOrReadOnlyDiskLeavesTheDatabaseAsItIs) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         SmallDisk disk(dir.path);
-        if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why << "); run as root";
+        SKIP_WHERE_THE_MACHINE_LACKS(!disk.mounted, "cannot mount a small tmpfs here (" + disk.why + "); run as root");
         const std::string db = dir.path + "/leaderboard.db";
         HealthyBoard(db);
         std::vector<std::string> errors;

@@ -1,6 +1,8 @@
 // The reminder on a Linux desktop: systemd user units where a user manager runs, reminder.json
 // where none does. The user manager here is a stand-in systemctl that writes down its arguments.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -73,6 +75,25 @@ protected:
     }
     std::string root, calls, systemctl;
 };
+
+// A service or `env -i` may start the game with no HOME: the units still go to the user's own
+// systemd directory, never to one relative to wherever the game was started.
+TEST(SystemdSetup, WithNoHomeVariableTheUnitsGoUnderThePasswordDatabasesHome) {
+    auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto home = saved("HOME"), config = saved("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    const auto setup = SystemdReminders::Setup::FromEnvironment("/data", "icon");
+    if (home) setenv("HOME", home->c_str(), 1);
+    if (config) setenv("XDG_CONFIG_HOME", config->c_str(), 1);
+
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr) << "this user has no entry in the password database";
+    EXPECT_EQ(setup.unitDir, std::string(entry->pw_dir) + "/.config/systemd/user");
+}
 
 TEST(SystemdQuoting, EveryArgumentReadsBackAsGiven) {
     struct Case {

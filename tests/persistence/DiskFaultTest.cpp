@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/Files.h"
+#include "tests/SkipRule.h"
 #include "tests/persistence/SaveTest.h"
 #include "ui/AudioManager.h"
 
@@ -154,9 +155,10 @@ TEST_F(DiskFaultTest, AFaultAtEachStepOfAWriteKeepsTheFilesWhole) {
 
 // A real full disk: a small tmpfs as the data directory, filled up. Needs root to mount.
 TEST_F(DiskFaultTest, AFullDiskKeepsTheOldFilesAndTheGameGoesOn) {
-    if (::mount("tessaline-test", dir.path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                     << "); run as root to test a full disk";
+    const bool mounted =
+        ::mount("tessaline-test", dir.path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    SKIP_WHERE_THE_MACHINE_LACKS(!mounted, std::string("cannot mount a small tmpfs here (") + std::strerror(errno) +
+                                               "); run as root to test a full disk");
     struct Unmount {
         std::unique_ptr<Session>& session;
         std::string at;

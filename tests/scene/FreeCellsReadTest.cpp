@@ -11,6 +11,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"
+#include "tests/desktop/VideoDriverSkip.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -19,7 +20,10 @@ class FreeCellsReadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        if (!backend.Open(OffscreenOptions(), error)) GTEST_SKIP() << "no offscreen surface here: " << error;
+        if (!backend.Open(OffscreenOptions(), error)) {
+            SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(backend), error);
+            FAIL() << "the offscreen renderer did not start: " << error;
+        }
         StorePrefs(data.path, {{"Tutorial", 1}});
         SessionOptions so;
         so.dataDir = data.path;

@@ -20,6 +20,7 @@
 #include "core/Replay.h"
 #include "server/GameToken.h"
 #include "server/RedisClient.h"
+#include "tests/SkipRule.h"
 #include "tests/TestSession.h"
 
 // A program the test started, ended by its own id.
@@ -75,10 +76,8 @@ public:
     void SetUp() override {
         // A refused large body closes the connection under the client's feet.
         signal(SIGPIPE, SIG_IGN);
-        if (!OnPath("redis-server")) {
-            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "redis-server is missing";
-            GTEST_SKIP() << "redis-server is not installed (scripts/deps.sh installs it)";
-        }
+        SKIP_WHERE_THE_MACHINE_LACKS(!OnPath("redis-server"),
+                                     "redis-server is not installed (scripts/deps.sh installs it)");
         std::ofstream(dir.path + "/key") << kKey;
         StartRedis();
     }
