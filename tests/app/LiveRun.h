@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/Driver.h"
+#include "tests/TestSession.h"
 
 class LiveRun {
 public:
@@ -90,3 +93,22 @@ private:
     int in_ = -1;
     int code_ = kRunning;
 };
+
+// Runs a shell command line around the binary (`BIN` stands for it) to its end, and gives back
+// its output.
+inline driver::Run Shell(const std::string& line) {
+    TempDir io;
+    std::string cmd = line;
+    for (size_t at; (at = cmd.find("BIN")) != std::string::npos;)
+        cmd.replace(at, 3, std::string("'") + TESSALINE_BINARY + "'");
+    driver::Run r;
+    r.command = cmd;
+    int status = std::system((cmd + " > '" + io.path + "/out' 2> '" + io.path + "/err'").c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = driver::ReadAll(io.path + "/out");
+    r.err = driver::ReadAll(io.path + "/err");
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);)
+        if (!l.empty()) r.lines.push_back(l);
+    return r;
+}

@@ -23,24 +23,6 @@
 
 namespace {
 
-// Runs a shell command line around the binary (`BIN` stands for it) and gives back its output.
-driver::Run Shell(const std::string& line) {
-    TempDir io;
-    std::string cmd = line;
-    for (size_t at; (at = cmd.find("BIN")) != std::string::npos;)
-        cmd.replace(at, 3, std::string("'") + TESSALINE_BINARY + "'");
-    driver::Run r;
-    r.command = cmd;
-    int status = std::system((cmd + " > '" + io.path + "/out' 2> '" + io.path + "/err'").c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = driver::ReadAll(io.path + "/out");
-    r.err = driver::ReadAll(io.path + "/err");
-    std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);)
-        if (!l.empty()) r.lines.push_back(l);
-    return r;
-}
-
 // A recording's start and a few drops: a replay that lost its first lines plays another game.
 const char* kRecording =
     "seed 7\nscreen 1080 1920\npref Tutorial 1\ntap HomePanel/Play\nwait 2.1\ndown piece 0\nmove 1.7 0.4\nup\n"

@@ -23,24 +23,6 @@
 
 namespace {
 
-// Runs a shell command line around the binary (`BIN` stands for it).
-driver::Run Shell(const std::string& line) {
-    TempDir io;
-    std::string cmd = line;
-    for (size_t at; (at = cmd.find("BIN")) != std::string::npos;)
-        cmd.replace(at, 3, std::string("'") + TESSALINE_BINARY + "'");
-    driver::Run r;
-    r.command = cmd;
-    int status = std::system((cmd + " > '" + io.path + "/out' 2> '" + io.path + "/err'").c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = driver::ReadAll(io.path + "/out");
-    r.err = driver::ReadAll(io.path + "/err");
-    std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);)
-        if (!l.empty()) r.lines.push_back(l);
-    return r;
-}
-
 // Only a machine with no video driver may skip these (see VideoDriverSkip.h).
 bool NoWindowHere(const std::string& err) { return NoVideoDriver(err); }
 
