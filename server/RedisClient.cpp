@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct RedisClient::Connection {
     redisContext* context = nullptr;
@@ -38,7 +39,7 @@ RedisReply Convert(const redisReply* r) {
             break;
         case REDIS_REPLY_ERROR:
             // A command the service got wrong, not a storage outage: the caller's 500.
-            throw std::runtime_error("redis: " + std::string(r->str, r->len));
+            throw RedisError(std::string(r->str, r->len));
         default:
             break;
     }
@@ -98,7 +99,7 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
         }
     }
     std::vector<RedisReply> replies;
-    std::string error;
+    std::optional<RedisError> error;
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
         if (redisGetReply(c.context, &raw) != REDIS_OK || !raw) {
@@ -110,11 +111,11 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
         // stays in step.
         try {
             replies.push_back(Convert(reply.get()));
-        } catch (const std::runtime_error& e) {
-            if (error.empty()) error = e.what();
+        } catch (const RedisError& e) {
+            if (!error) error = e;
             replies.emplace_back();
         }
     }
-    if (!error.empty()) throw std::runtime_error(error);
+    if (error) throw *error;
     return replies;
 }

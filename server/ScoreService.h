@@ -66,5 +66,5 @@ private:
 
     std::optional<std::string> PlayerOf(const std::string& secret);
     std::optional<Answer> Limit(const std::string& what, const std::string& who, int perMinute);
-    nlohmann::json Entries(const RedisReply& withScores, const BoardKeys& keys, long long firstRank);
+    nlohmann::json Entries(const RedisReply& page, long long firstRank);
 };

@@ -284,13 +284,11 @@ TEST_F(LeaderboardTest, TwoServiceProcessesOnOneRedisCountEveryScoreOnce) {
     std::map<std::string, int> best;
     for (size_t i = 0; i < sent.size(); ++i) {
         auto [a, b] = answers[i].get();
-        // The twin either waits (409) or, once the first has answered, gets the same answer.
-        ASSERT_TRUE(a.status == 200 || b.status == 200) << a.body << " " << b.body;
-        if (a.status == 200 && b.status == 200) {
-            EXPECT_EQ(a.body, b.body);
-        } else {
-            EXPECT_EQ((a.status == 200 ? b : a).status, 409);
-        }
+        // A submission is one step in Redis: the twin, however close behind, gets the first one's
+        // answer, never a request to try again.
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_EQ(b.status, 200) << b.body;
+        EXPECT_EQ(a.body, b.body);
         best[sent[i].player.id] = std::max(best[sent[i].player.id], sent[i].game.score);
     }
     for (int port : ports) {
