@@ -38,12 +38,16 @@ std::string Body(const std::string& token, uint64_t seed) {
     return json{{"game", token}, {"moves", moves}, {"score", game.score()}}.dump();
 }
 
-// The set-up must work whole: a figure over part of it would mislead.
-[[noreturn]] void Fail(const char* what, const httplib::Result& r) {
+void Report(const char* what, const httplib::Result& r) {
     if (r)
         std::fprintf(stderr, "leaderboard_load: %s answered %d %s\n", what, r->status, r->body.c_str());
     else
         std::fprintf(stderr, "leaderboard_load: %s failed: %s\n", what, httplib::to_string(r.error()).c_str());
+}
+
+// The set-up must work whole: a figure over part of it would mislead.
+[[noreturn]] void Fail(const char* what, const httplib::Result& r) {
+    Report(what, r);
     std::exit(1);
 }
 
@@ -107,13 +111,15 @@ int main(int argc, char** argv) {
         pool.emplace_back([&, t] {
             auto c = client(size_t(t));
             for (size_t p; (p = nextPlayer++) < size_t(players);) {
-                auto joined =
-                    c->Post("/v1/players", json{{"name", "Bench " + std::to_string(p)}}.dump(), "application/json");
+                const std::string name = json{{"name", "Bench " + std::to_string(p)}}.dump();
+                auto joined = c->Post("/v1/players", name, "application/json");
+                if (!joined) joined = c->Post("/v1/players", name, "application/json");
                 if (!joined || joined->status != 201) Fail("a join", joined);
                 std::string secret = json::parse(joined->body)["secret"];
                 httplib::Headers auth{{"Authorization", "Bearer " + secret}};
                 for (int g = 0; g < games; ++g) {
                     auto dealt = c->Post("/v1/games", auth, "", "application/json");
+                    if (!dealt) dealt = c->Post("/v1/games", auth, "", "application/json");
                     if (!dealt || dealt->status != 201) Fail("a new game", dealt);
                     json d = json::parse(dealt->body);
                     jobs[p * size_t(games) + size_t(g)] = {secret, Body(d["game"], d["seed"])};
@@ -144,9 +150,17 @@ int main(int argc, char** argv) {
                         ++failed;
                     }
                 } else {
-                    auto r = c->Post("/v1/scores", {{"Authorization", "Bearer " + jobs[i].secret}}, jobs[i].body,
-                                     "application/json");
-                    if (!r || r->status != 200) ++failed;
+                    auto send = [&] {
+                        return c->Post("/v1/scores", {{"Authorization", "Bearer " + jobs[i].secret}}, jobs[i].body,
+                                       "application/json");
+                    };
+                    // A kept-alive connection the service closed as this went out: sent again,
+                    // as a game's queue would (a game counts once), and its time counts whole.
+                    auto r = send();
+                    if (!r) r = send();
+                    if (!r || r->status != 200) {
+                        if (failed++ < 5) Report("a submission", r);
+                    }
                 }
                 latency[i] = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
             }
@@ -163,7 +177,10 @@ int main(int argc, char** argv) {
             auto c = client(size_t(t));
             for (size_t i; (i = nextRead++) < size_t(reads);) {
                 auto r = c->Get("/v1/boards/all?count=100");
-                if (!r || r->status != 200) ++failed;
+                if (!r) r = c->Get("/v1/boards/all?count=100");
+                if (!r || r->status != 200) {
+                    if (failed++ < 5) Report("a read", r);
+                }
             }
         });
     for (auto& t : pool) t.join();

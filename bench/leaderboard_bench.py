@@ -69,7 +69,10 @@ def load(build, ports, **kw):
     args = [os.path.join(build, "bench", "leaderboard_load")] + (["--ports", ",".join(map(str, ports))] if ports else [])
     for k, v in kw.items():
         args += ["--" + k, str(v)]
-    return json.loads(subprocess.run(args, capture_output=True, text=True, check=True).stdout)
+    r = subprocess.run(args, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise RuntimeError(f"{args} failed: {r.stdout} {r.stderr}")
+    return json.loads(r.stdout)
 
 
 def replay_figures(build):

@@ -35,6 +35,7 @@ RedisReply Convert(const redisReply* r) {
             break;
         case REDIS_REPLY_ARRAY:
             out.type = RedisReply::Type::Array;
+            out.elements.reserve(r->elements);
             for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(Convert(r->element[i]));
             break;
         case REDIS_REPLY_ERROR:

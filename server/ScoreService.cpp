@@ -77,7 +77,7 @@ ScoreService::ScoreService(RedisClient& redis, GameToken tokens, Limits limits)
     : now([] { return int64_t(std::time(nullptr)); }), redis_(redis), tokens_(std::move(tokens)), limits_(limits) {}
 
 ScoreService::Answer ScoreService::Error(int status, const std::string& reason) {
-    return {status, json{{"error", reason}}, 0};
+    return {status, json{{"error", reason}}, 0, {}};
 }
 
 std::string ScoreService::RandomText(size_t bytes) {
@@ -131,7 +131,7 @@ ScoreService::Answer ScoreService::NewPlayer(const Call& c) {
     // Only the secret's hash is kept: a copy of the database signs in as nobody.
     redis_.Pipeline({{"HSET", PlayerKey(id), "name", name, "created", std::to_string(now())},
                      {"SET", "secret:" + Sha256Hex(secret), id}});
-    return {201, json{{"player", id}, {"secret", secret}}, 0};
+    return {201, json{{"player", id}, {"secret", secret}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::Rename(const Call& c) {
@@ -151,7 +151,7 @@ ScoreService::Answer ScoreService::Rename(const Call& c) {
     for (size_t i = 0; i < boards.size(); ++i)
         if (!scored[i].nil()) write.push_back({"HSET", boards[i].names, *player, name});
     redis_.Pipeline(write);
-    return {200, json{{"player", *player}, {"name", name}}, 0};
+    return {200, json{{"player", *player}, {"name", name}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::NewGame(const Call& c) {
@@ -163,7 +163,7 @@ ScoreService::Answer ScoreService::NewGame(const Call& c) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) throw std::runtime_error("no random");
     seed &= (uint64_t(1) << 53) - 1;  // a browser's numbers hold 53 bits exactly
     GameToken::Claims claims{*player, seed, now() + kTokenLifetime, RandomText(12)};
-    return {201, json{{"game", tokens_.Sign(claims)}, {"seed", seed}}, 0};
+    return {201, json{{"game", tokens_.Sign(claims)}, {"seed", seed}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::SubmitScore(const Call& c) {
@@ -249,26 +249,21 @@ return {'accepted', answer}
     }
     if (what == "refused") return Error(422, *refusal);
     if ((what == "seen" || what == "accepted") && r.elements.size() == 2)
-        return Answer{200, json::parse(r.elements[1].str), 0};
+        return Answer{200, json::parse(r.elements[1].str), 0, {}};
     throw std::runtime_error("the submission script answered " + what);
 }
 
 namespace {
 
-// A page of a board in one round trip: its entries with their scores, names and dates, and the
-// board's size; given a player, the page is the five entries around them, with their rank and
-// best. All its keys share the board's hash tag.
-const RedisScript& PageScript() {
+// The five entries around a player, with their rank and best, and the board's size, in one
+// round trip: the board's size, its members and scores, their names, their dates, the rank and
+// the best. All its keys share the board's hash tag.
+const RedisScript& AroundScript() {
     static const RedisScript page(R"lua(
-local start, stop = ARGV[1], ARGV[2]
-local rank, best = false, false
-if ARGV[3] then
-  rank = redis.call('ZREVRANK', KEYS[1], ARGV[3])
-  if not rank then return {redis.call('ZCARD', KEYS[1]), {}, {}, {}} end
-  best = redis.call('ZSCORE', KEYS[1], ARGV[3])
-  start, stop = math.max(0, rank - 2), rank + 2
-end
-local page = redis.call('ZREVRANGE', KEYS[1], start, stop, 'WITHSCORES')
+local rank = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not rank then return {redis.call('ZCARD', KEYS[1]), {}, {}, {}} end
+local best = redis.call('ZSCORE', KEYS[1], ARGV[1])
+local page = redis.call('ZREVRANGE', KEYS[1], math.max(0, rank - 2), rank + 2, 'WITHSCORES')
 local total = redis.call('ZCARD', KEYS[1])
 if #page == 0 then return {total, {}, {}, {}} end
 local members = {}
@@ -280,22 +275,53 @@ return {total, page, redis.call('HMGET', KEYS[3], unpack(members)), redis.call('
     return page;
 }
 
+// A string in JSON: names are printable UTF-8 (checked when they are set), so only quotes,
+// backslashes and, should one ever get in, control characters need escaping.
+void WriteString(std::string& out, const std::string& s) {
+    out += '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
 }  // namespace
 
-json ScoreService::Entries(const RedisReply& page, long long firstRank) {
+void ScoreService::WriteEntries(std::string& out, const RedisReply& page, long long firstRank) {
+    // A page of a hundred is the service's most frequent answer: it is written straight out, in
+    // the order of keys the JSON library writes, rather than built as a tree first.
     // page: the board's size, its members and scores, their names, their dates.
-    json entries = json::array();
-    if (page.elements.size() < 4) return entries;
-    const RedisReply &withScores = page.elements[1], &names = page.elements[2], &dates = page.elements[3];
-    auto text = [](const RedisReply& list, size_t i) {
-        return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : std::string();
-    };
-    for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2)
-        entries.push_back({{"rank", firstRank + (long long)(i / 2)},
-                           {"name", text(names, i / 2)},
-                           {"score", std::stoll(withScores.elements[i + 1].str)},
-                           {"date", text(dates, i / 2)}});
-    return entries;
+    out += '[';
+    if (page.elements.size() >= 4) {
+        const RedisReply &withScores = page.elements[1], &names = page.elements[2], &dates = page.elements[3];
+        static const std::string none;
+        auto text = [](const RedisReply& list, size_t i) -> const std::string& {
+            return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : none;
+        };
+        for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
+            if (i) out += ',';
+            out += "{\"date\":";
+            WriteString(out, text(dates, i / 2));
+            out += ",\"name\":";
+            WriteString(out, text(names, i / 2));
+            out += ",\"rank\":";
+            out += std::to_string(firstRank + (long long)(i / 2));
+            out += ",\"score\":";
+            out += std::to_string(std::stoll(withScores.elements[i + 1].str));
+            out += '}';
+        }
+    }
+    out += ']';
 }
 
 ScoreService::Answer ScoreService::Board(const std::string& board, const std::string& startText,
@@ -312,9 +338,27 @@ ScoreService::Answer ScoreService::Board(const std::string& board, const std::st
     auto start = number(startText, 0, 1'000'000'000), count = number(countText, kMaxCount, kMaxCount);
     if (!start) return Error(400, "start must be a whole number");
     if (!count || *count < 1) return Error(400, "count must be from 1 to 100");
-    RedisReply page = PageScript().Run(redis_, {keys->scores, keys->dates, keys->names},
-                                       {std::to_string(*start), std::to_string(*start + *count - 1)});
-    return {200, json{{"entries", Entries(page, *start + 1)}, {"total", page.elements.at(0).integer}}, 0};
+    // Plain commands, two round trips: reads wait for no flush, and Redis, which every process
+    // shares, spends less on them than on a script that hands a hundred entries through Lua.
+    auto r = redis_.Pipeline(
+        {{"ZREVRANGE", keys->scores, std::to_string(*start), std::to_string(*start + *count - 1), "WITHSCORES"},
+         {"ZCARD", keys->scores}});
+    RedisReply page;
+    page.elements = {std::move(r[1]), std::move(r[0])};
+    if (!page.elements[1].elements.empty()) {
+        RedisClient::Command names = {"HMGET", keys->names}, dates = {"HMGET", keys->dates};
+        for (size_t i = 0; i + 1 < page.elements[1].elements.size(); i += 2) {
+            names.push_back(page.elements[1].elements[i].str);
+            dates.push_back(page.elements[1].elements[i].str);
+        }
+        for (RedisReply& list : redis_.Pipeline({names, dates})) page.elements.push_back(std::move(list));
+    }
+    Answer a;
+    a.text.reserve(size_t(*count) * 80 + 32);
+    a.text = "{\"entries\":";
+    WriteEntries(a.text, page, *start + 1);
+    a.text += ",\"total\":" + std::to_string(page.elements.at(0).integer) + "}";
+    return a;
 }
 
 ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
@@ -322,13 +366,15 @@ ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
     if (!keys) return Error(404, "no such board");
     auto player = PlayerOf(c.secret);
     if (!player) return Error(401, "a player's secret is needed");
-    RedisReply page = PageScript().Run(redis_, {keys->scores, keys->dates, keys->names}, {"0", "0", *player});
+    RedisReply page = AroundScript().Run(redis_, {keys->scores, keys->dates, keys->names}, {*player});
     json out{{"rank", nullptr}, {"best", nullptr}, {"entries", json::array()}, {"total", page.elements.at(0).integer}};
     if (page.elements.size() == 6) {
         const long long rank = page.elements[4].integer;
         out["rank"] = rank + 1;
         out["best"] = std::stoll(page.elements[5].str);
-        out["entries"] = Entries(page, std::max(0LL, rank - 2) + 1);
+        std::string entries;
+        WriteEntries(entries, page, std::max(0LL, rank - 2) + 1);
+        out["entries"] = json::parse(entries);
     }
-    return {200, out, 0};
+    return {200, out, 0, {}};
 }
