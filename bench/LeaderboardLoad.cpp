@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     }
     if (ports.empty() && floor.empty()) {
         std::fputs(
-            "usage: leaderboard_load --ports P[,P...] | --floor REDIS [--players N] [--games N] [--threads N] [--reads N] [--rate R]\n",
+            "usage: leaderboard_load --ports P[,P...] | --floor REDIS [--players N] [--games N] [--threads N] [--reads "
+            "N] [--rate R]\n",
             stderr);
         return 2;
     }

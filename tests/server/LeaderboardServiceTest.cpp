@@ -89,7 +89,8 @@ TEST_F(LeaderboardTest, AnHonestGameIsAcceptedOnceAndListedOnEveryBoard) {
 // choose comes back as they wrote it, and the page reads as the library would have written it.
 TEST_F(LeaderboardTest, APageOfTheBoardIsTheJsonOfItsNamesWhateverTheyHoldWithinTheRules) {
     const int port = StartService();
-    const std::vector<std::string> names = {"Ada \"Q\" Byron", "back\\slash", "Zoë 日本", "\xf0\x9f\x8e\xb2 dice", "{[,:]}"};
+    const std::vector<std::string> names = {"Ada \"Q\" Byron", "back\\slash", "Zoë 日本", "\xf0\x9f\x8e\xb2 dice",
+                                            "{[,:]}"};
     for (size_t i = 0; i < names.size(); ++i) {
         Player p = Join(port, names[i]);
         ASSERT_FALSE(p.secret.empty()) << names[i];
@@ -113,9 +114,9 @@ TEST_F(LeaderboardTest, APageOfTheBoardIsTheJsonOfItsNamesWhateverTheyHoldWithin
             last = e["score"];
             EXPECT_EQ(e["date"].get<std::string>().size(), 10u) << query;
         }
-        EXPECT_EQ(page["entries"].size(), std::string(query).find("start=9") != std::string::npos ? 0u
+        EXPECT_EQ(page["entries"].size(), std::string(query).find("start=9") != std::string::npos   ? 0u
                                           : std::string(query).find("count=3") != std::string::npos ? 3u
-                                                                                                     : names.size())
+                                                                                                    : names.size())
             << query;
     }
 }
