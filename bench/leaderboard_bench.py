@@ -4,7 +4,8 @@
 processes, board reads a second, and the p99 at a steady 1,000 submissions a second. Each
 service figure has a floor: the same Redis, the same configuration (appendfsync always), doing
 just the commands the request makes, timed by redis-benchmark.
-  python3 bench/leaderboard_bench.py BUILD_DIR     (bench/table.py calls rows() as well)"""
+  python3 bench/leaderboard_bench.py BUILD_DIR [SERVICE]     (bench/table.py calls rows() as well)
+SERVICE is another build's tessaline-leaderboard to measure with this build's load and floors."""
 import json
 import os
 import shutil
@@ -14,9 +15,9 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# What one submission asks of Redis (see ScoreService::SubmitScore): writes are fsynced.
-SUBMISSION_WRITES = 19  # 2 INCR, 2 EXPIRE, SET NX, 3 ZADD, 3 HSET (the dates of new bests), 6 EXPIREAT, SET
-SUBMISSION_READS = 7  # GET secret, 3 ZSCORE, HGET name, ZREVRANK, ZSCORE
+# What one submission asks of Redis (see ScoreService::SubmitScore, one script): writes are fsynced.
+SUBMISSION_WRITES = 17  # 2 INCR, 2 EXPIRE, 3 ZADD, 3 HSET (the dates of new bests), 6 EXPIREAT, SET
+SUBMISSION_READS = 8  # GET secret, GET game, HGET name, 3 ZSCORE, ZREVRANK, ZSCORE
 # A page of 100: ZREVRANGE and ZCARD, then the names and the dates, one HMGET of 100 each (costed
 # as a ZREVRANGE of 100, which answers as much).
 
@@ -33,6 +34,9 @@ def start_redis(scratch):
     raise RuntimeError("redis-server did not start")
 
 
+SERVICE = None  # the service program, when not the build's own
+
+
 def start_services(build, sock, scratch, n):
     key = os.path.join(scratch, "key")
     with open(key, "w") as f:
@@ -40,7 +44,7 @@ def start_services(build, sock, scratch, n):
     procs, ports = [], []
     for i in range(n):
         out = open(os.path.join(scratch, f"service{i}.log"), "w+")
-        p = subprocess.Popen([os.path.join(build, "server", "tessaline-leaderboard"), "--port", "0", "--redis",
+        p = subprocess.Popen([SERVICE or os.path.join(build, "server", "tessaline-leaderboard"), "--port", "0", "--redis",
                               "unix:" + sock, "--key-file", key, "--player-rate", "1000000", "--address-rate",
                               "1000000", "--signup-rate", "1000000", "--threads", "64"], stdout=out, stderr=subprocess.STDOUT)
         for _ in range(250):
@@ -62,10 +66,13 @@ def redis_rps(sock, args, pipeline=1, n=40000):
 
 
 def load(build, ports, **kw):
-    args = [os.path.join(build, "bench", "leaderboard_load"), "--ports", ",".join(map(str, ports))]
+    args = [os.path.join(build, "bench", "leaderboard_load")] + (["--ports", ",".join(map(str, ports))] if ports else [])
     for k, v in kw.items():
         args += ["--" + k, str(v)]
-    return json.loads(subprocess.run(args, capture_output=True, text=True, check=True).stdout)
+    r = subprocess.run(args, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise RuntimeError(f"{args} failed: {r.stdout} {r.stderr}")
+    return json.loads(r.stdout)
 
 
 def replay_figures(build):
@@ -110,8 +117,11 @@ def rows(build):
                         f"{read_floor:.0f}", f"{read_floor / r['reads_per_s']:.2f}", "<= 2 x"))
         subprocess.run(["redis-cli", "-s", sock, "flushall"], capture_output=True, check=True)
         r = steady(build, sock, scratch)
-        out.append(("p99 of a submission at a steady 1,000/s, 1 process (ms)", f"{r['p99_ms']:.2f}", "", "",
-                    "<= 20"))
+        f = load(build, [], players=300, games=10, threads=48, reads=1, rate=1000, floor="unix:" + sock)
+        out.append(("p99 of a submission at a steady 1,000/s, 1 process (ms)", f"{r['p99_ms']:.2f}",
+                    f"{f['p99_ms']:.2f}", f"{r['p99_ms'] / f['p99_ms']:.2f}", "<= 20"))
+        out.append(("  p50 of that submission (ms) (floor: one ZADD a submission, same rate)", f"{r['p50_ms']:.2f}",
+                    f"{f['p50_ms']:.2f}", f"{r['p50_ms'] / f['p50_ms']:.2f}", ""))
         info = subprocess.run(["redis-cli", "-s", sock, "info", "memory"], capture_output=True, text=True).stdout
         used = int([l for l in info.splitlines() if l.startswith("used_memory:")][0].split(":")[1])
         out.append(("Redis memory per player after 3,000 games of 300 (bytes)", f"{used / 300:.0f}", "", "", ""))
@@ -144,6 +154,8 @@ def steady(build, sock, scratch):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2:
+        SERVICE = os.path.abspath(sys.argv[2])
     table = rows(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build"))
     widths = [max(len(str(r[i])) for r in table + [("figure", "value", "floor", "ratio", "goal")]) for i in range(5)]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"

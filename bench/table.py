@@ -136,7 +136,7 @@ def window_run(args):
 
 def window_rows(runs=3):
     global samples
-    for size in ("540x960", "1080x1920"):
+    for size in ("540x960", "1080x1920", "2160x3840"):
         for paced in (False, True):
             pace = ["--paced"] if paced else []
             g, f = [], []
@@ -152,10 +152,10 @@ def window_rows(runs=3):
                 row(f"CPU per frame of a paced drag (60 fps), window {name}, all threads (ms)", med(g, "cpu_ms"),
                     med(f, "cpu_ms"), "<= 0.5 x before" if size == "1080x1920" else "", fmt="{:.2f}")
                 row(f"frames a second of that paced drag, window {name}", 1000 / med(g, "frame_ms"),
-                    1000 / med(f, "frame_ms"), "60", fmt="{:.1f}")
+                    1000 / med(f, "frame_ms"), ">= 60" if size == "2160x3840" else "60", fmt="{:.1f}")
             else:
                 row(f"drag frame, window {name}, unpaced (ms)", med(g, "frame_ms"), med(f, "frame_ms"),
-                    "<= 1.2 x, <= 0.5 x before", fmt="{:.2f}")
+                    "" if size == "2160x3840" else "<= 1.2 x, <= 0.5 x before", fmt="{:.2f}")
                 row(f"CPU per frame of that drag, all threads (ms)", med(g, "cpu_ms"), med(f, "cpu_ms"), "",
                     fmt="{:.2f}")
                 row(f"share of the window drawn again in that frame (%)", 100 * med(g, "screen_drawn"), None, "",

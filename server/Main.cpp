@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     auto send = [](httplib::Response& res, const ScoreService::Answer& a) {
         res.status = a.status;
         if (a.retryAfter > 0) res.set_header("Retry-After", std::to_string(a.retryAfter));
-        res.set_content(a.body.dump(), "application/json");
+        res.set_content(a.Json(), "application/json");
     };
     // Every handler answers in JSON; a storage outage is a 503 the caller may retry, and no
     // failure shows more than its reason.

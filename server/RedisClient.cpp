@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct RedisClient::Connection {
     redisContext* context = nullptr;
@@ -34,11 +35,12 @@ RedisReply Convert(const redisReply* r) {
             break;
         case REDIS_REPLY_ARRAY:
             out.type = RedisReply::Type::Array;
+            out.elements.reserve(r->elements);
             for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(Convert(r->element[i]));
             break;
         case REDIS_REPLY_ERROR:
             // A command the service got wrong, not a storage outage: the caller's 500.
-            throw std::runtime_error("redis: " + std::string(r->str, r->len));
+            throw RedisError(std::string(r->str, r->len));
         default:
             break;
     }
@@ -98,7 +100,7 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
         }
     }
     std::vector<RedisReply> replies;
-    std::string error;
+    std::optional<RedisError> error;
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
         if (redisGetReply(c.context, &raw) != REDIS_OK || !raw) {
@@ -110,11 +112,11 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
         // stays in step.
         try {
             replies.push_back(Convert(reply.get()));
-        } catch (const std::runtime_error& e) {
-            if (error.empty()) error = e.what();
+        } catch (const RedisError& e) {
+            if (!error) error = e;
             replies.emplace_back();
         }
     }
-    if (!error.empty()) throw std::runtime_error(error);
+    if (error) throw *error;
     return replies;
 }

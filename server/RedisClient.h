@@ -9,6 +9,18 @@ struct RedisUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An error answer of Redis to a command: one the service got wrong (its 500), or one it expects,
+// such as NOSCRIPT, told by its code (the answer's first word).
+struct RedisError : std::runtime_error {
+    explicit RedisError(const std::string& message) : std::runtime_error("redis: " + message) {
+        code_ = message.substr(0, message.find(' '));
+    }
+    const std::string& code() const { return code_; }
+
+private:
+    std::string code_;
+};
+
 // One answer of Redis, as hiredis gives it.
 struct RedisReply {
     enum class Type { Nil, Integer, String, Status, Array } type = Type::Nil;

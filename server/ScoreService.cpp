@@ -8,6 +8,7 @@
 
 #include "core/Replay.h"
 #include "server/PlayerName.h"
+#include "server/RedisScript.h"
 
 using nlohmann::json;
 
@@ -76,7 +77,7 @@ ScoreService::ScoreService(RedisClient& redis, GameToken tokens, Limits limits)
     : now([] { return int64_t(std::time(nullptr)); }), redis_(redis), tokens_(std::move(tokens)), limits_(limits) {}
 
 ScoreService::Answer ScoreService::Error(int status, const std::string& reason) {
-    return {status, json{{"error", reason}}, 0};
+    return {status, json{{"error", reason}}, 0, {}};
 }
 
 std::string ScoreService::RandomText(size_t bytes) {
@@ -130,7 +131,7 @@ ScoreService::Answer ScoreService::NewPlayer(const Call& c) {
     // Only the secret's hash is kept: a copy of the database signs in as nobody.
     redis_.Pipeline({{"HSET", PlayerKey(id), "name", name, "created", std::to_string(now())},
                      {"SET", "secret:" + Sha256Hex(secret), id}});
-    return {201, json{{"player", id}, {"secret", secret}}, 0};
+    return {201, json{{"player", id}, {"secret", secret}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::Rename(const Call& c) {
@@ -150,7 +151,7 @@ ScoreService::Answer ScoreService::Rename(const Call& c) {
     for (size_t i = 0; i < boards.size(); ++i)
         if (!scored[i].nil()) write.push_back({"HSET", boards[i].names, *player, name});
     redis_.Pipeline(write);
-    return {200, json{{"player", *player}, {"name", name}}, 0};
+    return {200, json{{"player", *player}, {"name", name}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::NewGame(const Call& c) {
@@ -162,106 +163,165 @@ ScoreService::Answer ScoreService::NewGame(const Call& c) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) throw std::runtime_error("no random");
     seed &= (uint64_t(1) << 53) - 1;  // a browser's numbers hold 53 bits exactly
     GameToken::Claims claims{*player, seed, now() + kTokenLifetime, RandomText(12)};
-    return {201, json{{"game", tokens_.Sign(claims)}, {"seed", seed}}, 0};
+    return {201, json{{"game", tokens_.Sign(claims)}, {"seed", seed}}, 0, {}};
 }
 
 ScoreService::Answer ScoreService::SubmitScore(const Call& c) {
-    auto player = PlayerOf(c.secret);
-    if (!player) return Error(401, "a player's secret is needed");
+    if (c.secret.empty() || c.secret.size() > 200) return Error(401, "a player's secret is needed");
+    // What can be refused without Redis is refused first, still after the player is known.
+    auto refuse = [&](int status, const std::string& reason) {
+        return PlayerOf(c.secret) ? Error(status, reason) : Error(401, "a player's secret is needed");
+    };
     auto body = ParseObject(c.body);
     if (!body || !(*body)["game"].is_string() || !(*body)["moves"].is_array() || !(*body)["score"].is_number_integer())
-        return Error(400, "the body must be {\"game\": TOKEN, \"moves\": [[slot, row, column], ...], \"score\": N}");
+        return refuse(400, "the body must be {\"game\": TOKEN, \"moves\": [[slot, row, column], ...], \"score\": N}");
     const json& moves = (*body)["moves"];
-    if (moves.size() > size_t(kMaxMoves)) return Error(400, "too many moves (at most 10000)");
+    if (moves.size() > size_t(kMaxMoves)) return refuse(400, "too many moves (at most 10000)");
     auto claims = tokens_.Verify((*body)["game"].get<std::string>());
-    if (!claims) return Error(403, "the game token is not valid");
-    if (claims->expires <= now()) return Error(403, "the game token has expired");
-    if (claims->player != *player) return Error(403, "the game belongs to another player");
-    const std::string gameKey = "game:{" + claims->id + "}";
+    if (!claims) return refuse(403, "the game token is not valid");
+    if (claims->expires <= now()) return refuse(403, "the game token has expired");
+    // The replay needs only the signed seed: it runs before Redis is asked, so that everything a
+    // submission asks of Redis goes in one step (below). Its cost is bounded by the body's size.
+    const long long score = (*body)["score"].get<long long>();
+    const std::optional<std::string> refusal = Verify(claims->seed, moves, score);
+
+    // Under appendfsync always every round trip that writes waits for a flush of the disk; Redis
+    // flushes once for all the clients it served in a turn. So a submission is one script: the
+    // secret, the counters, the game's first answer if it has one, and the bests, all at once,
+    // and no twin of the same game can come in between.
     const int64_t t = now();
     std::vector<BoardKeys> boards = {*KeysOf("all", t), *KeysOf("day", t), *KeysOf("week", t)};
-
-    // Every write waits for the disk (appendfsync always), so the writes of a submission go in
-    // as few round trips as they can: the counters, the claim on the game and the bests so far
-    // together. One submission of a game goes ahead; a twin arriving meanwhile waits for its
-    // answer. A process that dies with the claim leaves "pending" for 30 s only, and the boards
-    // keep bests only, so the game's next attempt counts it once.
     const std::string window = std::to_string(t / 60);
-    const std::string byPlayer = "rate:scores:p:" + *player + ":" + window,
-                      byAddress = "rate:scores:a:" + c.address + ":" + window;
-    std::vector<RedisClient::Command> first = {{"INCR", byPlayer},
-                                               {"EXPIRE", byPlayer, "120", "NX"},
-                                               {"INCR", byAddress},
-                                               {"EXPIRE", byAddress, "120", "NX"},
-                                               {"SET", gameKey, "pending", "NX", "EX", "30"}};
-    for (auto& b : boards) first.push_back({"ZSCORE", b.scores, *player});
-    first.push_back({"HGET", PlayerKey(*player), "name"});
-    auto got = redis_.Pipeline(first);
-    const std::string name = got.back().nil() ? "" : got.back().str;
-    const bool claimed = !got[4].nil();
-    auto release = [&] {
-        if (claimed) redis_.Run({"DEL", gameKey});
-    };
-    if (got[0].integer > limits_.perPlayerPerMinute || got[2].integer > limits_.perAddressPerMinute) {
-        release();
+    RedisClient::Command keys = {"secret:" + Sha256Hex(c.secret), "rate:scores:p:" + claims->player + ":" + window,
+                                 "rate:scores:a:" + c.address + ":" + window, "game:{" + claims->id + "}",
+                                 PlayerKey(claims->player)};
+    RedisClient::Command args = {claims->player,
+                                 std::to_string(limits_.perPlayerPerMinute),
+                                 std::to_string(limits_.perAddressPerMinute),
+                                 refusal ? "refused" : "",
+                                 std::to_string(score),
+                                 Day(DaysOf(t)),
+                                 std::to_string(kTokenLifetime + 86400)};
+    for (const BoardKeys& b : boards) {
+        keys.insert(keys.end(), {b.scores, b.dates, b.names});
+        args.push_back(std::to_string(b.expiresAt));
+    }
+    static const RedisScript submit(R"lua(
+local player = redis.call('GET', KEYS[1])
+if not player then return {'unknown'} end
+if player ~= ARGV[1] then return {'foreign'} end
+local byPlayer = redis.call('INCR', KEYS[2])
+redis.call('EXPIRE', KEYS[2], 120, 'NX')
+local byAddress = redis.call('INCR', KEYS[3])
+redis.call('EXPIRE', KEYS[3], 120, 'NX')
+if byPlayer > tonumber(ARGV[2]) or byAddress > tonumber(ARGV[3]) then return {'limited'} end
+local seen = redis.call('GET', KEYS[4])
+if seen then return {'seen', seen} end
+if ARGV[4] ~= '' then return {'refused'} end
+local score = tonumber(ARGV[5])
+local name = redis.call('HGET', KEYS[5], 'name') or ''
+for b = 0, 2 do
+  local scores, dates, names = KEYS[6 + 3 * b], KEYS[7 + 3 * b], KEYS[8 + 3 * b]
+  local previous = redis.call('ZSCORE', scores, player)
+  redis.call('ZADD', scores, 'GT', ARGV[5], player)
+  if not previous or tonumber(previous) < score then redis.call('HSET', dates, player, ARGV[6]) end
+  if not previous then redis.call('HSET', names, player, name) end
+  local expiresAt = ARGV[8 + b]
+  if expiresAt ~= '0' then
+    for _, key in ipairs({scores, dates, names}) do redis.call('EXPIREAT', key, expiresAt) end
+  end
+end
+local rank = redis.call('ZREVRANK', KEYS[6], player) + 1
+local best = redis.call('ZSCORE', KEYS[6], player)
+local answer = '{"accepted":true,"best":' .. best .. ',"rank":' .. rank .. '}'
+redis.call('SET', KEYS[4], answer, 'EX', ARGV[7])
+return {'accepted', answer}
+)lua",
+                                    false);
+    RedisReply r = submit.Run(redis_, keys, args);
+    const std::string what = r.elements.empty() ? "" : r.elements[0].str;
+    if (what == "unknown") return Error(401, "a player's secret is needed");
+    if (what == "foreign") return Error(403, "the game belongs to another player");
+    if (what == "limited") {
         Answer a = Error(429, "too many requests; try again later");
         a.retryAfter = int(60 - t % 60);
         return a;
     }
-    if (!claimed) {
-        RedisReply seen = redis_.Run({"GET", gameKey});
-        if (seen.nil() || seen.str == "pending") return Error(409, "this game is being submitted; try again");
-        return Answer{200, json::parse(seen.str), 0};
-    }
-    const long long score = (*body)["score"].get<long long>();
-    if (auto why = Verify(claims->seed, moves, score)) {
-        release();
-        return Error(422, *why);
-    }
-
-    const std::string lifetime = std::to_string(kTokenLifetime + 86400);
-    const std::string date = Day(DaysOf(t)), scoreText = std::to_string(score);
-    std::vector<RedisClient::Command> write;
-    const RedisReply* previous = &got[5];
-    for (size_t i = 0; i < boards.size(); ++i) {
-        const BoardKeys& b = boards[i];
-        write.push_back({"ZADD", b.scores, "GT", scoreText, *player});
-        if (previous[i].nil() || std::stoll(previous[i].str) < score) write.push_back({"HSET", b.dates, *player, date});
-        if (previous[i].nil()) write.push_back({"HSET", b.names, *player, name});
-        if (b.expiresAt)
-            for (const std::string* key : {&b.scores, &b.dates, &b.names})
-                write.push_back({"EXPIREAT", *key, std::to_string(b.expiresAt)});
-    }
-    write.push_back({"ZREVRANK", boards[0].scores, *player});
-    write.push_back({"ZSCORE", boards[0].scores, *player});
-    auto written = redis_.Pipeline(write);
-    const long long rank = written[written.size() - 2].integer + 1;
-    const long long best = std::stoll(written.back().str);
-    json answer{{"accepted", true}, {"best", best}, {"rank", rank}};
-    redis_.Run({"SET", gameKey, answer.dump(), "EX", lifetime});
-    return {200, answer, 0};
+    if (what == "refused") return Error(422, *refusal);
+    if ((what == "seen" || what == "accepted") && r.elements.size() == 2)
+        return Answer{200, json::parse(r.elements[1].str), 0, {}};
+    throw std::runtime_error("the submission script answered " + what);
 }
 
-json ScoreService::Entries(const RedisReply& withScores, const BoardKeys& keys, long long firstRank) {
-    RedisClient::Command names = {"HMGET", keys.names}, dates = {"HMGET", keys.dates};
-    std::vector<std::string> scores;
-    for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
-        names.push_back(withScores.elements[i].str);
-        dates.push_back(withScores.elements[i].str);
-        scores.push_back(withScores.elements[i + 1].str);
+namespace {
+
+// The five entries around a player, with their rank and best, and the board's size, in one
+// round trip: the board's size, its members and scores, their names, their dates, the rank and
+// the best. All its keys share the board's hash tag.
+const RedisScript& AroundScript() {
+    static const RedisScript page(R"lua(
+local rank = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not rank then return {redis.call('ZCARD', KEYS[1]), {}, {}, {}} end
+local best = redis.call('ZSCORE', KEYS[1], ARGV[1])
+local page = redis.call('ZREVRANGE', KEYS[1], math.max(0, rank - 2), rank + 2, 'WITHSCORES')
+local total = redis.call('ZCARD', KEYS[1])
+if #page == 0 then return {total, {}, {}, {}} end
+local members = {}
+for i = 1, #page, 2 do members[#members + 1] = page[i] end
+return {total, page, redis.call('HMGET', KEYS[3], unpack(members)), redis.call('HMGET', KEYS[2], unpack(members)),
+        rank, best}
+)lua",
+                                  true);
+    return page;
+}
+
+// A string in JSON: names are printable UTF-8 (checked when they are set), so only quotes,
+// backslashes and, should one ever get in, control characters need escaping.
+void WriteString(std::string& out, const std::string& s) {
+    out += '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
     }
-    json entries = json::array();
-    if (scores.empty()) return entries;
-    auto got = redis_.Pipeline({names, dates});
-    auto text = [](const RedisReply& list, size_t i) {
-        return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : std::string();
-    };
-    for (size_t i = 0; i < scores.size(); ++i)
-        entries.push_back({{"rank", firstRank + (long long)i},
-                           {"name", text(got[0], i)},
-                           {"score", std::stoll(scores[i])},
-                           {"date", text(got[1], i)}});
-    return entries;
+    out += '"';
+}
+
+}  // namespace
+
+void ScoreService::WriteEntries(std::string& out, const RedisReply& page, long long firstRank) {
+    // A page of a hundred is the service's most frequent answer: it is written straight out, in
+    // the order of keys the JSON library writes, rather than built as a tree first.
+    // page: the board's size, its members and scores, their names, their dates.
+    out += '[';
+    if (page.elements.size() >= 4) {
+        const RedisReply &withScores = page.elements[1], &names = page.elements[2], &dates = page.elements[3];
+        static const std::string none;
+        auto text = [](const RedisReply& list, size_t i) -> const std::string& {
+            return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : none;
+        };
+        for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
+            if (i) out += ',';
+            out += "{\"date\":";
+            WriteString(out, text(dates, i / 2));
+            out += ",\"name\":";
+            WriteString(out, text(names, i / 2));
+            out += ",\"rank\":";
+            out += std::to_string(firstRank + (long long)(i / 2));
+            out += ",\"score\":";
+            out += std::to_string(std::stoll(withScores.elements[i + 1].str));
+            out += '}';
+        }
+    }
+    out += ']';
 }
 
 ScoreService::Answer ScoreService::Board(const std::string& board, const std::string& startText,
@@ -278,10 +338,27 @@ ScoreService::Answer ScoreService::Board(const std::string& board, const std::st
     auto start = number(startText, 0, 1'000'000'000), count = number(countText, kMaxCount, kMaxCount);
     if (!start) return Error(400, "start must be a whole number");
     if (!count || *count < 1) return Error(400, "count must be from 1 to 100");
+    // Plain commands, two round trips: reads wait for no flush, and Redis, which every process
+    // shares, spends less on them than on a script that hands a hundred entries through Lua.
     auto r = redis_.Pipeline(
         {{"ZREVRANGE", keys->scores, std::to_string(*start), std::to_string(*start + *count - 1), "WITHSCORES"},
          {"ZCARD", keys->scores}});
-    return {200, json{{"entries", Entries(r[0], *keys, *start + 1)}, {"total", r[1].integer}}, 0};
+    RedisReply page;
+    page.elements = {std::move(r[1]), std::move(r[0])};
+    if (!page.elements[1].elements.empty()) {
+        RedisClient::Command names = {"HMGET", keys->names}, dates = {"HMGET", keys->dates};
+        for (size_t i = 0; i + 1 < page.elements[1].elements.size(); i += 2) {
+            names.push_back(page.elements[1].elements[i].str);
+            dates.push_back(page.elements[1].elements[i].str);
+        }
+        for (RedisReply& list : redis_.Pipeline({names, dates})) page.elements.push_back(std::move(list));
+    }
+    Answer a;
+    a.text.reserve(size_t(*count) * 80 + 32);
+    a.text = "{\"entries\":";
+    WriteEntries(a.text, page, *start + 1);
+    a.text += ",\"total\":" + std::to_string(page.elements.at(0).integer) + "}";
+    return a;
 }
 
 ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
@@ -289,16 +366,15 @@ ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
     if (!keys) return Error(404, "no such board");
     auto player = PlayerOf(c.secret);
     if (!player) return Error(401, "a player's secret is needed");
-    auto r = redis_.Pipeline(
-        {{"ZREVRANK", keys->scores, *player}, {"ZSCORE", keys->scores, *player}, {"ZCARD", keys->scores}});
-    json out{{"rank", nullptr}, {"best", nullptr}, {"entries", json::array()}, {"total", r[2].integer}};
-    if (!r[0].nil()) {
-        const long long rank = r[0].integer, from = std::max(0LL, rank - 2);
+    RedisReply page = AroundScript().Run(redis_, {keys->scores, keys->dates, keys->names}, {*player});
+    json out{{"rank", nullptr}, {"best", nullptr}, {"entries", json::array()}, {"total", page.elements.at(0).integer}};
+    if (page.elements.size() == 6) {
+        const long long rank = page.elements[4].integer;
         out["rank"] = rank + 1;
-        out["best"] = std::stoll(r[1].str);
-        RedisReply around =
-            redis_.Run({"ZREVRANGE", keys->scores, std::to_string(from), std::to_string(rank + 2), "WITHSCORES"});
-        out["entries"] = Entries(around, *keys, from + 1);
+        out["best"] = std::stoll(page.elements[5].str);
+        std::string entries;
+        WriteEntries(entries, page, std::max(0LL, rank - 2) + 1);
+        out["entries"] = json::parse(entries);
     }
-    return {200, out, 0};
+    return {200, out, 0, {}};
 }

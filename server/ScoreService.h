@@ -28,6 +28,8 @@ public:
         int status = 200;
         nlohmann::json body;
         int retryAfter = 0;
+        std::string text;  // the body already written as JSON (a board's page), when not empty
+        std::string Json() const { return text.empty() ? body.dump() : text; }
     };
     // What a call carries: its body, the secret of its Authorization header, its address.
     struct Call {
@@ -66,5 +68,5 @@ private:
 
     std::optional<std::string> PlayerOf(const std::string& secret);
     std::optional<Answer> Limit(const std::string& what, const std::string& who, int perMinute);
-    nlohmann::json Entries(const RedisReply& withScores, const BoardKeys& keys, long long firstRank);
+    static void WriteEntries(std::string& out, const RedisReply& page, long long firstRank);
 };

@@ -170,6 +170,11 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
     // next frame starts on this one's pixels. A window's buffers come back with no promise, so
     // a window keeps its frame in a framebuffer of its own.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (keptFrame_ && samples_ == 0 && SoftwareRenderer(renderer_) && !std::getenv("TESSALINE_PLAIN_KEPT_FRAME") &&
+        SDL_GL_ExtensionSupported("GL_MESA_framebuffer_flip_y") &&
+        SDL_GL_ExtensionSupported("GL_EXT_texture_format_BGRA8888"))
+        flipY_ =
+            reinterpret_cast<void (*)(unsigned, unsigned, int)>(SDL_GL_GetProcAddress("glFramebufferParameteriMESA"));
     // A multisampled frame (a GPU's) is drawn whole: its edges reach past the boxes that a
     // part drawn again is cut to, and a GPU draws a whole frame for next to nothing.
     keepsPixels_ = options.redrawChanges && ((keptFrame_ && samples_ == 0) ||
@@ -289,10 +294,24 @@ bool SdlBackend::MakeTarget(Target& t, int width, int height, int samples, bool 
     FreeTarget(t);
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glGenRenderbuffers(1, &t.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (flipY_ && samples == 0) {
+        // A software renderer copies a frame to the window with no draw only when the two hold
+        // their pixels alike: the same channel order, and rows from the top (as a window's are).
+        constexpr GLenum kBgra = 0x80E1;   // GL_BGRA_EXT
+        constexpr GLenum kFlipY = 0x8BBB;  // GL_FRAMEBUFFER_FLIP_Y_MESA
+        t.texture = true;
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(kBgra), width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        flipY_(GL_FRAMEBUFFER, kFlipY, GL_TRUE);
+    } else {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    }
     if (depth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -308,7 +327,8 @@ bool SdlBackend::MakeTarget(Target& t, int width, int height, int samples, bool 
 
 void SdlBackend::FreeTarget(Target& t) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.color && t.texture) glDeleteTextures(1, &t.color);
+    if (t.color && !t.texture) glDeleteRenderbuffers(1, &t.color);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     t = {};
 }
@@ -318,6 +338,11 @@ void SdlBackend::SizeKeptFrame() {
     if (kept_.fbo && kept_.width == w && kept_.height == h) return;
     // A new size starts with nothing kept: the renderers see the size change and draw it all.
     bool made = MakeTarget(kept_, w, h, samples_, true) && (samples_ == 0 || MakeTarget(resolved_, w, h, 0, false));
+    if (!made && flipY_) {
+        // The window's own kind of framebuffer is not to be had: a plain one is copied by a draw.
+        flipY_ = nullptr;
+        made = MakeTarget(kept_, w, h, samples_, true);
+    }
     if (!made && samples_ > 0) {
         // No multisampled framebuffer to be had at this size: a plain one will do.
         FreeTarget(resolved_);

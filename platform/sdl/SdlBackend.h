@@ -131,8 +131,9 @@ private:
     struct Target {
         unsigned fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
+        bool texture = false;  // color is a texture (a renderbuffer otherwise)
     };
-    static bool MakeTarget(Target& t, int width, int height, int samples, bool depth);
+    bool MakeTarget(Target& t, int width, int height, int samples, bool depth);
     static void FreeTarget(Target& t);
     void SizeKeptFrame();
     void ShowKeptFrame();
@@ -163,6 +164,9 @@ private:
     std::string renderer_;
     bool keptFrame_ = false;  // a window: drawn into `kept_`, copied to the window's buffer
     Target kept_, resolved_;
+    // Single-sampled frames are kept as the window's buffer holds its pixels (BGRA, rows from the
+    // top), so that showing one is a plain copy rather than a draw of every pixel.
+    void (*flipY_)(unsigned target, unsigned name, int value) = nullptr;
     bool drew_ = false;
     bool controllersStarted_ = false;  // the game-controller subsystem
     bool keepsPixels_ = false;         // the surface shows the last frame's pixels when the next begins

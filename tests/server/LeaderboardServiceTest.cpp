@@ -85,6 +85,42 @@ TEST_F(LeaderboardTest, AnHonestGameIsAcceptedOnceAndListedOnEveryBoard) {
     EXPECT_EQ(output.find(kKey), std::string::npos);
 }
 
+// A page of the board is written out without the JSON library's tree: every name a player may
+// choose comes back as they wrote it, and the page reads as the library would have written it.
+TEST_F(LeaderboardTest, APageOfTheBoardIsTheJsonOfItsNamesWhateverTheyHoldWithinTheRules) {
+    const int port = StartService();
+    const std::vector<std::string> names = {"Ada \"Q\" Byron", "back\\slash", "Zoë 日本", "\xf0\x9f\x8e\xb2 dice",
+                                            "{[,:]}"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        Player p = Join(port, names[i]);
+        ASSERT_FALSE(p.secret.empty()) << names[i];
+        Played game = NewGame(port, p, int(i));
+        ASSERT_EQ(Send(port, "POST", "/v1/scores", game.Body(), p.secret).status, 200) << names[i];
+    }
+    for (const char* query : {"/v1/boards/all", "/v1/boards/week?start=1&count=3", "/v1/boards/day?start=9"}) {
+        httplib::Client client("127.0.0.1", port);
+        auto r = client.Get(query);
+        ASSERT_TRUE(r) << query;
+        ASSERT_EQ(r->status, 200) << query;
+        const json page = json::parse(r->body, nullptr, false);
+        ASSERT_FALSE(page.is_discarded()) << query << ": " << r->body;
+        EXPECT_EQ(r->body, page.dump()) << query;
+        EXPECT_EQ(page["total"], names.size()) << query;
+        long long rank = std::string(query).find("start=1") != std::string::npos ? 2 : 1, last = LLONG_MAX;
+        for (const json& e : page["entries"]) {
+            EXPECT_NE(std::find(names.begin(), names.end(), e["name"].get<std::string>()), names.end()) << e;
+            EXPECT_EQ(e["rank"], rank++) << query;
+            EXPECT_LE(e["score"].get<long long>(), last) << query;
+            last = e["score"];
+            EXPECT_EQ(e["date"].get<std::string>().size(), 10u) << query;
+        }
+        EXPECT_EQ(page["entries"].size(), std::string(query).find("start=9") != std::string::npos   ? 0u
+                                          : std::string(query).find("count=3") != std::string::npos ? 3u
+                                                                                                    : names.size())
+            << query;
+    }
+}
+
 TEST_F(LeaderboardTest, ForgedAndReplayedInputIsRefusedWithItsReasonAndNoBoardChanges) {
     const int port = StartService();
     Player ada = Join(port, "Ada"), eve = Join(port, "Eve");
@@ -284,13 +320,11 @@ TEST_F(LeaderboardTest, TwoServiceProcessesOnOneRedisCountEveryScoreOnce) {
     std::map<std::string, int> best;
     for (size_t i = 0; i < sent.size(); ++i) {
         auto [a, b] = answers[i].get();
-        // The twin either waits (409) or, once the first has answered, gets the same answer.
-        ASSERT_TRUE(a.status == 200 || b.status == 200) << a.body << " " << b.body;
-        if (a.status == 200 && b.status == 200) {
-            EXPECT_EQ(a.body, b.body);
-        } else {
-            EXPECT_EQ((a.status == 200 ? b : a).status, 409);
-        }
+        // A submission is one step in Redis: the twin, however close behind, gets the first one's
+        // answer, never a request to try again.
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_EQ(b.status, 200) << b.body;
+        EXPECT_EQ(a.body, b.body);
         best[sent[i].player.id] = std::max(best[sent[i].player.id], sent[i].game.score);
     }
     for (int port : ports) {
