@@ -55,6 +55,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     app(InputEvent::Focused(false));
+                    // SDL tells a window without the focus nothing more of its controllers: a
+                    // stick held as it went would step on until the window came back.
+                    for (auto& [id, pad] : pads_) pad.x = pad.y = 0;
                     break;
                 default:
                     break;

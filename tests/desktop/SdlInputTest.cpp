@@ -200,10 +200,20 @@ TEST_F(SdlInputTest, LeftStickStepsPastItsDeadZoneThenRepeats) {
         for (auto& e : out) got.push_back(e.key);
         EXPECT_EQ(got, s.keys) << "at " << s.at << " s, stick (" << s.x << ", " << s.y << ")";
     }
+    // The window losing the focus with the stick held: SDL says no more of it, and it stops.
+    Feed({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000)});
+    std::vector<InputEvent> held;
+    input.Tick(2.8, held);
+    ASSERT_EQ(held.size(), 1u);
+    held = Feed({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    input.Tick(2.9, held);
+    input.Tick(3.5, held);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].type, T::FocusLost);
     // A pad unplugged with its stick held steps no more.
     Feed({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000)});
     std::vector<InputEvent> out;
-    input.Tick(3.0, out);
+    input.Tick(3.6, out);
     ASSERT_EQ(out.size(), 1u);
     SDL_Event gone{};
     gone.type = SDL_CONTROLLERDEVICEREMOVED;
