@@ -27,11 +27,11 @@ scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target tessaline
 if [ "$mode" = "readme" ]; then
-  for script in docs/screenshots/*.play; do
+  for script in docs/screenshots/*.play docs/screenshots/focus/*.play; do
     # Each script starts as a recording does, so it plays in a fresh directory of its own.
     SDL_VIDEODRIVER=offscreen build/tessaline --offscreen --window 540x960 --script "$script" 2>/dev/null
   done
-  ls -l docs/screenshots/*.png
+  ls -l docs/screenshots/*.png docs/screenshots/focus/*.png
   exit 0
 fi
 out="$repo/docs/screenshots/$name"

@@ -65,7 +65,7 @@ long SdlBackend::sceneTrianglesDrawn() const { return scene_->trianglesDrawn(); 
 SdlBackend::~SdlBackend() {
     // Sound first: the callback reaches into the engine's mixer.
     if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
-    if (controller_) SDL_GameControllerClose(controller_);
+    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
     if (gl_) {
         if (lastFrameDone_) glDeleteSync(static_cast<GLsync>(lastFrameDone_));
         FreeTarget(kept_);
@@ -122,6 +122,9 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         if (driver == "offscreen" || driver == "dummy")
             return Fail(Failure::NoDriver, "no display: SDL found only its " + driver + " driver", error);
     }
+    // A surface nobody sees never has the focus that a window's controllers wait for.
+    if (const char* d = SDL_GetCurrentVideoDriver(); d && (std::string(d) == "offscreen" || std::string(d) == "dummy"))
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -248,11 +251,11 @@ void SdlBackend::Detach() {
 }
 
 void SdlBackend::Vibrate(int milliseconds) {
-    StartControllers();
-    if (!controller_)
-        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
-            if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
-    if (controller_ && SDL_GameControllerRumble(controller_, 0xc000, 0xc000, Uint32(milliseconds)) == 0) return;
+    // Asked for only where the vibration switch allows it: every controller in play rumbles.
+    bool felt = false;
+    for (SDL_GameController* c : controllers_)
+        felt = SDL_GameControllerRumble(c, 0xc000, 0xc000, Uint32(milliseconds)) == 0 || felt;
+    if (felt) return;
     if (engine_) engine_->log.Info("Vibrate " + std::to_string(milliseconds) + " ms");
 }
 
@@ -373,7 +376,10 @@ void SdlBackend::ShowKeptFrame() {
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        // A controller plugged in mid-game plays at once: its events come once it is open.
+        if (ev.type == SDL_CONTROLLERDEVICEADDED) ControllerAdded(ev.cdevice.which);
         input_->Translate(ev, engine_ && engine_->paused, out);
+        if (ev.type == SDL_CONTROLLERDEVICEREMOVED) ControllerRemoved(ev.cdevice.which);
         if (input_->fullscreenAsked) {
             input_->fullscreenAsked = false;
             ToggleFullscreen();
@@ -388,6 +394,22 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
             if (engine_) engine_->RequestRedraw();
         }
     }
+    input_->Tick(double(SDL_GetTicks64()) / 1000.0, out);
+}
+
+void SdlBackend::ControllerAdded(int deviceIndex) {
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (SDL_GameController* c : controllers_)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;  // opened already
+    if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) controllers_.push_back(c);
+}
+
+void SdlBackend::ControllerRemoved(int instanceId) {
+    std::erase_if(controllers_, [instanceId](SDL_GameController* c) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != instanceId) return false;
+        SDL_GameControllerClose(c);
+        return true;
+    });
 }
 
 int SdlBackend::DrawFrame(Engine& engine, bool whole) {
@@ -459,8 +481,9 @@ void SdlBackend::Present() {
 }
 
 void SdlBackend::StartControllers() {
-    // Game controllers are only for vibration: their subsystem (some milliseconds of device
-    // probing) starts once the first frame is out rather than before it.
+    // The game-controller subsystem (some milliseconds of device probing) starts once the first
+    // frame is out rather than before it; the controllers there already say so as they would
+    // when plugged in, and are opened then.
     if (controllersStarted_) return;
     controllersStarted_ = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -150,7 +150,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     unsigned audioDevice_ = 0;
-    _SDL_GameController* controller_ = nullptr;
+    std::vector<_SDL_GameController*> controllers_;  // every one connected, opened as it comes
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<ProgramCache> programs_;  // until the programs compiled in this run are written
@@ -169,7 +169,9 @@ private:
     void (*flipY_)(unsigned target, unsigned name, int value) = nullptr;
     bool drew_ = false;
     bool controllersStarted_ = false;  // the game-controller subsystem
-    bool keepsPixels_ = false;         // the surface shows the last frame's pixels when the next begins
+    void ControllerAdded(int deviceIndex);
+    void ControllerRemoved(int instanceId);
+    bool keepsPixels_ = false;  // the surface shows the last frame's pixels when the next begins
     Damage lastDamage_;
     bool markFirstFrame_ = false;    // TESSALINE_FIRST_FRAME_MARK: one stderr line at the first present
     double frameStart_ = 0;          // seconds on SDL's performance counter

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlInput.h"
 
+#include <utility>
+
 void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out) {
     using T = InputEvent::Type;
     auto pointer = [&](T type, Vec2 p) { out.push_back(InputEvent::Pointer(type, p)); };
@@ -53,6 +55,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     app(InputEvent::Focused(false));
+                    // SDL tells a window without the focus nothing more of its controllers: a
+                    // stick held as it went would step on until the window came back.
+                    for (auto& [id, pad] : pads_) pad.x = pad.y = 0;
                     break;
                 default:
                     break;
@@ -93,6 +98,31 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            if (!userInput) break;
+            using B = Gamepad::Button;
+            static const std::pair<Uint8, B> buttons[] = {{SDL_CONTROLLER_BUTTON_A, B::A},
+                                                          {SDL_CONTROLLER_BUTTON_B, B::B},
+                                                          {SDL_CONTROLLER_BUTTON_START, B::Start},
+                                                          {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, B::LeftShoulder},
+                                                          {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, B::RightShoulder},
+                                                          {SDL_CONTROLLER_BUTTON_DPAD_UP, B::Up},
+                                                          {SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::Down},
+                                                          {SDL_CONTROLLER_BUTTON_DPAD_LEFT, B::Left},
+                                                          {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::Right}};
+            for (auto [sdl, b] : buttons)
+                if (ev.cbutton.button == sdl) pads_[ev.cbutton.which].keys.Press(b, out);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (!userInput) break;
+            // Read at the frame's tick, which also steps a stick held still.
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pads_[ev.caxis.which].x = float(ev.caxis.value) / 32767.f;
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pads_[ev.caxis.which].y = float(ev.caxis.value) / 32767.f;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pads_.erase(ev.cdevice.which);
+            break;
         case SDL_KEYDOWN:
             if (!userInput || ev.key.repeat) break;
             switch (ev.key.keysym.sym) {
@@ -156,4 +186,9 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
         default:
             break;
     }
+}
+
+void SdlInput::Tick(double now, std::vector<InputEvent>& out) {
+    if (!userInput) return;
+    for (auto& [id, pad] : pads_) pad.keys.Stick(pad.x, pad.y, now, out);
 }

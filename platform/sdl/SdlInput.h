@@ -2,13 +2,16 @@
 
 #include <SDL_events.h>
 
+#include <map>
 #include <vector>
 
+#include "platform/Gamepad.h"
 #include "platform/Input.h"
 
 // Turns SDL's events into the engine's: the mouse and the first finger become one pointer in
-// drawable pixels, Escape and the back key become Back, and the window's life becomes pause,
-// resume and focus changes.
+// drawable pixels, Escape and the back key become Back, a game controller's buttons and left
+// stick become the keys they stand for (Gamepad), and the window's life becomes pause, resume and
+// focus changes.
 class SdlInput {
 public:
     // Window units and drawable pixels differ on high-DPI screens; pointers are in pixels.
@@ -18,6 +21,8 @@ public:
     }
     // Appends what one SDL event means to the game. `enginePaused`: the game is paused already.
     void Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out);
+    // After a frame's events, at `now` (seconds): the arrow steps of the controllers' sticks.
+    void Tick(double now, std::vector<InputEvent>& out);
 
     bool userInput = true;       // false: pointer and keys are dropped (a script plays)
     bool quitRequested = false;  // the window was closed
@@ -32,4 +37,9 @@ private:
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
+    struct Pad {
+        Gamepad keys;
+        float x = 0, y = 0;  // the left stick
+    };
+    std::map<SDL_JoystickID, Pad> pads_;  // by the controller's instance id
 };

@@ -320,6 +320,36 @@ void WebBackend::FlushConsole() {
 void WebBackend::PollEvents(std::vector<InputEvent>& out) {
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
+    PollGamepads(out);
+}
+
+void WebBackend::PollGamepads(std::vector<InputEvent>& out) {
+    // The Gamepad API has no events for buttons: each frame reads the pads as they stand, and a
+    // button that is down now and was not at the last frame is a press.
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int count = emscripten_get_num_gamepads();
+    if (int(pads_.size()) < count) pads_.resize(size_t(count));
+    using B = Gamepad::Button;
+    static const std::pair<int, B> buttons[] = {
+        {0, B::A},   {1, B::B},     {9, B::Start}, {4, B::LeftShoulder}, {5, B::RightShoulder},
+        {12, B::Up}, {13, B::Down}, {14, B::Left}, {15, B::Right}};
+    const double now = emscripten_get_now() / 1000;
+    for (int i = 0; i < count; ++i) {
+        Pad& pad = pads_[size_t(i)];
+        EmscriptenGamepadEvent state;
+        // Only the standard layout says which button is which; a pad unplugged starts afresh.
+        if (emscripten_get_gamepad_status(i, &state) != EMSCRIPTEN_RESULT_SUCCESS || !state.connected ||
+            std::strcmp(state.mapping, "standard") != 0) {
+            pad = Pad{};
+            continue;
+        }
+        for (auto [index, button] : buttons) {
+            bool down = index < state.numButtons && state.digitalButton[index];
+            if (down && !pad.down[index]) pad.keys.Press(button, out);
+            pad.down[index] = down;
+        }
+        if (state.numAxes >= 2) pad.keys.Stick(float(state.axis[0]), float(state.axis[1]), now, out);
+    }
 }
 
 void WebBackend::Render(Engine& engine) {

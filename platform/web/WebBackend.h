@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Gamepad.h"
 #include "platform/Log.h"
 
 class Engine;
@@ -14,7 +15,8 @@ class WebAudioOutput;
 
 // The browser backend: a canvas filling the page with a WebGL 2 context (drawn by the same
 // OpenGL ES 3 renderer as the desktop), the page's mouse, touch, key and life-cycle events,
-// Web Audio for the mixer, and the device services a browser offers.
+// gamepads (the Gamepad API's standard mapping, read once a frame), Web Audio for the mixer, and
+// the device services a browser offers.
 class WebBackend : public Backend {
 public:
     WebBackend();
@@ -66,6 +68,12 @@ public:
 
 private:
     void Listen(bool on);
+    void PollGamepads(std::vector<InputEvent>& out);
+    struct Pad {
+        Gamepad keys;
+        bool down[16] = {};  // the standard mapping's buttons as the last frame saw them
+    };
+    std::vector<Pad> pads_;  // by the page's gamepad index
     std::string canvas_;
     int context_ = 0;
     bool contextLost_ = false;

@@ -133,6 +133,96 @@ TEST_F(SdlInputTest, KeysOfTheGame) {
     EXPECT_TRUE(Feed({KeyDown(SDLK_x), KeyDown(SDLK_s, /*repeat=*/true)}).empty());
 }
 
+SDL_Event PadButton(Uint8 button, bool down = true, SDL_JoystickID which = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = which;
+    e.cbutton.button = button;
+    return e;
+}
+SDL_Event PadAxis(Uint8 axis, Sint16 value, SDL_JoystickID which = 0) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+TEST_F(SdlInputTest, ControllerButtonsAreTheKeysTheyStandFor) {
+    const struct {
+        Uint8 button;
+        Key key;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, Key::Enter},           {SDL_CONTROLLER_BUTTON_B, Key::Back},
+                 {SDL_CONTROLLER_BUTTON_START, Key::Back},        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::ShiftTab},
+                 {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::Tab}, {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right}};
+    for (const auto& c : cases) {
+        auto out = Feed({PadButton(c.button), PadButton(c.button, false)});
+        ASSERT_EQ(out.size(), 1u) << "button " << int(c.button) << ": one key, on the way down";
+        EXPECT_EQ(out[0].type, T::KeyDown);
+        EXPECT_EQ(out[0].key, c.key) << "button " << int(c.button);
+    }
+    EXPECT_TRUE(Feed({PadButton(SDL_CONTROLLER_BUTTON_Y), PadButton(SDL_CONTROLLER_BUTTON_GUIDE)}).empty());
+    input.userInput = false;
+    EXPECT_TRUE(Feed({PadButton(SDL_CONTROLLER_BUTTON_A)}).empty()) << "a script plays: the pad is not heard";
+}
+
+// The left stick at each time (seconds), and the arrows it gives there. Full reach is 32767.
+TEST_F(SdlInputTest, LeftStickStepsPastItsDeadZoneThenRepeats) {
+    const struct {
+        double at;
+        Sint16 x, y;
+        std::vector<Key> keys;
+    } steps[] = {
+        {0.0, 10000, 0, {}},            // inside the dead zone
+        {0.1, 30000, 0, {Key::Right}},  // pushed: at once
+        {0.3, 30000, 0, {}},            // before the repeat delay
+        {0.5, 30000, 0, {Key::Right}},  // the delay passed
+        {0.55, 30000, 0, {}},
+        {0.62, 30000, 0, {Key::Right}},  // then at the repeat rate
+        {2.0, 30000, 0, {Key::Right}},   // a stalled loop: one step, not a run of them
+        {2.05, 30000, 0, {}},
+        {2.1, 14000, 0, {}},               // eased towards the middle, not let go: no new step
+        {2.2, 8000, 0, {}},                // let go
+        {2.3, 22000, 0, {Key::Right}},     // pushed again: at once
+        {2.35, 22000, -26000, {Key::Up}},  // turned up: the way it leans more, at once
+        {2.4, 0, 0, {}},
+        {2.5, -30000, 0, {Key::Left}},
+        {2.6, 0, 0, {}},
+        {2.7, 0, 30000, {Key::Down}},
+    };
+    for (const auto& s : steps) {
+        auto out = Feed({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, s.x), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, s.y)});
+        input.Tick(s.at, out);
+        std::vector<Key> got;
+        for (auto& e : out) got.push_back(e.key);
+        EXPECT_EQ(got, s.keys) << "at " << s.at << " s, stick (" << s.x << ", " << s.y << ")";
+    }
+    // The window losing the focus with the stick held: SDL says no more of it, and it stops.
+    Feed({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000)});
+    std::vector<InputEvent> held;
+    input.Tick(2.8, held);
+    ASSERT_EQ(held.size(), 1u);
+    held = Feed({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    input.Tick(2.9, held);
+    input.Tick(3.5, held);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].type, T::FocusLost);
+    // A pad unplugged with its stick held steps no more.
+    Feed({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000)});
+    std::vector<InputEvent> out;
+    input.Tick(3.6, out);
+    ASSERT_EQ(out.size(), 1u);
+    SDL_Event gone{};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    gone.cdevice.which = 0;
+    out = Feed({gone});
+    input.Tick(4.0, out);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(SdlInputTest, ScriptedRunsIgnoreThePlayer) {
     input.userInput = false;
     EXPECT_TRUE(

@@ -1,7 +1,7 @@
 // The game in headless Chromium, played with real pointer events: the home screen drawn, the
 // tutorial's first challenge solved with a mouse drag, a real game kept across a reload in
-// IndexedDB, a touch drag, Escape as the back key, sharing, the browser's own shortcuts, damaged
-// preferences, and no error in the console on the way.
+// IndexedDB, a touch drag, a piece placed by keys and one by a gamepad, Escape as the back key,
+// sharing, the browser's own shortcuts, damaged preferences, and no error in the console on the way.
 // Usage: node browser-test.mjs SITE_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -643,6 +643,62 @@ try {
         } finally {
             await phone.close();
         }
+    });
+
+    await step('without a pointer: the keys (1, arrows, Enter) and then a gamepad (the shoulder, the D-pad, the stick, A) each place a piece', async () => {
+        if (!showing('GamePlayPanel')(await state(page))) await clickPlay(page);
+        // A queued piece that fits, taken by its slot's key: it starts where it fits, goes a
+        // cell left and back, and Enter drops it there.
+        const placeByKeys = async () => {
+            const before = await state(page);
+            const piece = before.queue.find((q) => q.placeable);
+            assert.ok(piece, `a piece that fits: ${JSON.stringify(before.queue)}`);
+            await page.keyboard.press(String(Number(piece.name) + 1));
+            await until(page, 'the piece taken by its key', (s) => s.held === piece.name);
+            await page.keyboard.press('ArrowRight');
+            await frames(page);
+            await page.keyboard.press('ArrowLeft');
+            await frames(page);
+            await page.keyboard.press('Enter');
+            return until(page, 'the piece dropped by Enter', (s) => s.held === null && s.score > before.score);
+        };
+        await placeByKeys();
+
+        // The Gamepad API read once a frame: a pad in the standard layout, played by the test.
+        await page.evaluate(() => {
+            const pad = {id: 'Scripted pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                         axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+            window.scriptedPad = pad;
+            Object.defineProperty(navigator, 'getGamepads', {value: () => [pad], configurable: true});
+        });
+        // A button, or the stick pushed all the way along x, for a frame of the game; then let go.
+        const hold = async (what, index) => {
+            for (const down of [true, false]) {
+                await page.evaluate((what, index, down) => {
+                    const pad = window.scriptedPad;
+                    if (what === 'button') pad.buttons[index] = {pressed: down, value: down ? 1 : 0};
+                    else pad.axes[0] = down ? index : 0;
+                    pad.timestamp++;
+                }, what, index, down);
+                await frames(page);
+            }
+        };
+        const button = (index) => hold('button', index);
+        const stick = (x) => hold('stick', x);
+        const [A, rightShoulder, dpadRight] = [0, 5, 15];
+        const before = await state(page);
+        const fits = before.queue.filter((q) => q.placeable).map((q) => q.name);
+        assert.ok(fits.length > 0, `a piece that fits: ${JSON.stringify(before.queue)}`);
+        let held = null;
+        for (let i = 0; i < 3 && !fits.includes(held); ++i) {
+            await button(rightShoulder);
+            held = (await until(page, 'a piece taken by the shoulder', (s) => s.held !== null && s.held !== held)).held;
+        }
+        assert.ok(fits.includes(held), `the shoulder should reach a piece that fits; it holds ${held}`);
+        await button(dpadRight);
+        await stick(-1);
+        await button(A);
+        await until(page, 'the piece dropped by A', (s) => s.held === null && s.score > before.score);
     });
 
     await step('Escape goes home from the game', async () => {
