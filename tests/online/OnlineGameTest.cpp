@@ -6,8 +6,10 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/ScriptedPlay.h"
 #include "app/Services.h"
 #include "platform/OnlineScoreClient.h"
+#include "platform/desktop/SqliteOnlineStore.h"
 #include "tests/Driver.h"
 #include "tests/Player.h"
 #include "tests/desktopservices/LocalHttpServer.h"
@@ -92,6 +94,31 @@ protected:
         return seen;
     }
     nlohmann::json Board() { return Send(port, "GET", "/v1/boards/all").body; }
+    // The `online` part of scripted play's `leaderboard`.
+    nlohmann::json ScriptedOnline() {
+        std::ostringstream out, err;
+        ScriptedPlay play(engine(), out, err);
+        std::istringstream in("leaderboard\n");
+        EXPECT_EQ(play.Run(in), 0) << err.str();
+        return nlohmann::json::parse(out.str(), nullptr, false)["online"];
+    }
+    // The credentials the store keeps, read as a later launch would, once the game's own store
+    // (on its thread) has written them.
+    std::optional<OnlineCredentials> Kept() {
+        std::optional<OnlineCredentials> kept;
+        Until([&] {
+            bool loaded = false;
+            SqliteOnlineStore store(engine(), data.path + "/online.db");
+            store.Load([&](std::optional<OnlineCredentials> c, std::vector<QueuedSubmission>) {
+                kept = std::move(c);
+                loaded = true;
+            });
+            store.Flush();
+            while (!loaded) Frame();
+            return kept.has_value();
+        });
+        return kept;
+    }
 
     int port = -1;
     TempDir data;
@@ -139,11 +166,24 @@ TEST_F(OnlineGameTest, AJoinedPlayersGameIsOnTheBoardWithTheirNameAndRank) {
     EXPECT_EQ(page->me->score, score);
     EXPECT_EQ(engine().onlineBoard->State().rank[size_t(BoardSpan::Week)], 1);
 
+    nlohmann::json online = ScriptedOnline();
+    EXPECT_EQ(online["address"], "http://127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(online["joined"], true);
+    EXPECT_EQ(online["name"], "Ada Lovelace");
+    EXPECT_EQ(online["rank"]["all"], 1);
+    EXPECT_EQ(online["rank"]["week"], 1);
+    EXPECT_EQ(online["queued"], 0);
+
     // The secret is the owner's alone, and never in the log.
     struct stat st {};
     ASSERT_EQ(stat((data.path + "/online.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    for (const Log::Entry& e : engine().log.entries()) EXPECT_EQ(e.text.find("secret"), std::string::npos) << e.text;
+    std::optional<OnlineCredentials> kept = Kept();
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_GE(kept->secret.size(), 16u);
+    EXPECT_EQ(kept->name, "Ada Lovelace");
+    for (const Log::Entry& e : engine().log.entries())
+        EXPECT_EQ(e.text.find(kept->secret), std::string::npos) << e.text;
 }
 
 TEST_F(OnlineGameTest, NothingLeavesTheMachineBeforeThePlayerJoins) {
@@ -163,6 +203,10 @@ TEST_F(OnlineGameTest, NothingLeavesTheMachineBeforeThePlayerJoins) {
     EXPECT_TRUE(Until([&] { return Logged("ReportScore Success"); }));
     EXPECT_EQ(listener.requests, 0) << "requests went out before the player joined";
     EXPECT_EQ(engine().onlineBoard->State().queued, 0u);
+    nlohmann::json online = ScriptedOnline();
+    EXPECT_EQ(online["joined"], false);
+    EXPECT_TRUE(online["name"].is_null());
+    EXPECT_EQ(listener.requests, 0) << "reading the board's state sent a request";
     Join("Grace Hopper");
     EXPECT_EQ(joins, 1);
     EXPECT_TRUE(Until([&] { return listener.requests >= 2 && !client()->busy(); }))
@@ -253,6 +297,56 @@ TEST_F(OnlineGameTest, ARefusedSubmissionEndsWithOneErrorLine) {
     session.reset();
     Launch(6);
     EXPECT_EQ(engine().onlineBoard->State().queued, 0u) << "a refused submission was kept";
+}
+
+TEST_F(OnlineGameTest, AGameSavedAndResumedInALaterLaunchIsCountedOnItsOwnSeed) {
+    Launch();
+    Join("Frances Allen");
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    StartGame();
+    const DealRecord started = GamePlay::I()->deal;
+    ASSERT_FALSE(started.game.empty());
+    ::Player player{{engine()}};
+    for (int m = 0; m < 4; ++m) ASSERT_TRUE(player.PlaceBest());
+    engine().Dispatch(InputEvent::Paused(true));  // to the background, then closed
+    std::ifstream saved(data.path + "/GameDeal.json");
+    std::string text((std::istreambuf_iterator<char>(saved)), {});
+    std::optional<DealRecord> record = DealRecord::FromText(text);
+    ASSERT_TRUE(record.has_value()) << text;
+    EXPECT_EQ(record->game, started.game);
+    session.reset();
+
+    // The next launch has a seed of its own ready, but the game on the board is the one it resumes.
+    Launch(9);
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    StartGame();
+    EXPECT_EQ(GamePlay::I()->deal.game, started.game);
+    EXPECT_EQ(GamePlay::I()->deal.seed, started.seed);
+    EXPECT_TRUE(client()->gameReady()) << "the resumed game took the next game's seed";
+    PlayToEnd();
+    ASSERT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
+    nlohmann::json board = Board();
+    ASSERT_EQ(board["total"], 1) << board;
+    EXPECT_EQ(board["entries"][0]["score"], UIManager::I()->score);
+}
+
+TEST_F(OnlineGameTest, ADamagedStoreIsSetAsideAndTheGamePlaysOn) {
+    { std::ofstream(data.path + "/online.db") << std::string(4096, 'x'); }
+    Launch();
+    EXPECT_EQ(Lines("online.db is damaged").size(), 1u);
+    EXPECT_FALSE(engine().onlineBoard->State().joined);
+    bool aside = false;
+    for (const auto& f : std::filesystem::directory_iterator(data.path))
+        aside = aside || f.path().filename().string().rfind("online.db.damaged-", 0) == 0;
+    EXPECT_TRUE(aside) << "the damaged file was not kept";
+    // A new store takes the player.
+    Join("Hedy Lamarr");
+    std::optional<OnlineCredentials> kept = Kept();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, "Hedy Lamarr");
+    StartGame();
+    PlayToEnd();
+    EXPECT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
 }
 
 }  // namespace
