@@ -29,7 +29,7 @@ void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool conf
         e.log.Error("Leaderboard: " + board + " is no http:// or https:// address; the local board only");
         return;
     }
-    e.onlineBoard =
-        std::make_unique<OnlineScoreClient>(e.log, board, std::make_unique<CurlHttpClient>(e.mainThread, board),
-                                            std::make_unique<SqliteOnlineStore>(e, p.data + "/online.db"));
+    e.onlineBoard = std::make_unique<OnlineScoreClient>(e.log, e.mainThread, board,
+                                                        std::make_unique<CurlHttpClient>(e.mainThread, board),
+                                                        std::make_unique<SqliteOnlineStore>(e, p.data + "/online.db"));
 }

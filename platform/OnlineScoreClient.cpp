@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 
 using Json = nlohmann::json;
 
@@ -48,9 +49,13 @@ bool Passing(int status) { return status == 408 || status == 409 || status == 42
 
 }  // namespace
 
-OnlineScoreClient::OnlineScoreClient(Log& log, std::string address, std::unique_ptr<HttpClient> http,
-                                     std::unique_ptr<OnlineStore> store)
-    : log_(log), address_(std::move(address)), http_(std::move(http)), store_(std::move(store)) {
+OnlineScoreClient::OnlineScoreClient(Log& log, MainThreadQueue& mainThread, std::string address,
+                                     std::unique_ptr<HttpClient> http, std::unique_ptr<OnlineStore> store)
+    : log_(log),
+      mainThread_(mainThread),
+      address_(std::move(address)),
+      http_(std::move(http)),
+      store_(std::move(store)) {
     // Never the login name: a name goes public only when the player chooses it.
     std::random_device device;
     suggestedName_ = "Player " + std::to_string(1000 + device() % 9000);
@@ -61,6 +66,13 @@ OnlineScoreClient::OnlineScoreClient(Log& log, std::string address, std::unique_
 }
 
 OnlineScoreClient::~OnlineScoreClient() { *alive_ = false; }
+
+void OnlineScoreClient::Later(std::function<void()> work) {
+    std::shared_ptr<bool> alive = alive_;
+    mainThread_.Post([alive, work = std::move(work)] {
+        if (*alive) work();
+    });
+}
 
 void OnlineScoreClient::Loaded(std::optional<OnlineCredentials> credentials, std::vector<QueuedSubmission> queue) {
     loaded_ = true;
@@ -103,12 +115,9 @@ std::string OnlineScoreClient::Reason(const HttpAnswer& answer) {
 }
 
 void OnlineScoreClient::Join(const std::string& name, std::function<void(const std::string&)> done) {
-    if (credentials_) {
-        if (done) done("");
-        return;
-    }
-    if (joining_) {
-        if (done) done("joining already");
+    if (credentials_ || joining_) {
+        std::string why = credentials_ ? "" : "joining already";
+        if (done) Later([done, why] { done(why); });
         return;
     }
     joining_ = true;
@@ -227,6 +236,11 @@ void OnlineScoreClient::Finish(long long id, const HttpAnswer& answer) {
 }
 
 void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<BoardPage>)> done) {
+    // Nothing leaves the machine before the player joins, not even a look at the board.
+    if (!credentials_) {
+        if (done) Later([done] { done(std::nullopt); });
+        return;
+    }
     struct Pending {
         std::optional<BoardPage> page;
         bool board = false, me = false;
@@ -234,7 +248,6 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
     auto pending = std::make_shared<Pending>();
     pending->page = BoardPage{};
     pending->page->span = span;
-    pending->me = !credentials_;
     auto finish = [this, pending, done] {
         if (!pending->board || !pending->me) return;
         if (pending->page && pending->page->me)
@@ -254,7 +267,6 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
         }
         finish();
     });
-    if (!credentials_) return;
     Request({"GET", board + "/me", "", credentials_->secret}, [this, span, pending, finish](const HttpAnswer& answer) {
         pending->me = true;
         Json body = Parse(answer.body);

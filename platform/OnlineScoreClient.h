@@ -12,6 +12,7 @@
 #include "platform/OnlineBoard.h"
 
 class Log;
+class MainThreadQueue;
 
 // The online board over any platform's HTTP client and store. Everything runs on the main
 // thread: calls return at once, and the client's and the store's answers continue the work when
@@ -19,7 +20,8 @@ class Log;
 // that a score played offline or during an outage is sent at the next launch or game.
 class OnlineScoreClient : public OnlineBoard {
 public:
-    OnlineScoreClient(Log& log, std::string address, std::unique_ptr<HttpClient> http,
+    // `mainThread`: where answers given without a request (not joined yet) wait for the next frame.
+    OnlineScoreClient(Log& log, MainThreadQueue& mainThread, std::string address, std::unique_ptr<HttpClient> http,
                       std::unique_ptr<OnlineStore> store);
     ~OnlineScoreClient() override;
     OnlineScoreClient(const OnlineScoreClient&) = delete;
@@ -68,7 +70,11 @@ private:
     void Heard(const HttpAnswer& answer);
     static std::string Reason(const HttpAnswer& answer);
 
+    // Runs `work` at the start of the next frame, unless the client has gone by then.
+    void Later(std::function<void()> work);
+
     Log& log_;
+    MainThreadQueue& mainThread_;
     std::string address_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<OnlineStore> store_;

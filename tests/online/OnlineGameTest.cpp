@@ -206,7 +206,15 @@ TEST_F(OnlineGameTest, NothingLeavesTheMachineBeforeThePlayerJoins) {
     nlohmann::json online = ScriptedOnline();
     EXPECT_EQ(online["joined"], false);
     EXPECT_TRUE(online["name"].is_null());
-    EXPECT_EQ(listener.requests, 0) << "reading the board's state sent a request";
+    bool answered = false, none = false;
+    engine().onlineBoard->Read(BoardSpan::All, [&](std::optional<BoardPage> page) {
+        answered = true;
+        none = !page;
+    });
+    EXPECT_FALSE(answered) << "an answer inside the call, not at a frame";
+    EXPECT_TRUE(Until([&] { return answered; }));
+    EXPECT_TRUE(none);
+    EXPECT_EQ(listener.requests, 0) << "reading the board sent a request";
     Join("Grace Hopper");
     EXPECT_EQ(joins, 1);
     EXPECT_TRUE(Until([&] { return listener.requests >= 2 && !client()->busy(); }))
