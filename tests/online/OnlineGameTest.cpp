@@ -307,6 +307,39 @@ TEST_F(OnlineGameTest, ARefusedSubmissionEndsWithOneErrorLine) {
     EXPECT_EQ(engine().onlineBoard->State().queued, 0u) << "a refused submission was kept";
 }
 
+TEST_F(OnlineGameTest, ASubmissionToldToWaitIsNotSentBeforeItsRetryAfter) {
+    std::atomic<int> scores{0};
+    LocalHttpServer listener([&](const std::string& line) {
+        if (line.rfind("POST /v1/players ", 0) == 0)
+            return LocalHttpServer::Reply("201 Created", R"({"player":"p1","secret":"s1"})");
+        if (line.rfind("POST /v1/games ", 0) == 0)
+            return LocalHttpServer::Reply("201 Created", R"({"game":"t1","seed":42})");
+        ++scores;
+        return LocalHttpServer::Reply("429 Too Many Requests", R"({"error":"too many requests; try again later"})",
+                                      "Retry-After: 100\r\n");
+    });
+    Launch(5, "http://127.0.0.1:" + std::to_string(listener.port));
+    Join("Karen Jones");
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    auto start = std::chrono::steady_clock::now();
+    auto at = start;
+    client()->now = [&at] { return at; };
+    StartGame();
+    PlayToEnd();
+    ASSERT_TRUE(Until([&] { return scores == 1 && !client()->busy(); }));
+    EXPECT_EQ(engine().onlineBoard->State().queued, 1u);
+    EXPECT_TRUE(Lines("refused").empty()) << "a 429 ended the submission";
+    // Past the first back-off, still inside the service's 100 seconds: the next game sends nothing.
+    at = start + std::chrono::seconds(50);
+    ASSERT_TRUE(driver::Tap(engine(), "GameOverPanel/Restart"));
+    for (int i = 0; i < 120; ++i) Frame();
+    ASSERT_TRUE(Until([&] { return !client()->busy(); }));
+    EXPECT_EQ(scores, 1) << "sent again before the service's Retry-After";
+    at = start + std::chrono::seconds(101);
+    client()->SendQueued();
+    EXPECT_TRUE(Until([&] { return scores == 2 && !client()->busy(); }));
+}
+
 TEST_F(OnlineGameTest, AGameSavedAndResumedInALaterLaunchIsCountedOnItsOwnSeed) {
     Launch();
     Join("Frances Allen");
