@@ -56,11 +56,14 @@ protected:
         }
         return true;
     }
+    // Counts the frames that ran while a request was out, and the longest of them.
     void Frame() {
+        const bool out = client() && client()->busy();
         auto start = std::chrono::steady_clock::now();
         engine().Frame(HeadlessBackend::kFrameTime);
+        if (!out) return;
         longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
-        if (client() && client()->busy()) ++framesWhileBusy;
+        ++framesWhileBusy;
     }
     void Join(const std::string& name) {
         std::optional<std::string> error;
@@ -76,8 +79,9 @@ protected:
     // Plays the game on screen to its end and through the game-over sequence.
     void PlayToEnd() {
         ::Player player{{engine()}};
-        for (int n = 0; n < 2000 && !GamePlay::I()->isGameOver && player.PlaceBest(); ++n) {
-        }
+        // The frames after each drop are this test's own, so that each is measured.
+        for (int n = 0; n < 2000 && !GamePlay::I()->isGameOver && player.PlaceBest(0); ++n)
+            for (int i = 0; i < 45; ++i) Frame();
         for (int i = 0; i < 5 * 60; ++i) Frame();
         ASSERT_TRUE(GamePlay::I()->isGameOver) << "the game never ended";
     }
@@ -272,7 +276,7 @@ TEST_F(OnlineGameTest, WithRedisGoneTheSubmissionWaitsInTheQueueAndNoFrameWaits)
     EXPECT_GE(framesWhileBusy, 1);
     RecordProperty("longest_frame_us",
                    std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longestFrame).count()));
-    std::printf("longest frame while the service answered 503: %lld us\n",
+    std::printf("longest of %ld frames while the request was out: %lld us\n", framesWhileBusy,
                 (long long)std::chrono::duration_cast<std::chrono::microseconds>(longestFrame).count());
 
     // Redis is back; the next game sends what waited, once its back-off has passed.
