@@ -85,6 +85,9 @@ protected:
         for (int i = 0; i < 5 * 60; ++i) Frame();
         ASSERT_TRUE(GamePlay::I()->isGameOver) << "the game never ended";
     }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 60); ++i) Frame();
+    }
     std::vector<std::string> Lines(const std::string& containing) {
         std::vector<std::string> out;
         engine().log.ReadNew([&](const Log::Entry& e) {
@@ -373,6 +376,36 @@ TEST_F(OnlineGameTest, AGameSavedAndResumedInALaterLaunchIsCountedOnItsOwnSeed) 
     nlohmann::json board = Board();
     ASSERT_EQ(board["total"], 1) << board;
     EXPECT_EQ(board["entries"][0]["score"], UIManager::I()->score);
+}
+
+TEST_F(OnlineGameTest, AResumedGameWhoseRecordDoesNotMatchStaysOnTheLocalBoard) {
+    // Another game's record, with a token of its own, and a token that is no text.
+    const std::string records[] = {R"({"seed":1,"moves":[],"game":"another game's token"})",
+                                   R"({"seed":1,"moves":[],"game":7})"};
+    for (const std::string& text : records) {
+        SCOPED_TRACE(text);
+        Launch();
+        if (!engine().onlineBoard->State().joined) Join("John Backus");
+        ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+        StartGame();
+        ::Player player{{engine()}};
+        for (int m = 0; m < 2; ++m) ASSERT_TRUE(player.PlaceBest());
+        engine().Dispatch(InputEvent::Paused(true));
+        session.reset();
+        std::ofstream(data.path + "/GameDeal.json", std::ios::trunc) << text;
+
+        Launch(9);
+        ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+        StartGame();
+        EXPECT_FALSE(GamePlay::I()->dealWhole);
+        EXPECT_TRUE(GamePlay::I()->deal.game.empty());
+        EXPECT_TRUE(client()->gameReady()) << "a game that cannot be counted took the service's seed";
+        PlayToEnd();
+        EXPECT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
+        EXPECT_EQ(Board()["total"], 0) << "a game not dealt whole from its seed was sent";
+        EXPECT_EQ(engine().onlineBoard->State().queued, 0u);
+        Seconds(3);
+    }
 }
 
 TEST_F(OnlineGameTest, ADamagedStoreIsSetAsideAndTheGamePlaysOn) {
