@@ -11,6 +11,18 @@
 #include "platform/desktop/SqliteOnlineStore.h"
 #include "platform/desktop/SystemdReminders.h"
 
+bool OnlineAddressIsSafe(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return url.size() > 8;
+    if (url.rfind("http://", 0) != 0) return false;
+    const std::string rest = url.substr(7);
+    std::string host;
+    if (!rest.empty() && rest[0] == '[')
+        host = rest.substr(0, rest.find(']') == std::string::npos ? 0 : rest.find(']') + 1);
+    else
+        host = rest.substr(0, rest.find_first_of(":/?#"));
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
 void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool confined,
                             const std::string& leaderboardUrl) {
     const Paths& p = e.paths;
@@ -25,8 +37,10 @@ void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool conf
     e.shareSheet = std::make_unique<ClipboardShareSheet>(e);
     std::string board = leaderboardUrl.empty() ? e.appSettings.Get("leaderboardUrl") : leaderboardUrl;
     if (board.empty()) return;
-    if (board.rfind("http://", 0) != 0 && board.rfind("https://", 0) != 0) {
-        e.log.Error("Leaderboard: " + board + " is no http:// or https:// address; the local board only");
+    // The player's secret goes with every request: in the clear only to this machine.
+    if (!OnlineAddressIsSafe(board)) {
+        e.log.Error("Leaderboard: " + board +
+                    " is neither an https:// address nor an http:// one on this machine; the local board only");
         return;
     }
     e.onlineBoard = std::make_unique<OnlineScoreClient>(e.log, e.mainThread, board,

@@ -428,3 +428,51 @@ TEST_F(OnlineGameTest, ADamagedStoreIsSetAsideAndTheGamePlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line and the shipped settings point the game at a service; an address that would
+// carry the player's secret in the clear over the network is not used.
+TEST(OnlineAddress, TheBinaryUsesTheServiceOnlyAtASafeAddress) {
+    struct Case {
+        std::string args;
+        std::string settings;  // leaderboardUrl in settings.json, or none
+        std::string address;   // the online board's, or empty: none
+    } cases[] = {
+        {"", "", ""},
+        {"--leaderboard-url http://127.0.0.1:8420", "", "http://127.0.0.1:8420"},
+        {"--leaderboard-url https://scores.example", "", "https://scores.example"},
+        {"", "http://[::1]:9000/", "http://[::1]:9000/"},
+        {"--leaderboard-url http://localhost:1", "https://from.settings", "http://localhost:1"},
+        {"--leaderboard-url http://scores.example", "", ""},
+        {"--leaderboard-url http://127.0.0.1.example.com", "", ""},
+        {"--leaderboard-url ftp://127.0.0.1", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args + " / " + c.settings);
+        TempDir dir, assets;
+        // The shipped files, but for the settings.
+        for (const auto& f : std::filesystem::directory_iterator(TESSALINE_ASSET_DIR))
+            if (f.path().filename() != "settings.json")
+                std::filesystem::create_symlink(f.path(), std::filesystem::path(assets.path) / f.path().filename());
+        std::ofstream(assets.path + "/settings.json")
+            << nlohmann::json{{"leaderboardUrl", c.settings}, {"leaderboardId", "b"}}.dump();
+        driver::Run run = driver::RunBinary("--headless --data-dir " + dir.path + " " + c.args, "leaderboard\nlog\n",
+                                            "TESSALINE_ASSETS=" + assets.path);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<nlohmann::json> out = run.Json();
+        ASSERT_GE(out.size(), 2u) << run.out;
+        const nlohmann::json& online = out[0]["online"];
+        if (c.address.empty()) {
+            EXPECT_TRUE(online.is_null()) << online;
+        } else {
+            ASSERT_TRUE(online.is_object()) << out[0];
+            EXPECT_EQ(online["address"], c.address);
+            EXPECT_EQ(online["joined"], false);
+        }
+        const bool refused = c.address.empty() && !(c.args + c.settings).empty();
+        EXPECT_EQ(out[1].dump().find("the local board only") != std::string::npos, refused) << out[1];
+    }
+}
+
+}  // namespace
