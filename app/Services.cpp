@@ -3,12 +3,28 @@
 #include "platform/ClipboardShareSheet.h"
 #include "platform/Engine.h"
 #include "platform/LocalGameServices.h"
+#include "platform/OnlineScoreClient.h"
+#include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/CurlRemoteSettings.h"
 #include "platform/desktop/LocalPlayer.h"
 #include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/desktop/SqliteOnlineStore.h"
 #include "platform/desktop/SystemdReminders.h"
 
-void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool confined) {
+bool OnlineAddressIsSafe(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return url.size() > 8;
+    if (url.rfind("http://", 0) != 0) return false;
+    const std::string rest = url.substr(7);
+    std::string host;
+    if (!rest.empty() && rest[0] == '[')
+        host = rest.substr(0, rest.find(']') == std::string::npos ? 0 : rest.find(']') + 1);
+    else
+        host = rest.substr(0, rest.find_first_of(":/?#"));
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool confined,
+                            const std::string& leaderboardUrl) {
     const Paths& p = e.paths;
     e.gameServices = std::make_unique<LocalGameServices>(
         e, std::make_unique<SqliteLeaderboard>(p.data + "/leaderboard.db", e), LocalPlayerName());
@@ -19,4 +35,15 @@ void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool conf
     if (confined) reminders.runtimeDir.clear();  // no user manager to reach
     e.notifications = std::make_unique<SystemdReminders>(e, reminders);
     e.shareSheet = std::make_unique<ClipboardShareSheet>(e);
+    std::string board = leaderboardUrl.empty() ? e.appSettings.Get("leaderboardUrl") : leaderboardUrl;
+    if (board.empty()) return;
+    // The player's secret goes with every request: in the clear only to this machine.
+    if (!OnlineAddressIsSafe(board)) {
+        e.log.Error("Leaderboard: " + board +
+                    " is neither an https:// address nor an http:// one on this machine; the local board only");
+        return;
+    }
+    e.onlineBoard = std::make_unique<OnlineScoreClient>(e.log, e.mainThread, board,
+                                                        std::make_unique<CurlHttpClient>(e.mainThread, board),
+                                                        std::make_unique<SqliteOnlineStore>(e, p.data + "/online.db"));
 }

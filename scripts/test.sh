@@ -31,7 +31,7 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_TSAN=ON >/dev/null
   cmake --build build-tsan -j"$jobs" --target tessaline_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(Audio|Mixer|Desktop|SdlInput|UiToolkit|SqliteLeaderboard|LeaderboardScreen|ReminderDesktop)'
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(Audio|Mixer|Desktop|SdlInput|UiToolkit|SqliteLeaderboard|LeaderboardScreen|ReminderDesktop|OnlineGame)'
 fi
 # The engine's tests once more with <experimental/coroutine>, the browser library's only one:
 # clang and libc++ have both headers, so the desktop checks the one it does not use.
