@@ -5,7 +5,9 @@
 
 #include <sstream>
 
+#include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
+#include "tests/Driver.h"
 #include "platform/LocalGameServices.h"
 #include "platform/ShareSheet.h"
 #include "platform/TextField.h"
@@ -381,6 +383,33 @@ TEST_F(OnlineBoardScreenTest, UnreachableSaysSoOverThisDevicesBoard) {
     ASSERT_TRUE(board->AnswerRead(Page(BoardSpan::Day, 2, 2, 1)));
     Frames(1);
     EXPECT_EQ(TextOf(content + "Status"), "2 players");
+}
+
+TEST_F(OnlineBoardScreenTest, TypedTextIsRecordedAndReplaysIntoTheField) {
+    BootOnline();
+    TempDir io;
+    const std::string rec = io.path + "/rec";
+    std::string keys;
+    for (int i = 0; i < 14; ++i) keys += "key backspace\n";
+    {
+        Recorder recorder(engine(), rec, 3);
+        Script("frames 1\ntap HomePanel/Leaderboard\nframes 1\n" + keys + "frames 1\n" +
+               "type \"Zo\\u00eb \"\nframes 1\nkey s\ntype s\nframes 1\ntype \"\\t1\\n\"\nframes 1\n");
+    }
+    const std::string typed = "Zo\xc3\xab s1";
+    ASSERT_EQ(field().text(), typed);
+    const std::string recording = driver::ReadAll(rec);
+    // The spaces at the ends and the line break survive the line.
+    EXPECT_NE(recording.find("\ntype \"Zo\xc3\xab \"\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\ntype \"\\t1\\n\"\n"), std::string::npos) << recording;
+
+    session.reset();
+    std::filesystem::remove_all(dir.path);
+    std::filesystem::create_directories(dir.path);
+    BootOnline();
+    Script(recording);
+    ASSERT_TRUE(Up("JoinPrompt"));
+    EXPECT_EQ(field().text(), typed);
 }
 
 }  // namespace
