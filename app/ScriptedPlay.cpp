@@ -202,7 +202,8 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
 // with spaces at its ends or a line break; typed into the focused field at the next frame.
 void ScriptedPlay::Type(const std::string& line) {
     size_t at = line.find_first_not_of(kSpace, 4);
-    if (line.size() < 5 || at == std::string::npos || at == 4) throw BadInput{"usage: type TEXT | type \"JSON STRING\""};
+    if (line.size() < 5 || at == std::string::npos || at == 4)
+        throw BadInput{"usage: type TEXT | type \"JSON STRING\""};
     std::string text = line.substr(at);
     if (text.front() == '"') {
         json parsed = json::parse(text, nullptr, false);
@@ -424,7 +425,9 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(0, "up");
         Pointer(InputEvent::Type::PointerUp, pointer_);
     } else if (cmd == "key") {
-        need(1, "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace, paste)");
+        need(
+            1,
+            "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace, paste)");
         Key k;
         if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
         if (SavedGameKey(k)) earned_ = false;

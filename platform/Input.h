@@ -38,18 +38,7 @@ bool KeyByName(const std::string& name, Key& k);
 // What the backend tells the engine, in the order it happened. Made only through the factories
 // below, so that backends, scripted play and tests build every kind of event the same way.
 struct InputEvent {
-    enum class Type {
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        KeyDown,
-        Pause,
-        Resume,
-        FocusGained,
-        FocusLost,
-        Quit,
-        Text
-    };
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Pause, Resume, FocusGained, FocusLost, Quit, Text };
     Type type;
     Vec2 position;      // pixels, for pointer events
     int pointerId = 0;  // 0 for the mouse and the first finger
@@ -112,7 +101,7 @@ public:
     // With a field focused: this frame's text typed and editing keys (Backspace, Enter, Left,
     // Right, Paste), in the order they came.
     struct TextEdit {
-        std::string text;       // typed, when key is Key::Count
+        std::string text;  // typed, when key is Key::Count
         Key key = Key::Count;
     };
     const std::vector<TextEdit>& TextEdits() const { return edits_; }

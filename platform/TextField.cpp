@@ -65,8 +65,8 @@ size_t TextField::Length() const {
 
 size_t TextField::ByteAt(size_t codePoint) const {
     size_t i = 0;
-    for (size_t k = 0; k < codePoint && i < text_.size(); ++k)
-        do ++i;
+    for (size_t k = 0; k < codePoint && i < text_.size(); ++k) do
+            ++i;
         while (i < text_.size() && Continuation(text_[i]));
     return i;
 }

@@ -27,7 +27,7 @@ public:
     void RemapReferences(const CloneMap& map) override;
 
     const std::string& text() const { return text_; }
-    void SetText(std::string_view text);  // the caret goes to its end
+    void SetText(std::string_view text);     // the caret goes to its end
     size_t caret() const { return caret_; }  // in code points from the start
     size_t Length() const;                   // in code points
 

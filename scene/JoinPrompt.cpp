@@ -116,8 +116,7 @@ void JoinPrompt::Show() {
     Paint(card, s.card, Palette::panel);
     Write(e, card, "Title", P(0, 390), P(860, 120), 80 * k, "Join the online board?", Palette::accent);
     Label* about = Write(e, card, "About", P(0, 230), P(840, 170), 44 * k,
-                         "Your best score goes on one board with every player's, under the name below.",
-                         Palette::text);
+                         "Your best score goes on one board with every player's, under the name below.", Palette::text);
     about->minScale = 0.9f;
 
     // The name: a field of its own, tapped or reached by Tab.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "scene/Palette.h"
 #include "scene/JoinPrompt.h"
+#include "scene/Palette.h"
 #include "services/LeaderBoard.h"
 #include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"

@@ -7,8 +7,8 @@
 #include "platform/GameServices.h"
 #include "platform/LeaderboardDate.h"
 #include "platform/Ui.h"
-#include "scene/Palette.h"
 #include "scene/JoinPrompt.h"
+#include "scene/Palette.h"
 #include "scene/Panels.h"
 #include "scene/UiBuild.h"
 #include "ui/AudioManager.h"
@@ -173,8 +173,7 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
         Color ink = local ? Palette::accent : Palette::text;
         std::string name = std::to_string(i + 1) + ". " + ShownText(p.player, kNameShown) + (local ? "  (you)" : "");
         Write(e, row, "Name", {top.S(nameX), 0}, top.S(460), top.S(46), name, ink);
-        Write(e, row, "Best", {top.S(bestX), 0}, top.S(180), top.S(46), std::to_string(p.best), ink,
-              TextAlign::Right);
+        Write(e, row, "Best", {top.S(bestX), 0}, top.S(180), top.S(46), std::to_string(p.best), ink, TextAlign::Right);
         Write(e, row, "Date", {top.S(dateX), 0}, top.S(220), top.S(38), Day(p.date), Palette::textMuted);
     }
     if (standings.players.empty())
@@ -188,8 +187,8 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     size_t n = standings.history.size();
     for (size_t k = 0; k < std::min(kRecordsShown, n); ++k, hy -= 70) {
         const LeaderboardRecord& r = standings.history[n - 1 - k];
-        SceneObject* row = AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, mine.P(0, hy),
-                                        {mine.S(860), mine.S(64)});
+        SceneObject* row =
+            AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, mine.P(0, hy), {mine.S(860), mine.S(64)});
         // The score ends and the date begins 20 units either side of the middle.
         Write(e, row, "Score", {mine.S(-170), 0}, mine.S(300), mine.S(44), std::to_string(r.score), Palette::text,
               TextAlign::Right);
@@ -246,8 +245,8 @@ void ServiceOverlay::ShowOnline() {
     Write(e, card, "Title", top.P(0, 690), top.S(860), top.S(80), "Leaderboard", Palette::accent, TextAlign::Center);
     SceneObject* tabs = AnchoredRect(e, card, "Tabs", {0.5f, 0.5f}, top.P(0, 575), {top.S(900), top.S(100)});
     for (size_t i = 0; i < kSpans.size(); ++i) {
-        on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {top.S(-295.f + 295.f * float(i)), 0},
-                                 {top.S(280), top.S(96)}, kSpanCaptions[i], kSpans[i] == span_);
+        on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {top.S(-295.f + 295.f * float(i)), 0}, {top.S(280), top.S(96)},
+                                 kSpanCaptions[i], kSpans[i] == span_);
         on->tabs[i]->AddListener([this, span = kSpans[i]] {
             Click();
             ShowSpan(span);
@@ -328,8 +327,8 @@ void ServiceOverlay::FillOnline() {
     // Rank, name and best in columns, the numbers right-aligned.
     const float rankX = -360, nameX = -30, bestX = 327;
     auto row = [&](const Place& at, const std::string& name, float y, float height, const BoardRow& r) {
-        SceneObject* o = AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, at.P(0, y),
-                                      {at.S(880), at.S(height - 6)});
+        SceneObject* o =
+            AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, at.P(0, y), {at.S(880), at.S(height - 6)});
         if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f))->raycastTarget = false;
         Color ink = r.mine ? Palette::accent : Palette::text;
         Write(e, o, "Rank", {at.S(rankX), 0}, at.S(180), at.S(38), "#" + Grouped(r.rank),
@@ -340,8 +339,7 @@ void ServiceOverlay::FillOnline() {
     };
     auto header = [&](float y) {
         Write(e, content, "Player", top.P(nameX, y), top.S(450), top.S(38), "PLAYER", Palette::textMuted);
-        Write(e, content, "Best", top.P(bestX, y), top.S(245), top.S(38), "BEST", Palette::textMuted,
-              TextAlign::Right);
+        Write(e, content, "Best", top.P(bestX, y), top.S(245), top.S(38), "BEST", Palette::textMuted, TextAlign::Right);
     };
     SceneObject* pager = online_->previous ? online_->previous->gameObject().parent() : nullptr;
     if (!answered_) {

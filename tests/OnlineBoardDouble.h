@@ -29,9 +29,7 @@ public:
         joinDone_ = std::move(done);
     }
     std::optional<OnlineGame> TakeGame() override { return std::nullopt; }
-    void Submit(const OnlineGame&, std::vector<Move>, long long, std::function<void(Outcome)>) override {
-        ++submits;
-    }
+    void Submit(const OnlineGame&, std::vector<Move>, long long, std::function<void(Outcome)>) override { ++submits; }
     void Read(BoardSpan span, std::function<void(std::optional<BoardPage>)> done) override {
         reads.push_back(span);
         readDone_.push_back(std::move(done));

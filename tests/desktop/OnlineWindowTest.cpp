@@ -76,8 +76,8 @@ protected:
         const char* dir = std::getenv("TESSALINE_SHOTS");
         std::string d = dir && *dir ? dir : data.path;
         std::filesystem::create_directories(d);
-        std::string file = d + "/" + name + "-" + std::to_string(int(GetParam().x)) + "x" +
-                           std::to_string(int(GetParam().y)) + ".png";
+        std::string file =
+            d + "/" + name + "-" + std::to_string(int(GetParam().x)) + "x" + std::to_string(int(GetParam().y)) + ".png";
         std::string error;
         EXPECT_TRUE(backend.Screenshot(file, error)) << error;
         EXPECT_GT(std::filesystem::file_size(file), 1000u) << file;
@@ -123,8 +123,9 @@ TEST_P(OnlineWindow, TheFieldTakesSdlTextInputOnlyWhileFocusedAndThePromptAndBoa
     ASSERT_EQ(board->ReadsWaiting(), 1u);
     BoardPage page;
     page.total = 58311;
-    const char* names[] = {"Marguerite", "kestrel", "Ravi S", "Ola Nordmann", "Zoë", "tomás", "Quiet Otter 42\xc3\xa9",
-                           "Hana", "beatrix99", "Lin"};
+    const char* names[] = {
+        "Marguerite", "kestrel",   "Ravi S", "Ola Nordmann", "Zoë", "tomás", "Quiet Otter 42\xc3\xa9",
+        "Hana",       "beatrix99", "Lin"};
     for (int i = 0; i < 100; ++i)
         page.entries.push_back({i + 1, names[i % 10] + (i < 10 ? std::string() : " " + std::to_string(i)),
                                 98000 - 613 * i, "2026-03-01T10:00:00Z", false});

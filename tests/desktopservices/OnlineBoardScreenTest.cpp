@@ -7,7 +7,6 @@
 
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
-#include "tests/Driver.h"
 #include "platform/LocalGameServices.h"
 #include "platform/ShareSheet.h"
 #include "platform/TextField.h"
@@ -15,6 +14,7 @@
 #include "scene/JoinPrompt.h"
 #include "scene/Palette.h"
 #include "scene/ServiceOverlay.h"
+#include "tests/Driver.h"
 #include "tests/OnlineBoardDouble.h"
 #include "tests/ui/ScreensTest.h"
 #include "ui/FocusRing.h"
@@ -223,27 +223,35 @@ TEST_F(OnlineBoardScreenTest, TheNameFieldEditsByCodePointWithinItsCap) {
         {"right past the end stops there", [&] { Press(Key::Right), Press(Key::Right), Type("!"); }, "Zxo!", 4},
         {"controls dropped", [&] { Type("a\tb\x1b\n\xc2\x85"); }, "Zxo!ab", 6},
         {"broken UTF-8 dropped", [&] { Type("\xff\xc3"); }, "Zxo!ab", 6},
-        {"the keys that type are text, not keys",
-         [&] {
-             Press(Key::S), Press(Key::Space), Press(Key::Num1);
-         },
-         "Zxo!ab", 6},
+        {"the keys that type are text, not keys", [&] { Press(Key::S), Press(Key::Space), Press(Key::Num1); }, "Zxo!ab",
+         6},
         {"cut at 16", [&] { Type("0123456789abcdef"); }, "Zxo!ab0123456789", 16},
         {"full: nothing more", [&] { Type("z"); }, "Zxo!ab0123456789", 16},
         {"paste: the clipboard's first line",
          [&] {
              for (int i = 0; i < 16; ++i) engine().PushEvent(InputEvent::KeyDown(Key::Backspace));
-             engine().clipboard->SetText("\xc3\x9cn\xc3\xaf" "code name\nsecond line");
+             engine().clipboard->SetText(
+                 "\xc3\x9cn\xc3\xaf"
+                 "code name\nsecond line");
              Press(Key::Paste);
          },
-         "\xc3\x9cn\xc3\xaf" "code name", 12},
-        {"paste cut at the cap", [&] { Press(Key::Paste); }, "\xc3\x9cn\xc3\xaf" "code name\xc3\x9cn\xc3\xaf" "c", 16},
+         "\xc3\x9cn\xc3\xaf"
+         "code name",
+         12},
+        {"paste cut at the cap", [&] { Press(Key::Paste); },
+         "\xc3\x9cn\xc3\xaf"
+         "code name\xc3\x9cn\xc3\xaf"
+         "c",
+         16},
         {"backspace at the start does nothing",
          [&] {
              for (int i = 0; i < 16; ++i) engine().PushEvent(InputEvent::KeyDown(Key::Left));
              Press(Key::Backspace);
          },
-         "\xc3\x9cn\xc3\xaf" "code name\xc3\x9cn\xc3\xaf" "c", 0},
+         "\xc3\x9cn\xc3\xaf"
+         "code name\xc3\x9cn\xc3\xaf"
+         "c",
+         0},
     };
     for (const Step& s : steps) {
         s.act();
@@ -313,11 +321,15 @@ TEST_F(OnlineBoardScreenTest, TheTabsPagesAndRankOfTheOnlineBoard) {
     EXPECT_EQ(TextOf(content + "MyRow/Rank"), "#1,204");
     EXPECT_EQ(TextOf(content + "MyRow/Name"), "ann online");
     EXPECT_EQ(TextOf(content + "Around3/Name"), "near 1205");
-    EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"), "1\xe2\x80\x93" "10 of 100");
+    EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"),
+              "1\xe2\x80\x93"
+              "10 of 100");
 
     Tap("LeaderboardOverlay/Card/Pager/Next");
     EXPECT_EQ(TextOf(content + "Row0/Rank"), "#11");
-    EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"), "11\xe2\x80\x93" "20 of 100");
+    EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"),
+              "11\xe2\x80\x93"
+              "20 of 100");
     Tap("LeaderboardOverlay/Card/Pager/Previous");
     EXPECT_EQ(TextOf(content + "Row0/Rank"), "#1");
 

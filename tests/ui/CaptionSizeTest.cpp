@@ -129,13 +129,13 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
 TEST_F(CaptionSizeTest, TheOnlineBoardsScreensReadAtEverySupportedShape) {
     Fonts fonts;
     ASSERT_TRUE(fonts.ok) << fonts.why;
-    const Vec2 windows[] = {{360, 640}, {390, 844}, {540, 960}, {1080, 1920}, {844, 390},
+    const Vec2 windows[] = {{360, 640}, {390, 844},  {540, 960},   {1080, 1920}, {844, 390},
                             {640, 360}, {1280, 720}, {1920, 1080}, {1024, 768}};
     Standings local;
     local.localPlayer = "ann";
     for (int i = 0; i < 8; ++i)
-        local.players.push_back({i == 3 ? "ann" : "alexandrina" + std::to_string(i), 9999999LL - i,
-                                 "2026-03-01T10:00:00Z", 3});
+        local.players.push_back(
+            {i == 3 ? "ann" : "alexandrina" + std::to_string(i), 9999999LL - i, "2026-03-01T10:00:00Z", 3});
     local.history = {{9999999, "2026-03-01T10:00:00Z"}};
     BoardPage full;
     // Names of 16 wide letters (the longest the service takes), ranks of six figures.
