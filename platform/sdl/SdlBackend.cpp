@@ -375,6 +375,7 @@ void SdlBackend::ShowKeptFrame() {
 
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
+    input_->FollowTextFocus(engine_ && engine_->input.TextFocus());
     while (SDL_PollEvent(&ev)) {
         // A controller plugged in mid-game plays at once: its events come once it is open.
         if (ev.type == SDL_CONTROLLERDEVICEADDED) ControllerAdded(ev.cdevice.which);

@@ -23,6 +23,9 @@ public:
     void Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out);
     // After a frame's events, at `now` (seconds): the arrow steps of the controllers' sticks.
     void Tick(double now, std::vector<InputEvent>& out);
+    // SDL's text input (and a touch screen's keyboard) on while a text field has the focus only:
+    // otherwise the letters are keys.
+    void FollowTextFocus(bool fieldFocused);
 
     bool userInput = true;       // false: pointer and keys are dropped (a script plays)
     bool quitRequested = false;  // the window was closed
@@ -36,6 +39,7 @@ private:
     Vec2 window_{1, 1}, drawable_{1, 1};
     bool mouseDown_ = false;
     bool fingerDown_ = false;
+    bool textInput_ = false;
     SDL_FingerID finger_ = 0;
     struct Pad {
         Gamepad keys;
