@@ -11,6 +11,7 @@ import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 
 import {launch, serve} from './harness.mjs';
+import {leaderboardSteps} from './online.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
@@ -753,6 +754,10 @@ try {
         assert.equal(home.highScore, 0);
         const lines = gameConsole.slice(seen).filter((l) => l.includes('prefs.json'));
         assert.deepEqual(lines, ['error: Preferences: /data/config/prefs.json is damaged; defaults apply']);
+    });
+
+    await leaderboardSteps(browser, server, {
+        step, run, state, until, open, clickPlay, curtainDown, where, showing, watch, viewport, problems
     });
 
     await step('no error or warning in the console', async () => {
