@@ -70,6 +70,9 @@ ParseResult ParseOptions(int argc, char** argv, AppOptions& o, std::string& erro
         } else if (a == "--settings-url") {
             if (!value()) return ParseResult::Error;
             o.settingsUrl = v;
+        } else if (a == "--leaderboard-url") {
+            if (!value()) return ParseResult::Error;
+            o.leaderboardUrl = v;
         } else {
             error = "unknown option: " + a;
             return ParseResult::Error;

@@ -14,6 +14,7 @@ struct AppOptions {
     std::string record;            // where this run's input is written as a script
     std::string verify;            // a recording to replay headless
     std::string settingsUrl;       // the remote settings' address for this run; empty: the app settings'
+    std::string leaderboardUrl;    // the score service's address for this run; empty: the app settings'
     SessionOptions session;
 };
 

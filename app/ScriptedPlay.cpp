@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MeshRenderer.h"
+#include "platform/OnlineBoard.h"
 #include "platform/ShareSheet.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
@@ -285,6 +286,16 @@ std::string ScriptedPlay::Leaderboard() {
         for (const LeaderboardRecord& r : s->history) history.push_back({{"score", r.score}, {"date", r.date}});
     j["records"] = history;
     j["gamesPlayed"] = played;
+    // The online board as the player stands on it; null when no service is configured.
+    j["online"] = nullptr;
+    if (engine_.onlineBoard) {
+        OnlineState o = engine_.onlineBoard->State();
+        json rank = json::object();
+        const char* boards[] = {"day", "week", "all"};  // by BoardSpan
+        for (size_t i = 0; i < o.rank.size(); ++i) rank[boards[i]] = o.rank[i] ? json(*o.rank[i]) : json(nullptr);
+        j["online"] = {{"address", o.address}, {"joined", o.joined}, {"name", o.joined ? json(o.name) : json(nullptr)},
+                       {"rank", rank},         {"queued", o.queued}, {"reachable", o.reachable}};
+    }
     return Dump(j);
 }
 

@@ -44,6 +44,7 @@ const char* kUsage =
     "  --record FILE       write this run's input to FILE as a script that replays it\n"
     "  --verify FILE       replay a recording headless and print its final score as JSON\n"
     "  --settings-url URL  fetch the remote settings from URL for this run\n"
+    "  --leaderboard-url URL  keep the scores on the online board at URL for this run\n"
     "Files: the saved game in $XDG_DATA_HOME/tessaline, preferences in $XDG_CONFIG_HOME/tessaline,\n"
     "the log of the last runs in $XDG_STATE_HOME/tessaline/tessaline.log (defaults ~/.local/share,\n"
     "~/.config, ~/.local/state; with --data-dir: DIR, DIR/config, DIR/state).\n";
@@ -182,10 +183,10 @@ int main(int argc, char** argv) {
     if (!o.verify.empty()) return Verify(o, script);
     o.session.logFile = true;
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
-    std::string settingsUrl = o.settingsUrl;
+    std::string settingsUrl = o.settingsUrl, leaderboardUrl = o.leaderboardUrl;
     bool confined = !o.session.dataDir.empty();
-    o.session.services = [settingsUrl, confined](Engine& engine) {
-        InstallDesktopServices(engine, settingsUrl, confined);
+    o.session.services = [settingsUrl, confined, leaderboardUrl](Engine& engine) {
+        InstallDesktopServices(engine, settingsUrl, confined, leaderboardUrl);
     };
 #endif
     if (o.headless) return RunHeadless(o, script, !scratch.path.empty());

@@ -9,6 +9,7 @@
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
+#include "platform/OnlineBoard.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
@@ -180,11 +181,16 @@ void GamePlay::CreateBlockQ() {
     StartCoroutine(BlockMoveMent::CheckGameOver());
 }
 
-void GamePlay::NewDeal() {
+void GamePlay::NewDeal(bool online) {
     // Offline, the game's seed comes from the run's stream, chosen so that the deal draws what
     // that stream would have drawn: a seeded run deals its first game as it always did. The run's
-    // stream moves on by one, so that the next game has a seed of its own.
-    deal = {engine().random.SeedToContinue(), {}};
+    // stream moves on by one either way, so that the next game has a seed of its own.
+    std::optional<OnlineGame> game;
+    if (online && engine().onlineBoard) game = engine().onlineBoard->TakeGame();
+    if (game)
+        deal = {game->seed, {}, game->token};
+    else
+        deal = {engine().random.SeedToContinue(), {}, {}};
     engine().random.Next();
     dealStream_.Seed(deal.seed);
     dealStarted_ = true;
@@ -226,7 +232,8 @@ void GamePlay::ResumeDeal() {
         if (record)
             engine().log.Error(save->DealFilePath() +
                                " does not match the saved game; its next pieces come from a new seed");
-        NewDeal();
+        // Its moves are not all from one seed: no game the online board could count.
+        NewDeal(false);
         dealWhole = false;
         for (int i = 0; i < 3; ++i) resumedSlots_.push_back(i);
         return;

@@ -122,7 +122,13 @@ private:
     std::array<const SceneObject*, 3> dealSlots_{};
     std::vector<int> resumedSlots_;
 
-    void NewDeal();
+    // `online`: the service's seed when one is ready, for a game the online board may count.
+    void NewDeal(bool online = true);
+    // A game of the service's seed, submitted at its end: its answer gives the report's log line.
+    struct OnlineReport;
+    std::shared_ptr<OnlineReport> onlineReport_;
+    void SubmitOnline();
+    void ReportOnline(const std::shared_ptr<OnlineReport>& report);
     // The saved game's record of its deal, checked against the saved board, score and queue.
     void ResumeDeal();
 

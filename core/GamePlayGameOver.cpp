@@ -2,15 +2,61 @@
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/GameServices.h"
+#include "platform/OnlineBoard.h"
 #include "platform/Ui.h"
 #include "services/LeaderBoard.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
+struct GamePlay::OnlineReport {
+    std::optional<OnlineBoard::Outcome> outcome;  // once the service answered
+    bool due = false;                             // the report's moment came before the answer
+};
+
+namespace {
+
+void LogReport(Log& log, OnlineBoard::Outcome outcome) {
+    log.Info(outcome == OnlineBoard::Outcome::Accepted ? "ReportScore Success" : "ReportScore Not Success");
+}
+
+}  // namespace
+
 void GamePlay::GameOver() {
     isGameOver = true;
     engine().prefs.Flush();  // the game's best is final: it goes to disk now
+    SubmitOnline();
     StartCoroutine(GameOverEffect());
+}
+
+void GamePlay::SubmitOnline() {
+    onlineReport_.reset();
+    // Only a game dealt whole from the service's seed can be proved by its moves.
+    OnlineBoard* online = engine().onlineBoard.get();
+    if (!online || gameType != GameType::RealGame || !dealWhole || deal.game.empty()) return;
+    auto report = std::make_shared<OnlineReport>();
+    onlineReport_ = report;
+    Log* log = &engine().log;
+    const long long score = UIManager::I() ? UIManager::I()->score : 0;
+    // Sent now, not with the report after the sequence: a player who leaves the game-over screen
+    // early still has the game counted. The submission is queued durably before it goes.
+    online->Submit({deal.game, deal.seed}, deal.moves, score, [report, log](OnlineBoard::Outcome outcome) {
+        report->outcome = outcome;
+        if (report->due) LogReport(*log, outcome);
+    });
+    deal.game.clear();  // a token counts once
+}
+
+void GamePlay::ReportOnline(const std::shared_ptr<OnlineReport>& report) {
+    Engine& e = engine();
+    // The local board still takes the stored best, but the line the player's report writes is
+    // the online board's answer.
+    if (e.gameServices->IsAuthenticated())
+        e.gameServices->ReportScore(e.prefs.GetInt("HighScore", 0), LeaderBoard::LeaderBoardID(), nullptr);
+    if (report->outcome)
+        LogReport(e.log, *report->outcome);
+    else
+        report->due = true;
 }
 
 Routine GamePlay::GameOverEffect() {
@@ -35,7 +81,10 @@ Routine GamePlay::GameOverEffect() {
         });
         ui->ScoreEffect();
     });
-    LeaderBoard::AddScoreToLeaderboard();
+    if (std::shared_ptr<OnlineReport> report = std::exchange(onlineReport_, nullptr))
+        ReportOnline(report);
+    else
+        LeaderBoard::AddScoreToLeaderboard();
 }
 
 void GamePlay::EndPendingGameOver() {

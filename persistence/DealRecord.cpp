@@ -8,6 +8,7 @@ std::string DealRecord::ToText() const {
     Json root = Json::object();
     root["seed"] = seed;
     root["moves"] = moves;
+    if (!game.empty()) root["game"] = game;
     return root.dump();
 }
 
@@ -25,6 +26,10 @@ std::optional<DealRecord> DealRecord::FromText(const std::string& text, std::str
     if (moves->size() > kMoveLimit) return fail("too many moves");
     DealRecord record;
     record.seed = seed->get<uint64_t>();
+    if (const auto game = root.find("game"); game != root.end()) {
+        if (!game->is_string()) return fail("a game token that is not text");
+        record.game = game->get<std::string>();
+    }
     for (const Json& m : *moves) {
         if (!m.is_array() || m.size() != 3) return fail("a move is not [slot, row, column]");
         Move move{};

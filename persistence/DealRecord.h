@@ -15,8 +15,11 @@ struct DealRecord {
     using Move = std::array<int, 3>;  // slot, row, column
     uint64_t seed = 0;
     std::vector<Move> moves;
+    // The online board's token for the seed, when the service dealt it; empty for a game of the
+    // machine's own seed, which stays on the local board.
+    std::string game;
 
-    // Compact JSON: {"seed":N,"moves":[[slot,row,column],...]}.
+    // Compact JSON: {"seed":N,"moves":[[slot,row,column],...]}, and "game":TOKEN when there is one.
     std::string ToText() const;
     // The record in `text`, or none with `why` when it is not one the game writes.
     static std::optional<DealRecord> FromText(const std::string& text, std::string* why = nullptr);

@@ -1,12 +1,8 @@
 #include "platform/desktop/CurlRemoteSettings.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
-#include <mutex>
-
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/desktop/CurlLibrary.h"
 #include "platform/desktop/RemoteSettingsAnswer.h"
 
 namespace {
@@ -32,51 +28,6 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     return t->cancel && t->cancel->load() ? 1 : 0;
-}
-
-// libcurl is opened when the first fetch needs it, on the fetch's own thread: linked to the
-// program it would bring some thirty libraries (TLS, Kerberos, LDAP...) into every start,
-// about a tenth of the time to the first frame and 6 MiB, for a fetch most runs never make.
-struct Curl {
-    decltype(&curl_global_init) globalInit;
-    decltype(&curl_easy_init) easyInit;
-    decltype(&curl_easy_setopt) easySetopt;
-    decltype(&curl_easy_perform) easyPerform;
-    decltype(&curl_easy_strerror) easyStrerror;
-    decltype(&curl_easy_cleanup) easyCleanup;
-};
-
-// The library, or null (with the reason) when it cannot be opened. Opened once per process and
-// never closed; its global set-up runs once, before any transfer.
-const Curl* Library(std::string& error) {
-    static Curl curl;
-    static std::string failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            failure = std::string("the HTTP client cannot start (") + (why ? why : "libcurl.so.4 is missing") + ")";
-            return;
-        }
-        bool found = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            found = found && fn;
-        };
-        get(curl.globalInit, "curl_global_init");
-        get(curl.easyInit, "curl_easy_init");
-        get(curl.easySetopt, "curl_easy_setopt");
-        get(curl.easyPerform, "curl_easy_perform");
-        get(curl.easyStrerror, "curl_easy_strerror");
-        get(curl.easyCleanup, "curl_easy_cleanup");
-        if (!found || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            failure = "the HTTP client cannot start (libcurl.so.4 is not a usable libcurl)";
-            curl.easyInit = nullptr;
-        }
-    });
-    error = failure;
-    return failure.empty() ? &curl : nullptr;
 }
 
 }  // namespace
@@ -117,7 +68,7 @@ std::string CurlRemoteSettings::GetString(const std::string& key, const std::str
 CurlRemoteSettings::Outcome CurlRemoteSettings::Fetch(const std::string& url, const Limits& limits,
                                                       const std::atomic<bool>* cancel) {
     Outcome out;
-    const Curl* lib = Library(out.error);
+    const CurlLibrary* lib = CurlLibrary::Get(out.error);
     if (!lib) return out;
     auto curl_easy_setopt = lib->easySetopt;
     CURL* curl = lib->easyInit();
