@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "persistence/SaveData.h"
 #include "platform/Files.h"
 
@@ -38,9 +40,15 @@ std::string Words(const InputEvent& e) {
         case T::FocusLost:
             return "focus lost";
         case T::Quit:
+        case T::Text:
             break;
     }
     return "";
+}
+// Typed text as a script types it again: a JSON string, so that its spaces and any line
+// break survive the line.
+std::string Typed(const InputEvent& e) {
+    return "type " + nlohmann::json(e.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 // The preferences the game keeps; a replay starts with the same ones.
 const char* const kPrefs[] = {"Tutorial", "HighScore", "Music", "Sound", "Vaibrate", "CurentTheme"};
@@ -93,7 +101,10 @@ void Recorder::Screen() {
 void Recorder::Frame(float realDt, const std::vector<InputEvent>& events) {
     Screen();
     for (const InputEvent& e : events)
-        if (std::string w = Words(e); !w.empty()) Line("event " + w);
+        if (e.type == InputEvent::Type::Text)
+            Line(Typed(e));
+        else if (std::string w = Words(e); !w.empty())
+            Line("event " + w);
     Line("step " + Num(realDt));
     if (engine_.realtime - flushedAt_ >= kFlushSeconds) Flush();
 }

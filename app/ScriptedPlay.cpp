@@ -199,6 +199,20 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
     }
 }
 
+// `type TEXT`: the rest of the line, or a JSON string (as the recorder writes it) for text
+// with spaces at its ends or a line break; typed into the focused field at the next frame.
+void ScriptedPlay::Type(const std::string& line) {
+    size_t at = line.find_first_not_of(kSpace, 4);
+    if (line.size() < 5 || at == std::string::npos || at == 4) throw BadInput{"usage: type TEXT | type \"JSON STRING\""};
+    std::string text = line.substr(at);
+    if (text.front() == '"') {
+        json parsed = json::parse(text, nullptr, false);
+        if (!parsed.is_string()) throw BadInput{"not a JSON string: " + text};
+        text = parsed.get<std::string>();
+    }
+    engine_.PushEvent(InputEvent::Typed(std::move(text)));
+}
+
 Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
     if (!engine_.mainCamera) throw BadInput{"the scene has no camera"};
     return engine_.mainCamera->WorldToScreenPoint({x, 0, z}, engine_.ScreenSize());
@@ -421,7 +435,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         need(0, "up");
         Pointer(InputEvent::Type::PointerUp, pointer_);
     } else if (cmd == "key") {
-        need(1, "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace)");
+        need(1, "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace, paste)");
         Key k;
         if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
         if (SavedGameKey(k)) earned_ = false;
@@ -433,6 +447,8 @@ void ScriptedPlay::Execute(const std::string& line) {
         Frame(dt);
     } else if (cmd == "event") {
         Event(w);
+    } else if (cmd == "type") {
+        Type(line);
     } else if (cmd == "seed") {
         need(1, "seed N");
         uint64_t n;

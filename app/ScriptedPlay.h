@@ -69,6 +69,7 @@ private:
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
     void Event(const std::vector<std::string>& w);
+    void Type(const std::string& line);
     void Frame(float dt);
     Vec2 GroundToPixel(float x, float z);
     Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre

@@ -427,6 +427,9 @@ void Engine::HandleEvent(const InputEvent& e) {
         case InputEvent::Type::KeyDown:
             input.SetDown(e.key);
             break;
+        case InputEvent::Type::Text:
+            input.AddText(e.text);
+            break;
         case InputEvent::Type::Pause:
         case InputEvent::Type::Resume: {
             paused = e.type == InputEvent::Type::Pause;

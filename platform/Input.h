@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Check.h"
@@ -26,6 +27,7 @@ enum class Key {
     Num2,
     Num3,
     Backspace,
+    Paste,  // Ctrl+V: the clipboard into the text field that has the focus
     Count
 };
 
@@ -36,11 +38,23 @@ bool KeyByName(const std::string& name, Key& k);
 // What the backend tells the engine, in the order it happened. Made only through the factories
 // below, so that backends, scripted play and tests build every kind of event the same way.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Pause, Resume, FocusGained, FocusLost, Quit };
+    enum class Type {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        Pause,
+        Resume,
+        FocusGained,
+        FocusLost,
+        Quit,
+        Text
+    };
     Type type;
     Vec2 position;      // pixels, for pointer events
     int pointerId = 0;  // 0 for the mouse and the first finger
     Key key = Key::Back;
+    std::string text;  // UTF-8, for text typed
 
     // A press, drag or release of a pointer at a pixel of the screen.
     static InputEvent Pointer(Type type, Vec2 pixel, int pointerId = 0) {
@@ -67,12 +81,19 @@ struct InputEvent {
     static InputEvent Paused(bool paused) { return InputEvent(paused ? Type::Pause : Type::Resume); }
     static InputEvent Focused(bool gained) { return InputEvent(gained ? Type::FocusGained : Type::FocusLost); }
     static InputEvent Quit() { return InputEvent(Type::Quit); }
+    // Text typed (a key, a keyboard's composed word, a paste), as UTF-8.
+    static InputEvent Typed(std::string utf8) {
+        InputEvent e(Type::Text);
+        e.text = std::move(utf8);
+        return e;
+    }
 
 private:
     explicit InputEvent(Type t) : type(t) {}
 };
 
-// Keys gone down this frame.
+// Keys gone down this frame, and the text typed in it. While a text field holds the focus,
+// the keys that type or edit text are the field's: they are not seen as keys.
 class Input {
 public:
     bool GetKeyDown(Key k) const { return down_[size_t(k)]; }
@@ -82,14 +103,37 @@ public:
     bool PointerActive() const { return pointer_; }
     bool multiTouchEnabled = true;
 
+    // The field that takes typed text, or none; the backends show a keyboard while there is one.
+    const void* TextFocus() const { return textFocus_; }
+    void SetTextFocus(const void* field) { textFocus_ = field; }
+    void ReleaseTextFocus(const void* field) {
+        if (textFocus_ == field) textFocus_ = nullptr;
+    }
+    // With a field focused: this frame's text typed and editing keys (Backspace, Enter, Left,
+    // Right, Paste), in the order they came.
+    struct TextEdit {
+        std::string text;       // typed, when key is Key::Count
+        Key key = Key::Count;
+    };
+    const std::vector<TextEdit>& TextEdits() const { return edits_; }
+
     void BeginFrame() {
         down_.fill(false);
         order_.clear();
+        edits_.clear();
         pointer_ = false;
     }
     void SetDown(Key k) {
+        if (textFocus_ && TypesText(k)) return;  // it comes again as text
+        if (textFocus_ && EditsText(k)) {
+            edits_.push_back({{}, k});
+            return;
+        }
         down_[size_t(k)] = true;
         order_.push_back(k);
+    }
+    void AddText(const std::string& t) {
+        if (textFocus_ && !t.empty()) edits_.push_back({t, Key::Count});
     }
     void SetPointerActive() { pointer_ = true; }
     // Taken by a screen over the game, so that what lies below does not see it too.
@@ -97,10 +141,19 @@ public:
         down_[size_t(k)] = false;
         std::erase(order_, k);
     }
+    static bool TypesText(Key k) {
+        return k == Key::S || k == Key::L || k == Key::D || k == Key::Space || k == Key::Num1 || k == Key::Num2 ||
+               k == Key::Num3;
+    }
+    static bool EditsText(Key k) {
+        return k == Key::Backspace || k == Key::Enter || k == Key::Left || k == Key::Right || k == Key::Paste;
+    }
 
 private:
     std::array<bool, size_t(Key::Count)> down_{};
     std::vector<Key> order_;
+    std::vector<TextEdit> edits_;
+    const void* textFocus_ = nullptr;
     bool pointer_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "scene/AudioScene.h"
 #include "scene/HeldPieceDim.h"
 #include "scene/HeldPieceView.h"
+#include "scene/JoinPrompt.h"
 #include "scene/LandscapeLayout.h"
 #include "scene/NewBestRibbon.h"
 #include "scene/NoMoreMoves.h"
@@ -226,6 +227,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
 
     // The services' screens go before the interface, so that their back key comes first.
     auto* overlay = e.CreateObject("ServiceScreens")->AddComponent<ServiceOverlay>();
+    auto* joinPrompt = overlay->gameObject().AddComponent<JoinPrompt>();
     // The share picture is a shipped one; without it sharing stops before it starts.
     auto* share = e.CreateObject("ShareOnSocialMedia")->AddComponent<ShareOnSocialMedia>();
     share->gameLink = e.appSettings.Get("storePageLink");
@@ -240,7 +242,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
 
     // The interface comes first: the game controller uses its panels when it becomes active.
     const Panels::Built panels = Panels::Build(e, share);
-    overlay->canvas = panels.canvas;
+    overlay->canvas = joinPrompt->canvas = panels.canvas;
     // The buttons by keys; the ring takes the accent as the theme paints it.
     if (auto* ring = panels.canvas->AddComponent<FocusRing>(); !panels.accentImages.empty())
         ring->accentSample = panels.accentImages.front();

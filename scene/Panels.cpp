@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "scene/Palette.h"
+#include "scene/JoinPrompt.h"
 #include "services/LeaderBoard.h"
 #include "services/ShareOnSocialMedia.h"
 #include "ui/AudioManager.h"
@@ -153,7 +154,8 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         b->GetComponent<Button>()->AddListener(std::move(handler));
     };
     auto face = [](SceneObject* b) { return b->GetComponent<Image>(); };
-    auto showLeaderboard = [] { LeaderBoard::ShowLeaderboard(); };
+    // With an online board to join, the first press asks first.
+    auto showLeaderboard = [] { JoinPrompt::OpenLeaderboard(); };
     auto shareGame = [share] {
         if (share) share->ShareGame();
     };

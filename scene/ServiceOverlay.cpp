@@ -1,14 +1,17 @@
 #include "scene/ServiceOverlay.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
 #include "platform/LeaderboardDate.h"
 #include "platform/Ui.h"
 #include "scene/Palette.h"
+#include "scene/JoinPrompt.h"
 #include "scene/Panels.h"
 #include "scene/UiBuild.h"
+#include "ui/AudioManager.h"
 
 namespace {
 
@@ -43,6 +46,37 @@ Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, 
 // board of best scores.
 std::string Day(const std::string& date) { return LeaderboardDate::LocalDay(date); }
 
+// 58311 as "58,311".
+std::string Grouped(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+void Click() {
+    if (AudioManager* audio = AudioManager::I()) {
+        audio->PlaySound(SoundType2::ButtonClickSound);
+        audio->ButtonVibratiion();
+    }
+}
+
+Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                   const std::string& caption, bool lit) {
+    SceneObject* b = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
+    Paint(b, Panels::DefaultSprites().largeButton, lit ? Palette::accent : Palette::buttonMedium);
+    Label* l = Write(e, b, "Text", {0, 0}, size.x - 30, size.y * 0.42f, caption,
+                     lit ? Palette::background : Palette::text, TextAlign::Center);
+    l->gameObject().GetComponent<RectTransform>()->sizeDelta = {size.x - 30, size.y};
+    return b->AddComponent<Button>();
+}
+
+constexpr std::array<BoardSpan, 3> kSpans = {BoardSpan::Day, BoardSpan::Week, BoardSpan::All};
+constexpr std::array<const char*, 3> kSpanNames = {"Day", "Week", "All"};
+constexpr std::array<const char*, 3> kSpanCaptions = {"Today", "This week", "All time"};
+
 }  // namespace
 
 void ServiceOverlay::Awake() { engine().serviceScreens = this; }
@@ -67,10 +101,22 @@ void ServiceOverlay::Update() {
 void ServiceOverlay::CloseLeaderboard() {
     if (auto b = board_.lock()) engine().Destroy(b.get());
     board_.reset();
+    online_.reset();
+    reading_.reset();  // an answer still on its way finds nothing to fill
 }
 
 void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     if (!canvas) return;
+    OnlineBoard* online = engine().onlineBoard.get();
+    if (online && online->State().joined) {
+        local_ = standings;  // shown when the service cannot be reached
+        ShowOnline();
+        return;
+    }
+    ShowLocal(standings, online != nullptr);
+}
+
+void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     CloseLeaderboard();
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
@@ -122,7 +168,190 @@ void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     if (n == 0)
         Write(e, card, "NoRecords", {0, hy}, 860, 40, "Finish a game to set one", Palette::textMuted,
               TextAlign::Center);
+    if (offerJoin) {
+        // The player said "not now" to the online board: the way back in, in place of the hint.
+        Button* join = TextButton(e, card, "JoinOnline", {0, -690}, {620, 110}, "Join the online board", true);
+        join->AddListener([this] {
+            Click();
+            CloseLeaderboard();
+            if (JoinPrompt* prompt = JoinPrompt::instance) prompt->Show();
+        });
+        return;
+    }
     Write(e, card, "Hint", {0, -720}, 860, 34, "Tap to close", Palette::textMuted, TextAlign::Center);
+}
+
+struct ServiceOverlay::Online {
+    std::weak_ptr<SceneObject> root;
+    SceneObject* card = nullptr;
+    std::array<Button*, 3> tabs{};
+    SceneObject* content = nullptr;  // made again for every answer, page and tab
+    Button *previous = nullptr, *next = nullptr;
+    Label* pageText = nullptr;
+};
+
+void ServiceOverlay::ShowOnline() {
+    CloseLeaderboard();
+    Engine& e = engine();
+    const Panels::Sprites& s = Panels::DefaultSprites();
+    auto on = std::make_shared<Online>();
+    SceneObject* root = e.CreateObject("LeaderboardOverlay", canvas);
+    root->AddComponent<RectTransform>()->Stretch();
+    Paint(root, s.dim, Palette::dim);
+    // A tap beside the card closes it; the card itself takes its presses.
+    root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
+    board_ = on->root = root->Ref();
+
+    SceneObject* card = on->card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
+    Paint(card, s.card, Palette::panel);
+    card->AddComponent<Button>()->interactable = false;
+    Write(e, card, "Title", {0, 690}, 860, 80, "Leaderboard", Palette::accent, TextAlign::Center);
+    SceneObject* tabs = AnchoredRect(e, card, "Tabs", {0.5f, 0.5f}, {0, 575}, {900, 100});
+    for (size_t i = 0; i < kSpans.size(); ++i) {
+        on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {-295.f + 295.f * float(i), 0}, {280, 96}, kSpanCaptions[i],
+                                 kSpans[i] == span_);
+        on->tabs[i]->AddListener([this, span = kSpans[i]] {
+            Click();
+            ShowSpan(span);
+        });
+    }
+    SceneObject* pager = AnchoredRect(e, card, "Pager", {0.5f, 0.5f}, {0, -285}, {900, 90});
+    on->previous = TextButton(e, pager, "Previous", {-330, 0}, {220, 84}, "Back", false);
+    on->previous->AddListener([this] {
+        Click();
+        TurnPage(-1);
+    });
+    on->pageText = Write(e, pager, "Page", {0, 0}, 400, 38, "", Palette::textMuted, TextAlign::Center);
+    on->next = TextButton(e, pager, "Next", {330, 0}, {220, 84}, "More", false);
+    on->next->AddListener([this] {
+        Click();
+        TurnPage(1);
+    });
+    Button* close = TextButton(e, card, "Close", {0, -715}, {300, 84}, "Close", false);
+    close->AddListener([this] {
+        Click();
+        CloseLeaderboard();
+    });
+    online_ = on;
+    page_ = 0;
+    Read();
+}
+
+void ServiceOverlay::ShowSpan(BoardSpan span) {
+    if (!online_ || !LeaderboardShowing()) return;
+    span_ = span;
+    page_ = 0;
+    for (size_t i = 0; i < kSpans.size(); ++i)
+        if (Button* tab = online_->tabs[i]) {
+            bool lit = kSpans[i] == span_;
+            tab->gameObject().GetComponent<Image>()->color = lit ? Palette::accent : Palette::buttonMedium;
+            if (SceneObject* text = tab->gameObject().FindDescendant("Text"))
+                text->GetComponent<Label>()->color = lit ? Palette::background : Palette::text;
+        }
+    Read();
+}
+
+void ServiceOverlay::TurnPage(int by) {
+    if (!online_ || !answer_) return;
+    long long pages = std::max<long long>(1, (long long)(answer_->entries.size() + kPageRows - 1) / kPageRows);
+    long long to = std::clamp<long long>((long long)page_ + by, 0, pages - 1);
+    if (size_t(to) == page_) return;
+    page_ = size_t(to);
+    FillOnline();
+}
+
+void ServiceOverlay::Read() {
+    answered_ = false;
+    answer_.reset();
+    FillOnline();  // "Loading" until the answer comes
+    auto reading = reading_ = std::make_shared<int>(0);
+    std::weak_ptr<int> awaited = reading;
+    std::weak_ptr<SceneObject> root = online_->root;
+    BoardSpan span = span_;
+    engine().onlineBoard->Read(span, [this, awaited, root, span](std::optional<BoardPage> page) {
+        // Another tab, or the board closed, while this one was on its way.
+        auto r = root.lock();
+        if (awaited.expired() || !r || r->IsDestroyed() || span != span_) return;
+        answered_ = true;
+        answer_ = std::move(page);
+        FillOnline();
+    });
+}
+
+void ServiceOverlay::FillOnline() {
+    if (!online_ || !LeaderboardShowing()) return;
+    Engine& e = engine();
+    const Panels::Sprites& s = Panels::DefaultSprites();
+    if (online_->content) e.Destroy(online_->content);
+    SceneObject* content = online_->content = AnchoredRect(e, online_->card, "Content", {0.5f, 0.5f}, {0, 0}, {940, 1560});
+    const float nameX = -170, bestX = 110, dateX = 345;
+    auto row = [&](const std::string& name, float y, float height, const BoardRow& r) {
+        SceneObject* o = AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, {0, y}, {860, height - 6});
+        if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f))->raycastTarget = false;
+        Color ink = r.mine ? Palette::accent : Palette::text;
+        std::string who = "#" + Grouped(r.rank) + " " + ShownText(r.name, kNameShown) + (r.mine ? "  (you)" : "");
+        Label* n = Write(e, o, "Name", {nameX, 0}, 480, 42, who, ink);
+        n->minScale = 0.86f;
+        Write(e, o, "Best", {bestX, 0}, 180, 42, Grouped(r.score), ink, TextAlign::Right);
+        Write(e, o, "Date", {dateX, 0}, 210, 36, Day(r.date), Palette::textMuted);
+    };
+    SceneObject* pager = online_->previous ? online_->previous->gameObject().parent() : nullptr;
+    if (!answered_) {
+        if (pager) pager->SetActive(false);
+        Write(e, content, "Status", {0, 490}, 860, 40, "Loading\xe2\x80\xa6", Palette::textMuted, TextAlign::Center);
+        return;
+    }
+    if (!answer_) {
+        // No service: this device's board, under a line that says why.
+        if (pager) pager->SetActive(false);
+        Label* why = Write(e, content, "Status", {0, 470}, 860, 40,
+                           "Can't reach the online board. This device's scores:", Palette::accent, TextAlign::Center);
+        why->gameObject().GetComponent<RectTransform>()->sizeDelta = {860, 110};
+        Write(e, content, "Player", {nameX, 370}, 480, 36, "PLAYER", Palette::textMuted);
+        Write(e, content, "Best", {bestX, 370}, 180, 36, "BEST", Palette::textMuted, TextAlign::Right);
+        Write(e, content, "Date", {dateX, 370}, 210, 36, "DATE", Palette::textMuted);
+        float y = 300;
+        size_t shown = std::min(kRowsShown, local_.players.size());
+        for (size_t i = 0; i < shown; ++i, y -= 74) {
+            const LeaderboardEntry& p = local_.players[i];
+            BoardRow r{(long long)i + 1, p.player, p.best, p.date, p.player == local_.localPlayer};
+            row("Row" + std::to_string(i), y, 74, r);
+        }
+        if (shown == 0)
+            Write(e, content, "Empty", {0, y}, 860, 42, "No scores yet", Palette::textMuted, TextAlign::Center);
+        return;
+    }
+    const BoardPage& page = *answer_;
+    Write(e, content, "Status", {0, 490}, 860, 40,
+          Grouped(page.total) + (page.total == 1 ? " player" : " players"), Palette::textMuted, TextAlign::Center);
+    Write(e, content, "Player", {nameX, 430}, 480, 36, "PLAYER", Palette::textMuted);
+    Write(e, content, "Best", {bestX, 430}, 180, 36, "BEST", Palette::textMuted, TextAlign::Right);
+    Write(e, content, "Date", {dateX, 430}, 210, 36, "DATE", Palette::textMuted);
+    size_t first = page_ * kPageRows, last = std::min(page.entries.size(), first + kPageRows);
+    float y = 368;
+    for (size_t i = first; i < last; ++i, y -= 62) row("Row" + std::to_string(i - first), y, 62, page.entries[i]);
+    if (page.entries.empty())
+        Write(e, content, "Empty", {0, y}, 860, 42, "No scores yet", Palette::textMuted, TextAlign::Center);
+    if (pager) {
+        pager->SetActive(page.entries.size() > kPageRows);
+        online_->pageText->text = std::to_string(first + 1) + "\xe2\x80\x93" + std::to_string(last) + " of " +
+                                  std::to_string(page.entries.size());
+        online_->previous->interactable = page_ > 0;
+        online_->next->interactable = last < page.entries.size();
+        online_->previous->gameObject().GetComponent<Image>()->color.a = page_ > 0 ? 1.f : 0.4f;
+        online_->next->gameObject().GetComponent<Image>()->color.a = last < page.entries.size() ? 1.f : 0.4f;
+    }
+    // The player's own place, wherever it is, and who is around it.
+    if (!page.me) {
+        Write(e, content, "Rank", {0, -375}, 860, 44, "No score of yours on this board yet", Palette::textMuted,
+              TextAlign::Center);
+        return;
+    }
+    Write(e, content, "Rank", {0, -375}, 860, 48, "#" + Grouped(page.me->rank) + " of " + Grouped(page.total),
+          Palette::accent, TextAlign::Center);
+    float ay = -435;
+    for (size_t i = 0; i < std::min<size_t>(page.around.size(), 5); ++i, ay -= 54)
+        row("Around" + std::to_string(i), ay, 54, page.around[i]);
 }
 
 void ServiceOverlay::ShowMessage(const std::string& text, float seconds) {

@@ -5,6 +5,7 @@
 
 #include "core/KeyPlay.h"
 #include "platform/Engine.h"
+#include "platform/TextField.h"
 #include "platform/Ui.h"
 
 void FocusRing::Awake() { Ring(); }
@@ -78,6 +79,11 @@ void FocusRing::Show(Button* b) {
     ring->SetParent(&b->gameObject());
     if (auto* img = ring->GetComponent<Image>(); img && accentSample) img->color = accentSample->color;
     ring->SetActive(true);
+    // The ring on a text field gives it the keys; on a button, it takes them back.
+    if (auto* field = b->gameObject().GetComponent<TextField>())
+        field->Focus();
+    else
+        engine().input.SetTextFocus(nullptr);
 }
 
 void FocusRing::Hide() {

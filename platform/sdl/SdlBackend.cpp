@@ -347,6 +347,7 @@ void SdlBackend::ShowKeptFrame() {
 
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
+    input_->FollowTextFocus(engine_ && engine_->input.TextFocus());
     while (SDL_PollEvent(&ev)) {
         input_->Translate(ev, engine_ && engine_->paused, out);
         if (input_->fullscreenAsked) {

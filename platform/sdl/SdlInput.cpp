@@ -1,5 +1,16 @@
 #include "platform/sdl/SdlInput.h"
 
+#include <SDL_keyboard.h>
+
+void SdlInput::FollowTextFocus(bool fieldFocused) {
+    textInput_ = fieldFocused;
+    if (bool(SDL_IsTextInputActive()) == fieldFocused) return;
+    if (fieldFocused)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out) {
     using T = InputEvent::Type;
     auto pointer = [&](T type, Vec2 p) { out.push_back(InputEvent::Pointer(type, p)); };
@@ -93,9 +104,21 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
             }
             break;
         }
-        case SDL_KEYDOWN:
-            if (!userInput || ev.key.repeat) break;
-            switch (ev.key.keysym.sym) {
+        case SDL_TEXTINPUT:
+            if (userInput && textInput_) out.push_back(InputEvent::Typed(ev.text.text));
+            break;
+        case SDL_KEYDOWN: {
+            if (!userInput) break;
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            // A held key repeats only where it edits text.
+            if (ev.key.repeat && !(textInput_ && (sym == SDLK_BACKSPACE || sym == SDLK_LEFT || sym == SDLK_RIGHT)))
+                break;
+            if (((sym == SDLK_v && (ev.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) ||
+                 (sym == SDLK_INSERT && (ev.key.keysym.mod & KMOD_SHIFT)))) {
+                key(Key::Paste);
+                break;
+            }
+            switch (sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
                     key(Key::Back);
@@ -153,6 +176,7 @@ void SdlInput::Translate(const SDL_Event& ev, bool enginePaused, std::vector<Inp
                     break;
             }
             break;
+        }
         default:
             break;
     }

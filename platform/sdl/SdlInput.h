@@ -18,6 +18,9 @@ public:
     }
     // Appends what one SDL event means to the game. `enginePaused`: the game is paused already.
     void Translate(const SDL_Event& ev, bool enginePaused, std::vector<InputEvent>& out);
+    // SDL's text input (and a touch screen's keyboard) on while a text field has the focus only:
+    // otherwise the letters are keys.
+    void FollowTextFocus(bool fieldFocused);
 
     bool userInput = true;       // false: pointer and keys are dropped (a script plays)
     bool quitRequested = false;  // the window was closed
@@ -31,5 +34,6 @@ private:
     Vec2 window_{1, 1}, drawable_{1, 1};
     bool mouseDown_ = false;
     bool fingerDown_ = false;
+    bool textInput_ = false;
     SDL_FingerID finger_ = 0;
 };

@@ -24,6 +24,8 @@ void tessaline_web_open_url(const char* url);
 void tessaline_web_page_hooks();
 void tessaline_web_log(int error, const char* text, size_t length);
 void tessaline_web_safe_area(float* insets);
+void tessaline_web_text_field(int focused);
+int tessaline_web_take_text(char* out, int size);
 }
 
 namespace {
@@ -95,6 +97,9 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     // With Ctrl, Alt or Cmd a key is the browser's shortcut (Ctrl+D bookmarks the page, Ctrl+S
     // saves it): it is not the game's key, and the browser keeps it.
     if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    // While a text field has the focus, a key that types goes to the page's hidden field as
+    // text (and comes back from it typed); the engine would not take it as a key anyway.
+    if (current->TextFieldFocused() && std::strlen(e->key) == 1) return EM_FALSE;
     // A letter counts with Shift or Caps Lock too, as on the desktop.
     char letter = std::strlen(e->key) == 1 ? char(std::tolower(static_cast<unsigned char>(e->key[0]))) : 0;
     if (std::strcmp(e->key, "Escape") == 0)
@@ -318,9 +323,24 @@ void WebBackend::FlushConsole() {
 }
 
 void WebBackend::PollEvents(std::vector<InputEvent>& out) {
+    // The page's own field follows the game's, so that a phone shows its keyboard; what was
+    // typed into it comes as text, a deletion as Backspace.
+    const bool field = TextFieldFocused();
+    if (field != textField_) tessaline_web_text_field(field ? 1 : 0);
+    textField_ = field;
+    char typed[512];
+    for (int n; (n = tessaline_web_take_text(typed, int(sizeof typed))) >= 0;) {
+        std::string text(typed, size_t(n));
+        if (text == "\b")
+            pending_.push_back(InputEvent::KeyDown(::Key::Backspace));
+        else if (!text.empty())
+            pending_.push_back(InputEvent::Typed(std::move(text)));
+    }
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
 }
+
+bool WebBackend::TextFieldFocused() const { return engine_ && engine_->input.TextFocus(); }
 
 void WebBackend::Render(Engine& engine) {
     if (draw && !contextLost_) {

@@ -38,6 +38,7 @@ public:
     // What the page's events mean to the game; called from the event callbacks.
     void Pointer(InputEvent::Type type, float cssX, float cssY);
     void KeyDown(Key key);
+    bool TextFieldFocused() const;  // a text field of the game takes typed text
     void Pause(bool hidden);
     void Focus(bool gained);
     // The page's WebGL context went away: the game pauses (and saves) and nothing is drawn
@@ -69,6 +70,7 @@ private:
     std::string canvas_;
     int context_ = 0;
     bool contextLost_ = false;
+    bool textField_ = false;  // the page's hidden field has the focus
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<WebAudioOutput> audio_;

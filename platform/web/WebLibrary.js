@@ -229,6 +229,51 @@ mergeInto(LibraryManager.library, {
         HEAPF32[at + 3] = parseFloat(style.paddingLeft) || 0;
     },
 
+    // A text field of the game has the focus (1) or not (0): a hidden field of the page takes it
+    // too, so that a phone brings up its keyboard and a paste lands. What is typed into it waits
+    // in a queue for the next frame (tessaline_web_take_text); the field itself stays empty.
+    tessaline_web_text_field: function(focused) {
+        var field = document.getElementById('tessaline-text');
+        if (!field) {
+            field = document.createElement('input');
+            field.id = 'tessaline-text';
+            field.type = 'text';
+            field.autocomplete = 'off';
+            field.setAttribute('autocapitalize', 'words');
+            field.setAttribute('aria-label', 'Name');
+            // Out of sight but focusable; 16 px so that no phone zooms the page to it.
+            field.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;' +
+                                  'border:0;padding:0;font-size:16px;';
+            window.tessalineTyped = [];
+            field.addEventListener('input', function(e) {
+                if (e.isComposing) return;  // the composed word comes whole at its end
+                if (e.inputType && e.inputType.indexOf('delete') === 0)
+                    window.tessalineTyped.push('\b');
+                else if (field.value)
+                    window.tessalineTyped.push(field.value);
+                field.value = '';
+            });
+            field.addEventListener('compositionend', function() {
+                if (field.value) window.tessalineTyped.push(field.value);
+                field.value = '';
+            });
+            document.body.appendChild(field);
+        }
+        if (focused)
+            field.focus({preventScroll: true});
+        else if (document.activeElement === field)
+            field.blur();
+    },
+
+    // The oldest text typed into the hidden field, as UTF-8 into `out`: its length in bytes,
+    // or -1 when nothing waits. A deletion is "\b".
+    tessaline_web_take_text: function(out, size) {
+        var queue = window.tessalineTyped;
+        if (!queue || queue.length === 0) return -1;
+        var text = queue.shift();
+        return stringToUTF8(text, out, size);
+    },
+
     // Lines of the game's log: information as the page's output, errors as warnings.
     tessaline_web_log: function(error, text, length) {
         var line = UTF8ToString(text, length);

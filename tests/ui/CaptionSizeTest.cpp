@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "platform/UiLayout.h"
+#include "scene/JoinPrompt.h"
+#include "scene/ServiceOverlay.h"
+#include "tests/OnlineBoardDouble.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeManager.h"
 
@@ -115,6 +118,75 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
                 ThemeManager::I()->SetTheme(int(t));
                 failures += Check(w.size, ThemeManager::I()->theme[t]->name + ", " + shape, fonts, 12, w.supported);
             }
+        }
+    }
+    EXPECT_EQ(failures, "");
+}
+
+// The screens of the online board: the join prompt with a refusal in it, this device's board
+// with the way to join, the online board at its fullest (the widest names, the largest ranks and
+// scores) and the line over this device's board when the service cannot be reached.
+TEST_F(CaptionSizeTest, TheOnlineBoardsScreensReadAtEverySupportedShape) {
+    Fonts fonts;
+    ASSERT_TRUE(fonts.ok) << fonts.why;
+    const Vec2 windows[] = {{360, 640}, {390, 844}, {540, 960}, {1080, 1920}, {844, 390},
+                            {640, 360}, {1280, 720}, {1920, 1080}, {1024, 768}};
+    Standings local;
+    local.localPlayer = "ann";
+    for (int i = 0; i < 8; ++i)
+        local.players.push_back({i == 3 ? "ann" : "WWWWWWWWWWWWWWWW", 2000000000LL - i, "2026-03-01T10:00:00Z", 3});
+    local.history = {{1999999999, "2026-03-01T10:00:00Z"}};
+    BoardPage full;
+    full.total = 98765432;
+    for (int i = 0; i < 100; ++i)
+        full.entries.push_back({98765000LL + i, "WWWWWWWWWWWWWWWW", 2000000000LL - i, "2026-03-01T10:00:00Z", i == 4});
+    full.me = BoardRow{98765004, "WWWWWWWWWWWWWWWW", 1999999996, "2026-03-01T10:00:00Z", true};
+    for (int i = 0; i < 5; ++i) full.around.push_back(full.entries[size_t(i) + 2]);
+    std::string failures;
+    for (Vec2 w : windows) {
+        backend.SetScreen(w);
+        RecordingOnlineBoard* board = nullptr;
+        session.reset();
+        StorePrefs(dir.path, {{"Tutorial", 1}});
+        SessionOptions o;
+        o.dataDir = dir.path;
+        o.seed = 7;
+        o.services = [&board](Engine& e) {
+            auto b = std::make_unique<RecordingOnlineBoard>();
+            b->suggested = "WWWWWWWWWWWWWWWW";
+            board = b.get();
+            e.onlineBoard = std::move(b);
+        };
+        session = std::make_unique<Session>(&backend, o);
+        Frames(2);
+        auto& overlay = dynamic_cast<ServiceOverlay&>(*engine().serviceScreens);
+        const std::string shape = std::to_string(int(w.x)) + "x" + std::to_string(int(w.y));
+        for (size_t t = 0; t < ThemeManager::I()->theme.size(); ++t) {
+            ThemeManager::I()->SetTheme(int(t));
+            const std::string where = ThemeManager::I()->theme[t]->name + ", " + shape;
+            board->state.joined = false;
+            JoinPrompt::instance->Show();
+            board->joins.clear();
+            JoinPrompt::instance->JoinPressed();
+            board->AnswerJoin("That name is taken: choose another one, please");
+            Frames(1);
+            failures += Check(w, where + ", join prompt", fonts, 12, true);
+            JoinPrompt::instance->Close();
+            board->state.joined = false;
+            overlay.ShowLeaderboard(local);
+            Frames(1);
+            failures += Check(w, where + ", this device's board", fonts, 12, true);
+            board->state.joined = true;
+            overlay.ShowLeaderboard(local);
+            board->AnswerRead(full);
+            Frames(1);
+            failures += Check(w, where + ", online board", fonts, 12, true);
+            overlay.ShowSpan(BoardSpan::Day);
+            board->AnswerRead(std::nullopt);
+            Frames(1);
+            failures += Check(w, where + ", unreachable", fonts, 12, true);
+            overlay.CloseLeaderboard();
+            Frames(1);
         }
     }
     EXPECT_EQ(failures, "");

@@ -1,0 +1,190 @@
+#include "scene/JoinPrompt.h"
+
+#include "platform/Engine.h"
+#include "platform/OnlineBoard.h"
+#include "platform/TextField.h"
+#include "platform/Ui.h"
+#include "scene/Palette.h"
+#include "scene/Panels.h"
+#include "scene/UiBuild.h"
+#include "services/LeaderBoard.h"
+#include "ui/AudioManager.h"
+
+namespace {
+
+Image* Paint(SceneObject* o, const Sprite& s, Color color) {
+    auto* img = o->AddComponent<Image>();
+    img->SetSprite(s);
+    img->color = color;
+    return img;
+}
+
+Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize,
+             const std::string& text, Color color) {
+    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
+    auto* l = o->AddComponent<Label>();
+    l->richText = false;
+    l->text = text;
+    l->fontSize = fontSize;
+    l->color = color;
+    return l;
+}
+
+Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                   const std::string& caption, Color face, Color ink) {
+    SceneObject* b = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
+    Paint(b, Panels::DefaultSprites().largeButton, face);
+    Write(e, b, "Text", {0, 0}, size, size.y * 0.4f, caption, ink);
+    return b->AddComponent<Button>();
+}
+
+// The click and the buzz of every button that goes ahead.
+void Click() {
+    if (AudioManager* audio = AudioManager::I()) {
+        audio->PlaySound(SoundType2::ButtonClickSound);
+        audio->ButtonVibratiion();
+    }
+}
+
+// What the service takes: no spaces at the ends (a player means the name without them).
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+void JoinPrompt::Awake() { instance = this; }
+
+void JoinPrompt::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void JoinPrompt::OpenLeaderboard() {
+    if (instance && instance->Due()) {
+        instance->Show();
+        return;
+    }
+    LeaderBoard::ShowLeaderboard();
+}
+
+bool JoinPrompt::Due() const {
+    Engine& e = engine();
+    if (!e.onlineBoard || e.prefs.GetInt(kDeclinedKey, 0) == 1) return false;
+    return !e.onlineBoard->State().joined;
+}
+
+bool JoinPrompt::Showing() const {
+    auto r = root_.lock();
+    return r && !r->IsDestroyed();
+}
+
+void JoinPrompt::Close() {
+    if (auto r = root_.lock()) engine().Destroy(r.get());
+    root_.reset();
+    field_ = nullptr;
+    error_ = nullptr;
+    join_ = notNow_ = nullptr;
+    joining_ = false;
+    alive_ = std::make_shared<int>(0);  // an answer still on its way finds nothing to change
+}
+
+void JoinPrompt::Show() {
+    Engine& e = engine();
+    if (!canvas || !e.onlineBoard) return;
+    Close();
+    const Panels::Sprites& s = Panels::DefaultSprites();
+    SceneObject* root = e.CreateObject("JoinPrompt", canvas);
+    root->AddComponent<RectTransform>()->Stretch();
+    Paint(root, s.dim, Palette::dim);  // takes the presses meant for what lies under it
+    root_ = root->Ref();
+
+    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1000});
+    Paint(card, s.card, Palette::panel);
+    Write(e, card, "Title", {0, 390}, {860, 120}, 80, "Join the online board?", Palette::accent);
+    Label* about = Write(e, card, "About", {0, 230}, {840, 170}, 44,
+                         "Your best score goes on one board with every player's, under the name below.",
+                         Palette::text);
+    about->minScale = 0.8f;
+
+    // The name: a field of its own, tapped or reached by Tab.
+    SceneObject* box = AnchoredRect(e, card, "Name", {0.5f, 0.5f}, {0, 60}, {760, 130});
+    Image* frame = Paint(box, s.card, Palette::background);
+    frame->cornerRadius = 30;
+    box->AddComponent<Button>();
+    Label* shown = Write(e, box, "Text", {0, 0}, {700, 110}, 60, "", Palette::text);
+    shown->minScale = 1;  // a name of sixteen wide letters fits at full size; the caret with it
+    auto* field = box->AddComponent<TextField>();
+    field->label = shown;
+    field->maxLength = 16;
+    field->SetText(e.onlineBoard->SuggestedName());
+    field->onSubmit = [this] { JoinPressed(); };
+    field->onChange = [this] { SayError(""); };
+    field_ = field;
+    Write(e, card, "Rule", {0, -40}, {760, 60}, 38, "3 to 16 letters, digits or signs", Palette::textMuted);
+    error_ = Write(e, card, "Error", {0, -120}, {840, 100}, 40, "", Palette::cubes[0]);
+
+    join_ = TextButton(e, card, "Join", {-215, -270}, {380, 140}, "Join", Palette::accent, Palette::background);
+    join_->AddListener([this] { JoinPressed(); });
+    notNow_ = TextButton(e, card, "NotNow", {215, -270}, {380, 140}, "Not now", Palette::buttonMedium, Palette::text);
+    notNow_->AddListener([this] { NotNowPressed(); });
+    Write(e, card, "Private", {0, -410}, {860, 70}, 38, "Nothing leaves this device until you join.",
+          Palette::textMuted);
+
+    field->Focus();  // the keyboard comes up with the prompt
+}
+
+void JoinPrompt::Busy(bool busy) {
+    joining_ = busy;
+    if (join_) join_->interactable = !busy;
+    if (notNow_) notNow_->interactable = !busy;
+    if (busy) SayError("Joining\xe2\x80\xa6");
+}
+
+void JoinPrompt::SayError(const std::string& text) {
+    if (error_) error_->text = text;
+}
+
+void JoinPrompt::JoinPressed() {
+    Engine& e = engine();
+    if (!Showing() || joining_ || !field_ || !e.onlineBoard) return;
+    Click();
+    std::string name = Trimmed(field_->text());
+    if (name.empty()) {
+        SayError("Choose a name first");
+        return;
+    }
+    Busy(true);
+    std::weak_ptr<int> still = alive_;
+    e.onlineBoard->Join(name, [this, still](const std::string& error) {
+        if (still.expired()) return;  // the prompt closed meanwhile
+        Busy(false);
+        if (!error.empty()) {
+            SayError(error);
+            return;
+        }
+        Close();
+        LeaderBoard::ShowLeaderboard();
+    });
+}
+
+void JoinPrompt::NotNowPressed() {
+    if (!Showing() || joining_) return;
+    Click();
+    engine().prefs.SetInt(kDeclinedKey, 1);
+    Close();
+    LeaderBoard::ShowLeaderboard();  // this device's board, which offers joining again
+}
+
+void JoinPrompt::Update() {
+    if (!Showing()) return;
+    Input& in = engine().input;
+    if (in.GetKeyDown(Key::Back)) {
+        in.Consume(Key::Back);
+        // A step back from the question is an answer too: not now.
+        if (!joining_) {
+            engine().prefs.SetInt(kDeclinedKey, 1);
+            Close();
+        }
+    }
+}
