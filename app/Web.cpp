@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/LocalGameServices.h"
+#include "platform/OnlineScoreClient.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebHttpClient.h"
 #include "platform/web/WebLeaderboard.h"
@@ -53,6 +54,14 @@ void InstallWebServices(Engine& e) {
         e, std::make_unique<WebLeaderboard>(e.paths.data + "/leaderboard.json", e.log), "Player");
     const std::string address = LeaderboardAddress(e);
     if (address.empty()) return;
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+        e.log.Error("Leaderboard: " + address + " is no http:// or https:// address; the local board only");
+        return;
+    }
+    // The player's secret and the scores not yet sent: in IndexedDB, beside the saved game.
+    e.onlineBoard = std::make_unique<OnlineScoreClient>(
+        e.log, address, std::make_unique<WebHttpClient>(e, address),
+        std::make_unique<WebOnlineStore>(e, e.paths.data + "/online.json", address));
 }
 
 EM_BOOL Tick(double now, void*) {

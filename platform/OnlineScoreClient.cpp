@@ -235,7 +235,7 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
     pending->page = BoardPage{};
     pending->page->span = span;
     pending->me = !credentials_;
-    auto finish = [this, pending, done] {
+    auto finish = [pending, done] {
         if (!pending->board || !pending->me) return;
         if (pending->page && pending->page->me)
             for (std::vector<BoardRow>* list : {&pending->page->entries, &pending->page->around})

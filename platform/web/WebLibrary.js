@@ -258,7 +258,17 @@ mergeInto(LibraryManager.library, {
                 field.value = '';
             });
             document.body.appendChild(field);
+            // A press on the canvas takes the focus from the hidden field; while the game's
+            // field is focused, the end of the press hands it back (a gesture, so that a phone
+            // shows its keyboard again).
+            var refocus = function() {
+                if (window.tessalineFieldWanted && document.activeElement !== field)
+                    field.focus({preventScroll: true});
+            };
+            window.addEventListener('mouseup', refocus, true);
+            window.addEventListener('touchend', refocus, true);
         }
+        window.tessalineFieldWanted = !!focused;
         if (focused)
             field.focus({preventScroll: true});
         else if (document.activeElement === field)
