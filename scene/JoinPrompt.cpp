@@ -1,5 +1,7 @@
 #include "scene/JoinPrompt.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/OnlineBoard.h"
 #include "platform/TextField.h"
@@ -36,6 +38,14 @@ Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2
     Paint(b, Panels::DefaultSprites().largeButton, face);
     Write(e, b, "Text", {0, 0}, size, size.y * 0.4f, caption, ink);
     return b->AddComponent<Button>();
+}
+
+// On the landscape layout's canvas (a short screen), how much larger the prompt is drawn: enough
+// that its smallest words (38 units) come out at 12 pixels and a little more.
+float Scale(Engine& e, SceneObject* canvas) {
+    auto* c = canvas ? canvas->GetComponent<Canvas>() : nullptr;
+    if (!c || c->minimumHeight <= 0) return 1;
+    return std::clamp(12.5f / (c->ScaleFactor(e.ScreenSize()) * 38), 1.f, 1.5f);
 }
 
 // The click and the buzz of every button that goes ahead.
@@ -99,21 +109,24 @@ void JoinPrompt::Show() {
     Paint(root, s.dim, Palette::dim);  // takes the presses meant for what lies under it
     root_ = root->Ref();
 
-    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1000});
+    // Larger on a short landscape screen, so that its smallest words stay readable.
+    const float k = Scale(e, canvas);
+    auto P = [k](float x, float y) { return Vec2{x * k, y * k}; };
+    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, P(940, 1000));
     Paint(card, s.card, Palette::panel);
-    Write(e, card, "Title", {0, 390}, {860, 120}, 80, "Join the online board?", Palette::accent);
-    Label* about = Write(e, card, "About", {0, 230}, {840, 170}, 44,
+    Write(e, card, "Title", P(0, 390), P(860, 120), 80 * k, "Join the online board?", Palette::accent);
+    Label* about = Write(e, card, "About", P(0, 230), P(840, 170), 44 * k,
                          "Your best score goes on one board with every player's, under the name below.",
                          Palette::text);
-    about->minScale = 0.8f;
+    about->minScale = 0.9f;
 
     // The name: a field of its own, tapped or reached by Tab.
-    SceneObject* box = AnchoredRect(e, card, "Name", {0.5f, 0.5f}, {0, 60}, {760, 130});
+    SceneObject* box = AnchoredRect(e, card, "Name", {0.5f, 0.5f}, P(0, 60), P(760, 130));
     Image* frame = Paint(box, s.card, Palette::background);
-    frame->cornerRadius = 30;
+    frame->cornerRadius = 30 * k;
     box->AddComponent<Button>();
-    Label* shown = Write(e, box, "Text", {0, 0}, {700, 110}, 60, "", Palette::text);
-    shown->minScale = 1;  // a name of sixteen wide letters fits at full size; the caret with it
+    Label* shown = Write(e, box, "Text", {0, 0}, P(720, 110), 56 * k, "", Palette::text);
+    shown->minScale = 0.9f;  // a name of sixteen wide letters fits, the caret with it
     auto* field = box->AddComponent<TextField>();
     field->label = shown;
     field->maxLength = 16;
@@ -121,14 +134,15 @@ void JoinPrompt::Show() {
     field->onSubmit = [this] { JoinPressed(); };
     field->onChange = [this] { SayError(""); };
     field_ = field;
-    Write(e, card, "Rule", {0, -40}, {760, 60}, 38, "3 to 16 letters, digits or signs", Palette::textMuted);
-    error_ = Write(e, card, "Error", {0, -120}, {840, 100}, 40, "", Palette::cubes[0]);
+    Write(e, card, "Rule", P(0, -40), P(760, 60), 38 * k, "3 to 16 letters, digits or signs", Palette::textMuted);
+    error_ = Write(e, card, "Error", P(0, -135), P(860, 120), 40 * k, "", Palette::cubes[0]);
+    error_->minScale = 0.95f;  // a long reason wraps rather than shrinks
 
-    join_ = TextButton(e, card, "Join", {-215, -270}, {380, 140}, "Join", Palette::accent, Palette::background);
+    join_ = TextButton(e, card, "Join", P(-215, -285), P(380, 130), "Join", Palette::accent, Palette::background);
     join_->AddListener([this] { JoinPressed(); });
-    notNow_ = TextButton(e, card, "NotNow", {215, -270}, {380, 140}, "Not now", Palette::buttonMedium, Palette::text);
+    notNow_ = TextButton(e, card, "NotNow", P(215, -285), P(380, 130), "Not now", Palette::buttonMedium, Palette::text);
     notNow_->AddListener([this] { NotNowPressed(); });
-    Write(e, card, "Private", {0, -410}, {860, 70}, 38, "Nothing leaves this device until you join.",
+    Write(e, card, "Private", P(0, -420), P(860, 70), 38 * k, "Nothing leaves this device until you join.",
           Palette::textMuted);
 
     field->Focus();  // the keyboard comes up with the prompt

@@ -73,6 +73,27 @@ Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2
     return b->AddComponent<Button>();
 }
 
+// Where a block of a card goes: its coordinates on an upright screen, moved and scaled. A
+// landscape screen is short: there the blocks stand side by side, larger, so that their words
+// stay readable.
+struct Place {
+    float k = 1;
+    Vec2 at{0, 0};
+    Vec2 P(float x, float y) const { return {at.x + k * x, at.y + k * y}; }
+    float S(float v) const { return k * v; }
+};
+// On the landscape layout's canvas, the blocks' scale: large enough that their smallest words
+// (38 units) come out at 12 pixels and a little more, up to 1.4; 0 on an upright screen.
+float WideScale(Engine& e, SceneObject* canvas) {
+    auto* c = canvas ? canvas->GetComponent<Canvas>() : nullptr;
+    if (!c || c->minimumHeight <= 0) return 0;
+    const float pixelsPerUnit = c->ScaleFactor(e.ScreenSize());
+    return std::clamp(12.5f / (pixelsPerUnit * 38), 1.f, 1.4f);
+}
+// The two blocks of a card side by side, each centred in its half.
+Place Left(float k, float middleY) { return {k, {-(470 * k + 30), -middleY * k}}; }
+Place Right(float k, float middleY) { return {k, {470 * k + 30, -middleY * k}}; }
+
 constexpr std::array<BoardSpan, 3> kSpans = {BoardSpan::Day, BoardSpan::Week, BoardSpan::All};
 constexpr std::array<const char*, 3> kSpanNames = {"Day", "Week", "All"};
 constexpr std::array<const char*, 3> kSpanCaptions = {"Today", "This week", "All time"};
@@ -127,50 +148,60 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = root->Ref();
 
-    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
+    // The players above the records; side by side on a landscape screen.
+    const float k = WideScale(e, canvas);
+    const Place top = k > 0 ? Left(k, 286) : Place{};
+    const Place mine = k > 0 ? Right(k, -490) : Place{};
+    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {k > 0 ? 2 * 940 * k + 60 : 940, 1560});
     Paint(card, s.card, Palette::panel);
-    Write(e, card, "Title", {0, 680}, 860, 96, "Leaderboard", Palette::accent, TextAlign::Center);
+    Write(e, card, "Title", top.P(0, 680), top.S(860), top.S(96), "Leaderboard", Palette::accent, TextAlign::Center);
     // Name, best and date side by side, the best right-aligned and the date left-aligned, with
     // a clear gap between those two.
-    const float nameX = -170, bestX = 110, dateX = 345;
-    Write(e, card, "Player", {nameX, 560}, 480, 40, "PLAYER", Palette::textMuted);
-    Write(e, card, "Best", {bestX, 560}, 180, 40, "BEST", Palette::textMuted, TextAlign::Right);
-    Write(e, card, "Date", {dateX, 560}, 210, 40, "DATE", Palette::textMuted);
+    const float nameX = -170, bestX = 110, dateX = 350;
+    Write(e, card, "Player", top.P(nameX, 560), top.S(480), top.S(40), "PLAYER", Palette::textMuted);
+    Write(e, card, "Best", top.P(bestX, 560), top.S(180), top.S(40), "BEST", Palette::textMuted, TextAlign::Right);
+    Write(e, card, "Date", top.P(dateX, 560), top.S(220), top.S(40), "DATE", Palette::textMuted);
 
     float y = 480;
     size_t shown = std::min(kRowsShown, standings.players.size());
     for (size_t i = 0; i < shown; ++i, y -= 84) {
         const LeaderboardEntry& p = standings.players[i];
         bool local = p.player == standings.localPlayer;
-        SceneObject* row =
-            AnchoredRect(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f}, {0, y}, {860, 74});
+        SceneObject* row = AnchoredRect(e, card, local ? "LocalRow" : "Row" + std::to_string(i), {0.5f, 0.5f},
+                                        top.P(0, y), {top.S(860), top.S(74)});
         if (local) Paint(row, s.titleStroke, Palette::accent.WithAlpha(0.22f));
         Color ink = local ? Palette::accent : Palette::text;
         std::string name = std::to_string(i + 1) + ". " + ShownText(p.player, kNameShown) + (local ? "  (you)" : "");
-        Write(e, row, "Name", {nameX, 0}, 460, 46, name, ink);
-        Write(e, row, "Best", {bestX, 0}, 180, 46, std::to_string(p.best), ink, TextAlign::Right);
-        Write(e, row, "Date", {dateX, 0}, 210, 34, Day(p.date), Palette::textMuted);
+        Write(e, row, "Name", {top.S(nameX), 0}, top.S(460), top.S(46), name, ink);
+        Write(e, row, "Best", {top.S(bestX), 0}, top.S(180), top.S(46), std::to_string(p.best), ink,
+              TextAlign::Right);
+        Write(e, row, "Date", {top.S(dateX), 0}, top.S(220), top.S(38), Day(p.date), Palette::textMuted);
     }
-    if (standings.players.empty()) Write(e, card, "Empty", {0, y}, 860, 46, "No scores yet", Palette::textMuted);
+    if (standings.players.empty())
+        Write(e, card, "Empty", top.P(0, y), top.S(860), top.S(46), "No scores yet", Palette::textMuted);
 
     // The local player's records, the latest first.
     float hy = -260;
-    Write(e, card, "RecordsTitle", {0, hy}, 860, 56, "Your records", Palette::accent, TextAlign::Center);
+    Write(e, card, "RecordsTitle", mine.P(0, hy), mine.S(860), mine.S(56), "Your records", Palette::accent,
+          TextAlign::Center);
     hy -= 90;
     size_t n = standings.history.size();
     for (size_t k = 0; k < std::min(kRecordsShown, n); ++k, hy -= 70) {
         const LeaderboardRecord& r = standings.history[n - 1 - k];
-        SceneObject* row = AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, {0, hy}, {860, 64});
+        SceneObject* row = AnchoredRect(e, card, "Record" + std::to_string(k), {0.5f, 0.5f}, mine.P(0, hy),
+                                        {mine.S(860), mine.S(64)});
         // The score ends and the date begins 20 units either side of the middle.
-        Write(e, row, "Score", {-170, 0}, 300, 44, std::to_string(r.score), Palette::text, TextAlign::Right);
-        Write(e, row, "Date", {150, 0}, 260, 36, Day(r.date), Palette::textMuted);
+        Write(e, row, "Score", {mine.S(-170), 0}, mine.S(300), mine.S(44), std::to_string(r.score), Palette::text,
+              TextAlign::Right);
+        Write(e, row, "Date", {mine.S(150), 0}, mine.S(260), mine.S(38), Day(r.date), Palette::textMuted);
     }
     if (n == 0)
-        Write(e, card, "NoRecords", {0, hy}, 860, 40, "Finish a game to set one", Palette::textMuted,
-              TextAlign::Center);
+        Write(e, card, "NoRecords", mine.P(0, hy), mine.S(860), mine.S(40), "Finish a game to set one",
+              Palette::textMuted, TextAlign::Center);
     if (offerJoin) {
         // The player said "not now" to the online board: the way back in, in place of the hint.
-        Button* join = TextButton(e, card, "JoinOnline", {0, -690}, {620, 110}, "Join the online board", true);
+        Button* join = TextButton(e, card, "JoinOnline", mine.P(0, -690), {mine.S(620), mine.S(110)},
+                                  "Join the online board", true);
         join->AddListener([this] {
             Click();
             CloseLeaderboard();
@@ -178,7 +209,8 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
         });
         return;
     }
-    Write(e, card, "Hint", {0, -720}, 860, 34, "Tap to close", Palette::textMuted, TextAlign::Center);
+    Write(e, card, "Hint", mine.P(0, -720), mine.S(860), mine.S(38), "Tap to close", Palette::textMuted,
+          TextAlign::Center);
 }
 
 struct ServiceOverlay::Online {
@@ -188,6 +220,7 @@ struct ServiceOverlay::Online {
     SceneObject* content = nullptr;  // made again for every answer, page and tab
     Button *previous = nullptr, *next = nullptr;
     Label* pageText = nullptr;
+    Place top, mine;  // the board's block, and the player's own place with Close
 };
 
 void ServiceOverlay::ShowOnline() {
@@ -202,32 +235,38 @@ void ServiceOverlay::ShowOnline() {
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = on->root = root->Ref();
 
-    SceneObject* card = on->card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {940, 1560});
+    // The board above the player's own place; side by side on a landscape screen.
+    const float k = WideScale(e, canvas);
+    const Place top = on->top = k > 0 ? Left(k, 202) : Place{};
+    on->mine = k > 0 ? Right(k, -548) : Place{};
+    SceneObject* card = on->card =
+        AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {k > 0 ? 2 * 940 * k + 60 : 940, 1560});
     Paint(card, s.card, Palette::panel);
     card->AddComponent<Button>()->interactable = false;
-    Write(e, card, "Title", {0, 690}, 860, 80, "Leaderboard", Palette::accent, TextAlign::Center);
-    SceneObject* tabs = AnchoredRect(e, card, "Tabs", {0.5f, 0.5f}, {0, 575}, {900, 100});
+    Write(e, card, "Title", top.P(0, 690), top.S(860), top.S(80), "Leaderboard", Palette::accent, TextAlign::Center);
+    SceneObject* tabs = AnchoredRect(e, card, "Tabs", {0.5f, 0.5f}, top.P(0, 575), {top.S(900), top.S(100)});
     for (size_t i = 0; i < kSpans.size(); ++i) {
-        on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {-295.f + 295.f * float(i), 0}, {280, 96}, kSpanCaptions[i],
-                                 kSpans[i] == span_);
+        on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {top.S(-295.f + 295.f * float(i)), 0},
+                                 {top.S(280), top.S(96)}, kSpanCaptions[i], kSpans[i] == span_);
         on->tabs[i]->AddListener([this, span = kSpans[i]] {
             Click();
             ShowSpan(span);
         });
     }
-    SceneObject* pager = AnchoredRect(e, card, "Pager", {0.5f, 0.5f}, {0, -285}, {900, 90});
-    on->previous = TextButton(e, pager, "Previous", {-330, 0}, {220, 84}, "Back", false);
+    SceneObject* pager = AnchoredRect(e, card, "Pager", {0.5f, 0.5f}, top.P(0, -285), {top.S(900), top.S(96)});
+    on->previous = TextButton(e, pager, "Previous", {top.S(-330), 0}, {top.S(220), top.S(92)}, "Back", false);
     on->previous->AddListener([this] {
         Click();
         TurnPage(-1);
     });
-    on->pageText = Write(e, pager, "Page", {0, 0}, 400, 38, "", Palette::textMuted, TextAlign::Center);
-    on->next = TextButton(e, pager, "Next", {330, 0}, {220, 84}, "More", false);
+    on->pageText = Write(e, pager, "Page", {0, 0}, top.S(400), top.S(40), "", Palette::textMuted, TextAlign::Center);
+    on->next = TextButton(e, pager, "Next", {top.S(330), 0}, {top.S(220), top.S(92)}, "More", false);
     on->next->AddListener([this] {
         Click();
         TurnPage(1);
     });
-    Button* close = TextButton(e, card, "Close", {0, -715}, {300, 84}, "Close", false);
+    const Place& mine = on->mine;
+    Button* close = TextButton(e, card, "Close", mine.P(0, -711), {mine.S(300), mine.S(92)}, "Close", false);
     close->AddListener([this] {
         Click();
         CloseLeaderboard();
@@ -283,55 +322,64 @@ void ServiceOverlay::FillOnline() {
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
     if (online_->content) e.Destroy(online_->content);
-    SceneObject* content = online_->content = AnchoredRect(e, online_->card, "Content", {0.5f, 0.5f}, {0, 0}, {940, 1560});
-    const float nameX = -170, bestX = 110, dateX = 345;
-    auto row = [&](const std::string& name, float y, float height, const BoardRow& r) {
-        SceneObject* o = AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, {0, y}, {860, height - 6});
+    SceneObject* card = online_->card;
+    SceneObject* content = online_->content = AnchoredRect(e, card, "Content", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    const Place &top = online_->top, &mine = online_->mine;
+    // Rank, name and best in columns, the numbers right-aligned.
+    const float rankX = -360, nameX = -30, bestX = 327;
+    auto row = [&](const Place& at, const std::string& name, float y, float height, const BoardRow& r) {
+        SceneObject* o = AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, at.P(0, y),
+                                      {at.S(880), at.S(height - 6)});
         if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f))->raycastTarget = false;
         Color ink = r.mine ? Palette::accent : Palette::text;
-        std::string who = "#" + Grouped(r.rank) + " " + ShownText(r.name, kNameShown) + (r.mine ? "  (you)" : "");
-        Label* n = Write(e, o, "Name", {nameX, 0}, 480, 42, who, ink);
-        n->minScale = 0.86f;
-        Write(e, o, "Best", {bestX, 0}, 180, 42, Grouped(r.score), ink, TextAlign::Right);
-        Write(e, o, "Date", {dateX, 0}, 210, 36, Day(r.date), Palette::textMuted);
+        Write(e, o, "Rank", {at.S(rankX), 0}, at.S(180), at.S(38), "#" + Grouped(r.rank),
+              r.mine ? Palette::accent : Palette::textMuted, TextAlign::Right);
+        Label* n = Write(e, o, "Name", {at.S(nameX), 0}, at.S(450), at.S(42), ShownText(r.name, kNameShown), ink);
+        n->minScale = 0.9f;
+        Write(e, o, "Best", {at.S(bestX), 0}, at.S(245), at.S(42), Grouped(r.score), ink, TextAlign::Right);
+    };
+    auto header = [&](float y) {
+        Write(e, content, "Player", top.P(nameX, y), top.S(450), top.S(38), "PLAYER", Palette::textMuted);
+        Write(e, content, "Best", top.P(bestX, y), top.S(245), top.S(38), "BEST", Palette::textMuted,
+              TextAlign::Right);
     };
     SceneObject* pager = online_->previous ? online_->previous->gameObject().parent() : nullptr;
     if (!answered_) {
         if (pager) pager->SetActive(false);
-        Write(e, content, "Status", {0, 490}, 860, 40, "Loading\xe2\x80\xa6", Palette::textMuted, TextAlign::Center);
+        Write(e, content, "Status", top.P(0, 490), top.S(860), top.S(40), "Loading\xe2\x80\xa6", Palette::textMuted,
+              TextAlign::Center);
         return;
     }
     if (!answer_) {
         // No service: this device's board, under a line that says why.
         if (pager) pager->SetActive(false);
-        Label* why = Write(e, content, "Status", {0, 470}, 860, 40,
+        Label* why = Write(e, content, "Status", top.P(0, 470), top.S(860), top.S(40),
                            "Can't reach the online board. This device's scores:", Palette::accent, TextAlign::Center);
-        why->gameObject().GetComponent<RectTransform>()->sizeDelta = {860, 110};
-        Write(e, content, "Player", {nameX, 370}, 480, 36, "PLAYER", Palette::textMuted);
-        Write(e, content, "Best", {bestX, 370}, 180, 36, "BEST", Palette::textMuted, TextAlign::Right);
-        Write(e, content, "Date", {dateX, 370}, 210, 36, "DATE", Palette::textMuted);
-        float y = 300;
+        why->gameObject().GetComponent<RectTransform>()->sizeDelta = {top.S(860), top.S(110)};
+        why->minScale = 1;
+        header(380);
+        float y = 310;
         size_t shown = std::min(kRowsShown, local_.players.size());
         for (size_t i = 0; i < shown; ++i, y -= 74) {
             const LeaderboardEntry& p = local_.players[i];
             BoardRow r{(long long)i + 1, p.player, p.best, p.date, p.player == local_.localPlayer};
-            row("Row" + std::to_string(i), y, 74, r);
+            row(top, "Row" + std::to_string(i), y, 74, r);
         }
         if (shown == 0)
-            Write(e, content, "Empty", {0, y}, 860, 42, "No scores yet", Palette::textMuted, TextAlign::Center);
+            Write(e, content, "Empty", top.P(0, y), top.S(860), top.S(42), "No scores yet", Palette::textMuted,
+                  TextAlign::Center);
         return;
     }
     const BoardPage& page = *answer_;
-    Write(e, content, "Status", {0, 490}, 860, 40,
+    Write(e, content, "Status", top.P(0, 490), top.S(860), top.S(40),
           Grouped(page.total) + (page.total == 1 ? " player" : " players"), Palette::textMuted, TextAlign::Center);
-    Write(e, content, "Player", {nameX, 430}, 480, 36, "PLAYER", Palette::textMuted);
-    Write(e, content, "Best", {bestX, 430}, 180, 36, "BEST", Palette::textMuted, TextAlign::Right);
-    Write(e, content, "Date", {dateX, 430}, 210, 36, "DATE", Palette::textMuted);
+    header(430);
     size_t first = page_ * kPageRows, last = std::min(page.entries.size(), first + kPageRows);
     float y = 368;
-    for (size_t i = first; i < last; ++i, y -= 62) row("Row" + std::to_string(i - first), y, 62, page.entries[i]);
+    for (size_t i = first; i < last; ++i, y -= 62) row(top, "Row" + std::to_string(i - first), y, 62, page.entries[i]);
     if (page.entries.empty())
-        Write(e, content, "Empty", {0, y}, 860, 42, "No scores yet", Palette::textMuted, TextAlign::Center);
+        Write(e, content, "Empty", top.P(0, y), top.S(860), top.S(42), "No scores yet", Palette::textMuted,
+              TextAlign::Center);
     if (pager) {
         pager->SetActive(page.entries.size() > kPageRows);
         online_->pageText->text = std::to_string(first + 1) + "\xe2\x80\x93" + std::to_string(last) + " of " +
@@ -343,17 +391,17 @@ void ServiceOverlay::FillOnline() {
     }
     // The player's own place, wherever it is, and who is around it.
     if (!page.me) {
-        Write(e, content, "Rank", {0, -375}, 860, 44, "No score of yours on this board yet", Palette::textMuted,
-              TextAlign::Center);
+        Label* none = Write(e, content, "MyPlace", mine.P(0, -375), mine.S(860), mine.S(44),
+                            "No score of yours on this board yet", Palette::textMuted, TextAlign::Center);
+        none->minScale = 0.9f;
         return;
     }
-    Write(e, content, "Rank", {0, -375}, 860, 48, "#" + Grouped(page.me->rank) + " of " + Grouped(page.total),
-          Palette::accent, TextAlign::Center);
+    Write(e, content, "MyPlace", mine.P(0, -375), mine.S(860), mine.S(48),
+          "#" + Grouped(page.me->rank) + " of " + Grouped(page.total), Palette::accent, TextAlign::Center);
     float ay = -435;
     for (size_t i = 0; i < std::min<size_t>(page.around.size(), 5); ++i, ay -= 54)
-        row("Around" + std::to_string(i), ay, 54, page.around[i]);
+        row(mine, "Around" + std::to_string(i), ay, 54, page.around[i]);
 }
-
 void ServiceOverlay::ShowMessage(const std::string& text, float seconds) {
     if (!canvas) return;
     Engine& e = engine();

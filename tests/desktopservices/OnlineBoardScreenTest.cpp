@@ -5,7 +5,9 @@
 
 #include <sstream>
 
+#include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
+#include "tests/Driver.h"
 #include "platform/LocalGameServices.h"
 #include "platform/ShareSheet.h"
 #include "platform/TextField.h"
@@ -301,21 +303,23 @@ TEST_F(OnlineBoardScreenTest, TheTabsPagesAndRankOfTheOnlineBoard) {
     Frames(1);
     const std::string content = "LeaderboardOverlay/Card/Content/";
     EXPECT_EQ(TextOf(content + "Status"), "58,311 players");
-    EXPECT_EQ(TextOf(content + "Row0/Name"), "#1 player 0");
+    EXPECT_EQ(TextOf(content + "Row0/Rank"), "#1");
+    EXPECT_EQ(TextOf(content + "Row0/Name"), "player 0");
     EXPECT_EQ(TextOf(content + "Row0/Best"), "10,000");
-    EXPECT_EQ(TextOf(content + "Row9/Name"), "#10 player 9");
+    EXPECT_EQ(TextOf(content + "Row9/Rank"), "#10");
     EXPECT_EQ(At(content + "Row10"), nullptr);
-    EXPECT_EQ(TextOf(content + "Rank"), "#1,204 of 58,311");
-    EXPECT_EQ(TextOf(content + "Around0/Name"), "#1,202 near 1202");
-    EXPECT_EQ(TextOf(content + "MyRow/Name"), "#1,204 ann online  (you)");
-    EXPECT_EQ(TextOf(content + "Around3/Name"), "#1,205 near 1205");
+    EXPECT_EQ(TextOf(content + "MyPlace"), "#1,204 of 58,311");
+    EXPECT_EQ(TextOf(content + "Around0/Rank"), "#1,202");
+    EXPECT_EQ(TextOf(content + "MyRow/Rank"), "#1,204");
+    EXPECT_EQ(TextOf(content + "MyRow/Name"), "ann online");
+    EXPECT_EQ(TextOf(content + "Around3/Name"), "near 1205");
     EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"), "1\xe2\x80\x93" "10 of 100");
 
     Tap("LeaderboardOverlay/Card/Pager/Next");
-    EXPECT_EQ(TextOf(content + "Row0/Name"), "#11 player 10");
+    EXPECT_EQ(TextOf(content + "Row0/Rank"), "#11");
     EXPECT_EQ(TextOf("LeaderboardOverlay/Card/Pager/Page"), "11\xe2\x80\x93" "20 of 100");
     Tap("LeaderboardOverlay/Card/Pager/Previous");
-    EXPECT_EQ(TextOf(content + "Row0/Name"), "#1 player 0");
+    EXPECT_EQ(TextOf(content + "Row0/Rank"), "#1");
 
     // Another tab asks again; an answer for a tab left meanwhile is dropped.
     Tap("LeaderboardOverlay/Card/Tabs/Day");
@@ -328,9 +332,9 @@ TEST_F(OnlineBoardScreenTest, TheTabsPagesAndRankOfTheOnlineBoard) {
     ASSERT_TRUE(board->AnswerRead(Page(BoardSpan::Week, 3, 3, 2)));
     Frames(1);
     EXPECT_EQ(TextOf(content + "Status"), "3 players");
-    EXPECT_EQ(TextOf(content + "Row0/Name"), "#1 player 0");
-    EXPECT_EQ(TextOf(content + "MyRow/Name"), "#2 player 1  (you)");
-    EXPECT_EQ(TextOf(content + "Rank"), "#2 of 3");
+    EXPECT_EQ(TextOf(content + "Row0/Name"), "player 0");
+    EXPECT_EQ(TextOf(content + "MyRow/Rank"), "#2");
+    EXPECT_EQ(TextOf(content + "MyPlace"), "#2 of 3");
     EXPECT_FALSE(Up("LeaderboardOverlay/Card/Pager"));  // one page
     auto tabColor = [&](const char* tab) {
         return At(std::string("LeaderboardOverlay/Card/Tabs/") + tab)->GetComponent<Image>()->color;
@@ -342,7 +346,7 @@ TEST_F(OnlineBoardScreenTest, TheTabsPagesAndRankOfTheOnlineBoard) {
     Tap("LeaderboardOverlay/Card/Tabs/Day");
     ASSERT_TRUE(board->AnswerRead(Page(BoardSpan::Day, 4, 4, 0)));
     Frames(1);
-    EXPECT_EQ(TextOf(content + "Rank"), "No score of yours on this board yet");
+    EXPECT_EQ(TextOf(content + "MyPlace"), "No score of yours on this board yet");
     EXPECT_EQ(At(content + "MyRow"), nullptr);
 
     // The keys reach every tab and Close; Close closes.
@@ -370,7 +374,8 @@ TEST_F(OnlineBoardScreenTest, UnreachableSaysSoOverThisDevicesBoard) {
     Frames(1);
     const std::string content = "LeaderboardOverlay/Card/Content/";
     EXPECT_EQ(TextOf(content + "Status"), "Can't reach the online board. This device's scores:");
-    EXPECT_EQ(TextOf(content + "MyRow/Name"), "#1 ann  (you)");
+    EXPECT_EQ(TextOf(content + "MyRow/Rank"), "#1");
+    EXPECT_EQ(TextOf(content + "MyRow/Name"), "ann");
     EXPECT_EQ(TextOf(content + "MyRow/Best"), "120");
     EXPECT_FALSE(Up("LeaderboardOverlay/Card/Pager"));
     // The tabs ask again: the service may be back.
@@ -378,6 +383,33 @@ TEST_F(OnlineBoardScreenTest, UnreachableSaysSoOverThisDevicesBoard) {
     ASSERT_TRUE(board->AnswerRead(Page(BoardSpan::Day, 2, 2, 1)));
     Frames(1);
     EXPECT_EQ(TextOf(content + "Status"), "2 players");
+}
+
+TEST_F(OnlineBoardScreenTest, TypedTextIsRecordedAndReplaysIntoTheField) {
+    BootOnline();
+    TempDir io;
+    const std::string rec = io.path + "/rec";
+    std::string keys;
+    for (int i = 0; i < 14; ++i) keys += "key backspace\n";
+    {
+        Recorder recorder(engine(), rec, 3);
+        Script("frames 1\ntap HomePanel/Leaderboard\nframes 1\n" + keys + "frames 1\n" +
+               "type \"Zo\\u00eb \"\nframes 1\nkey s\ntype s\nframes 1\ntype \"\\t1\\n\"\nframes 1\n");
+    }
+    const std::string typed = "Zo\xc3\xab s1";
+    ASSERT_EQ(field().text(), typed);
+    const std::string recording = driver::ReadAll(rec);
+    // The spaces at the ends and the line break survive the line.
+    EXPECT_NE(recording.find("\ntype \"Zo\xc3\xab \"\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\ntype \"\\t1\\n\"\n"), std::string::npos) << recording;
+
+    session.reset();
+    std::filesystem::remove_all(dir.path);
+    std::filesystem::create_directories(dir.path);
+    BootOnline();
+    Script(recording);
+    ASSERT_TRUE(Up("JoinPrompt"));
+    EXPECT_EQ(field().text(), typed);
 }
 
 }  // namespace

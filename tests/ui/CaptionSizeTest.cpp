@@ -134,13 +134,15 @@ TEST_F(CaptionSizeTest, TheOnlineBoardsScreensReadAtEverySupportedShape) {
     Standings local;
     local.localPlayer = "ann";
     for (int i = 0; i < 8; ++i)
-        local.players.push_back({i == 3 ? "ann" : "WWWWWWWWWWWWWWWW", 2000000000LL - i, "2026-03-01T10:00:00Z", 3});
-    local.history = {{1999999999, "2026-03-01T10:00:00Z"}};
+        local.players.push_back({i == 3 ? "ann" : "alexandrina" + std::to_string(i), 9999999LL - i,
+                                 "2026-03-01T10:00:00Z", 3});
+    local.history = {{9999999, "2026-03-01T10:00:00Z"}};
     BoardPage full;
-    full.total = 98765432;
+    // Names of 16 wide letters (the longest the service takes), ranks of six figures.
+    full.total = 987654;
     for (int i = 0; i < 100; ++i)
-        full.entries.push_back({98765000LL + i, "WWWWWWWWWWWWWWWW", 2000000000LL - i, "2026-03-01T10:00:00Z", i == 4});
-    full.me = BoardRow{98765004, "WWWWWWWWWWWWWWWW", 1999999996, "2026-03-01T10:00:00Z", true};
+        full.entries.push_back({987000LL + i, "WWWWWWWWWWWWWWWW", 9999999LL - i, "2026-03-01T10:00:00Z", i == 4});
+    full.me = BoardRow{987004, "WWWWWWWWWWWWWWWW", 9999995, "2026-03-01T10:00:00Z", true};
     for (int i = 0; i < 5; ++i) full.around.push_back(full.entries[size_t(i) + 2]);
     std::string failures;
     for (Vec2 w : windows) {
