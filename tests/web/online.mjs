@@ -177,13 +177,17 @@ export async function leaderboardSteps(browser, site, t) {
         await t.run(page, 'pref Tutorial 1');  // the tutorial done: a real game
         await t.open(page, site.url);
         // The games of the steps before went on this board too.
-        const reports = (b) => (b.players.find((p) => p.player === 'Player') || {reports: 0}).reports;
-        const before = reports(await t.run(page, 'leaderboard'));
+        const mine = (b) => b.players.find((p) => p.player === 'Player') || {reports: 0, best: 0};
+        const reports = (b) => mine(b).reports;
+        const earlier = mine(await t.run(page, 'leaderboard'));
+        const before = earlier.reports;
         await t.clickPlay(page);
         const played = await page.evaluate(playToTheEnd);
         assert.ok(!played.unfinished && played.placed >= 3, JSON.stringify(played));
         await t.until(page, 'the game-over panel', t.showing('GameOverPanel'));
-        const best = (await t.state(page)).highScore;
+        // The stored best is what is reported; the board keeps the best of every report (the
+        // preferences of the steps before may have been reset below it).
+        const best = Math.max(earlier.best, (await t.state(page)).highScore);
         const board = await waitFor('the report on the page\'s board', () => t.run(page, 'leaderboard'),
                                     (b) => reports(b) === before + 1);
         assert.equal(board.signedIn, true);
