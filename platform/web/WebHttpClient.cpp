@@ -5,15 +5,14 @@
 #include "platform/Engine.h"
 
 // The page's side (WebLibrary.js): starts the fetch and answers with tessaline_http_answered.
-extern "C" void tessaline_web_fetch(int id, const char* method, const char* url, const char* body,
-                                    const char* bearer, int timeoutMs);
+extern "C" void tessaline_web_fetch(int id, const char* method, const char* url, const char* body, const char* bearer,
+                                    int timeoutMs);
 
 namespace {
 WebHttpClient* current = nullptr;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tessaline_http_answered(int id, int status, const char* body,
-                                                             int retryAfter) {
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaline_http_answered(int id, int status, const char* body, int retryAfter) {
     if (current) current->Answered(id, HttpAnswer{status, body ? body : "", retryAfter});
 }
 
@@ -44,5 +43,6 @@ void WebHttpClient::Answered(int id, HttpAnswer answer) {
     if (!done) return;
     // The browser answered between frames; the game hears of it where every service's answer
     // comes, at the start of the next one.
-    engine_.mainThread.Post([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+    engine_.mainThread.Post(
+        [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
 }

@@ -41,8 +41,8 @@ std::optional<LeaderboardEntry> Entry(const std::string& player, const nlohmann:
 
 WebLeaderboard::WebLeaderboard(std::string path, Log& log) : path_(std::move(path)), log_(log) {}
 
-LeaderboardStore::Outcome WebLeaderboard::Report(const std::string& board, const std::string& player,
-                                                 long long score, const std::string& date) {
+LeaderboardStore::Outcome WebLeaderboard::Report(const std::string& board, const std::string& player, long long score,
+                                                 const std::string& date) {
     nlohmann::json all = Load(path_, log_);
     nlohmann::json& b = all["boards"][board];
     if (!b.is_object()) b = nlohmann::json::object();
@@ -51,8 +51,10 @@ LeaderboardStore::Outcome WebLeaderboard::Report(const std::string& board, const
     std::optional<LeaderboardEntry> known = Entry(player, Field(players, player, nlohmann::json::object()));
     const bool record = !known || score > known->best;
     nlohmann::json& p = players[player];
-    if (record) p = {{"best", score}, {"date", date}, {"reports", known ? known->reports + 1 : 1}};
-    else p["reports"] = known->reports + 1;
+    if (record)
+        p = {{"best", score}, {"date", date}, {"reports", known ? known->reports + 1 : 1}};
+    else
+        p["reports"] = known->reports + 1;
     if (record) {
         if (!b["records"].is_object()) b["records"] = nlohmann::json::object();
         nlohmann::json& records = b["records"][player];
@@ -68,8 +70,8 @@ LeaderboardStore::Outcome WebLeaderboard::Report(const std::string& board, const
     return Outcome::Kept;
 }
 
-std::optional<Standings> WebLeaderboard::Read(const std::string& board, const std::string& player,
-                                              size_t shown, size_t records) {
+std::optional<Standings> WebLeaderboard::Read(const std::string& board, const std::string& player, size_t shown,
+                                              size_t records) {
     nlohmann::json all = Load(path_, log_);
     Standings s;
     s.localPlayer = player;

@@ -8,7 +8,7 @@
 namespace {
 // The service takes bodies of at most 64 KiB: room for hundreds of games waiting.
 constexpr size_t kFileLimit = 64 * 1024 * 1024;
-}
+}  // namespace
 
 WebOnlineStore::WebOnlineStore(Engine& engine, std::string path, std::string address)
     : engine_(engine), path_(std::move(path)), address_(std::move(address)) {}
@@ -28,7 +28,8 @@ void WebOnlineStore::Read() {
                                              c.at("name").get<std::string>()};
         }
         for (const nlohmann::json& q : mine.value("queue", nlohmann::json::array()))
-            queue_.push_back({q.at("id").get<long long>(), q.at("body").get<std::string>(), q.at("attempts").get<int>()});
+            queue_.push_back(
+                {q.at("id").get<long long>(), q.at("body").get<std::string>(), q.at("attempts").get<int>()});
         lastId_ = mine.value("lastId", 0LL);
         for (const QueuedSubmission& q : queue_) lastId_ = std::max(lastId_, q.id);
     } catch (const std::exception& e) {
@@ -63,8 +64,7 @@ void WebOnlineStore::Write() {
         engine_.log.Error("Online: " + path_ + " cannot be written (" + why + ")");
 }
 
-void WebOnlineStore::Load(
-    std::function<void(std::optional<OnlineCredentials>, std::vector<QueuedSubmission>)> done) {
+void WebOnlineStore::Load(std::function<void(std::optional<OnlineCredentials>, std::vector<QueuedSubmission>)> done) {
     Read();
     engine_.mainThread.Post([done = std::move(done), c = credentials_, q = queue_] {
         if (done) done(c, q);
