@@ -8,14 +8,21 @@
 #include <string>
 
 #include "app/ScriptedPlay.h"
+#include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/LocalGameServices.h"
+#include "platform/OnlineScoreClient.h"
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebHttpClient.h"
+#include "platform/web/WebLeaderboard.h"
+#include "platform/web/WebOnlineStore.h"
 #include "platform/web/WebShareSheet.h"
 #include "scene/Session.h"
 
 extern "C" {
 void tessaline_web_flush(const char* path);
 void tessaline_web_ready();
+void tessaline_web_leaderboard_override(char* out, int size);
 }
 
 namespace {
@@ -30,6 +37,32 @@ struct Game {
     bool shown = false;
 };
 Game* game = nullptr;
+
+// The score service: the page's own choice (a test's, on this machine) before the shipped one;
+// empty: none, and the board is the page's own.
+std::string LeaderboardAddress(const Engine& engine) {
+    char named[1024] = {};
+    tessaline_web_leaderboard_override(named, sizeof named);
+    return named[0] ? std::string(named) : engine.appSettings.Get("leaderboardUrl");
+}
+
+void InstallWebServices(Engine& e) {
+    e.shareSheet = std::make_unique<WebShareSheet>(e);
+    // The page's own board, in IndexedDB: the one shown offline and with no service. A browser
+    // has no login name, and none is wanted on a board.
+    e.gameServices = std::make_unique<LocalGameServices>(
+        e, std::make_unique<WebLeaderboard>(e.paths.data + "/leaderboard.json", e.log), "Player");
+    const std::string address = LeaderboardAddress(e);
+    if (address.empty()) return;
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+        e.log.Error("Leaderboard: " + address + " is no http:// or https:// address; the local board only");
+        return;
+    }
+    // The player's secret and the scores not yet sent: in IndexedDB, beside the saved game.
+    e.onlineBoard = std::make_unique<OnlineScoreClient>(
+        e.log, address, std::make_unique<WebHttpClient>(e, address),
+        std::make_unique<WebOnlineStore>(e, e.paths.data + "/online.json", address));
+}
 
 EM_BOOL Tick(double now, void*) {
     Engine& engine = game->session->engine();
@@ -85,7 +118,7 @@ int main() {
     SessionOptions options;
     options.dataDir = "/data";  // IndexedDB's copy, loaded before main
     options.assetDir = "/assets";
-    options.services = [](Engine& e) { e.shareSheet = std::make_unique<WebShareSheet>(e); };
+    options.services = InstallWebServices;
     game->session = std::make_unique<Session>(&game->backend, options);
     if (!game->session->error().empty()) {
         emscripten_log(EM_LOG_ERROR, "tessaline: %s", game->session->error().c_str());

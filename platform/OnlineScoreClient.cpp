@@ -248,7 +248,7 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
     auto pending = std::make_shared<Pending>();
     pending->page = BoardPage{};
     pending->page->span = span;
-    auto finish = [this, pending, done] {
+    auto finish = [pending, done] {
         if (!pending->board || !pending->me) return;
         if (pending->page && pending->page->me)
             for (std::vector<BoardRow>* list : {&pending->page->entries, &pending->page->around})

@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
         res.set_header("Vary", "Origin");
         res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS");
         res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Expose-Headers", "Retry-After");
         res.set_header("Access-Control-Max-Age", "600");
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -122,7 +122,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* e, void*) {
+    // The page's hidden text field taking or leaving the focus is the game's own doing, not the
+    // player leaving the page: the window sees it only because it listens in the capture phase.
+    if (std::strcmp(e->id, "tessaline-text") == 0) return EM_FALSE;
     if (current) current->Focus(type == EMSCRIPTEN_EVENT_FOCUS);
     return EM_FALSE;
 }

@@ -258,7 +258,17 @@ mergeInto(LibraryManager.library, {
                 field.value = '';
             });
             document.body.appendChild(field);
+            // A press on the canvas takes the focus from the hidden field; while the game's
+            // field is focused, the end of the press hands it back (a gesture, so that a phone
+            // shows its keyboard again).
+            var refocus = function() {
+                if (window.tessalineFieldWanted && document.activeElement !== field)
+                    field.focus({preventScroll: true});
+            };
+            window.addEventListener('mouseup', refocus, true);
+            window.addEventListener('touchend', refocus, true);
         }
+        window.tessalineFieldWanted = !!focused;
         if (focused)
             field.focus({preventScroll: true});
         else if (document.activeElement === field)
@@ -281,6 +291,68 @@ mergeInto(LibraryManager.library, {
             console.warn(line);
         else
             console.log(line);
+    },
+
+    // The score service named by the page's address (?leaderboard=URL) into `out`, or "": for
+    // the page's tests and a developer's own service. Only a page served from this machine takes
+    // it, so that a link to the published game can never send a player elsewhere.
+    tessaline_web_leaderboard_override: function(out, size) {
+        var url = '';
+        try {
+            var loopback = ['127.0.0.1', 'localhost', '[::1]', '::1'].indexOf(location.hostname) >= 0;
+            var named = new URLSearchParams(location.search).get('leaderboard');
+            if (loopback && named && /^https?:\/\/[^\s]+$/.test(named)) url = named;
+        } catch (e) {
+            url = '';
+        }
+        if (lengthBytesUTF8(url) + 1 > size) url = '';
+        stringToUTF8(url, out, size);
+    },
+
+    // A request to the score service, answered into the game with tessaline_http_answered(id,
+    // status, body, retry-after seconds). Status 0: no answer (no network, refused, not allowed
+    // from this page, or slower than the timeout). No cookies go: the player's secret is the
+    // request's own Authorization.
+    tessaline_web_fetch__deps: ['malloc', 'free'],
+    tessaline_web_fetch: function(id, methodPointer, urlPointer, bodyPointer, bearerPointer, timeoutMs) {
+        var method = UTF8ToString(methodPointer), url = UTF8ToString(urlPointer);
+        var body = UTF8ToString(bodyPointer), bearer = UTF8ToString(bearerPointer);
+        function answer(status, text, retryAfter) {
+            var size = lengthBytesUTF8(text) + 1;
+            var pointer = _malloc(size);
+            stringToUTF8(text, pointer, size);
+            try {
+                _tessaline_http_answered(id, status, pointer, retryAfter);
+            } finally {
+                _free(pointer);
+            }
+        }
+        var headers = {};
+        if (body) headers['Content-Type'] = 'application/json';
+        if (bearer) headers['Authorization'] = 'Bearer ' + bearer;
+        var controller = typeof AbortController === 'function' ? new AbortController() : null;
+        var timer = setTimeout(function() {
+            if (controller) controller.abort();
+            settle(0, '', 0);
+        }, timeoutMs);
+        var options = {method: method, headers: headers, mode: 'cors', credentials: 'omit', cache: 'no-store'};
+        if (body) options.body = body;
+        if (controller) options.signal = controller.signal;
+        var settled = false;
+        function settle(status, text, retryAfter) {
+            if (settled) return;
+            settled = true;
+            clearTimeout(timer);
+            answer(status, text, retryAfter);
+        }
+        fetch(url, options)
+            .then(function(response) {
+                var retryAfter = parseInt(response.headers.get('Retry-After') || '0', 10);
+                return response.text().then(function(text) {
+                    settle(response.status, text, isFinite(retryAfter) && retryAfter > 0 ? retryAfter : 0);
+                });
+            })
+            .catch(function() { settle(0, '', 0); });
     },
 
     // The first frame is drawn: the page drops its loading cover and scripted play may begin.

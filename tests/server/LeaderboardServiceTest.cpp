@@ -257,6 +257,12 @@ TEST_F(LeaderboardTest, OnlyConfiguredOriginsGetCorsHeaders) {
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "http://game.test");
     EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+    // A page reads a refusal's status and a 429's Retry-After only when they are exposed to it.
+    auto refused = client.Post("/v1/games", {{"Origin", "http://game.test"}}, "", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "http://game.test");
+    EXPECT_NE(refused->get_header_value("Access-Control-Expose-Headers").find("Retry-After"), std::string::npos);
     auto stranger = client.Get("/v1/boards/all", {{"Origin", "http://elsewhere.test"}});
     ASSERT_TRUE(stranger);
     EXPECT_EQ(stranger->status, 200);

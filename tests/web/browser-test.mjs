@@ -11,6 +11,7 @@ import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 
 import {launch, serve} from './harness.mjs';
+import {leaderboardSteps, onlineSteps} from './online.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
@@ -810,6 +811,10 @@ try {
         const lines = gameConsole.slice(seen).filter((l) => l.includes('prefs.json'));
         assert.deepEqual(lines, ['error: Preferences: /data/config/prefs.json is damaged; defaults apply']);
     });
+
+    const helpers = {step, run, state, until, open, clickPlay, curtainDown, where, showing, watch, viewport, problems};
+    await leaderboardSteps(browser, server, helpers);
+    await onlineSteps(browser, server, helpers);
 
     await step('no error or warning in the console', async () => {
         assert.deepEqual(problems, []);
