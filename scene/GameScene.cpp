@@ -305,6 +305,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     landscape->gamePlay = gp;
     landscape->portraitLookAt = lookAt;
     landscape->tilt = kTilt;
+    landscape->portraitFoot = panels.playBest->gameObject().GetComponent<RectTransform>();
     auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) return;

@@ -17,6 +17,9 @@ constexpr float kQueueLeft = -1.0f, kQueueRight = 11.5f, kQueueNear = -7.1f, kQu
 // Landscape columns across the screen, in world units: the score's, its gap to the board, and
 // the margin after the queue.
 constexpr float kHudColumn = 3.6f, kHudGap = 0.3f, kMargin = 0.5f;
+// Portrait: the most room, in world units, between the score's rows and the board's top edge
+// (a 9:16 screen has about 1).
+constexpr float kPortraitGap = 1.2f;
 
 struct Span {
     float lo = 1e9f, hi = -1e9f;
@@ -35,7 +38,9 @@ Span Along(Vec3 axis, float x0, float x1, float y0, float y1, float z0, float z1
 void LandscapeLayout::Update() {
     const Vec2 screen = engine().ScreenSize();
     const bool tutorial = gamePlay && gamePlay->gameType == GameType::Tutorial;
-    if (screen.x != screen_.x || screen.y != screen_.y || tutorial != tutorial_) {
+    const float size = camera ? camera->orthographicSize : 0;
+    if (screen.x != screen_.x || screen.y != screen_.y || tutorial != tutorial_ || size != size_) {
+        size_ = size;
         tutorial_ = tutorial;
         Apply(screen);
     }
@@ -63,6 +68,7 @@ void LandscapeLayout::Apply(Vec2 screen) {
             m.rect->anchoredPosition = m.portrait;
             m.rect->sizeDelta = m.portraitSize;
         }
+        CloseGapUnderScore(screen);
         return;
     }
     if (!camera) return;
@@ -109,4 +115,25 @@ void LandscapeLayout::Apply(Vec2 screen) {
         m.rect->anchoredPosition = m.landscape;
         m.rect->sizeDelta = m.landscapeSize;
     }
+}
+
+void LandscapeLayout::CloseGapUnderScore(Vec2 screen) {
+    // A phone taller than 9:16 frames the board by its width, and the height to spare would
+    // open a wide gap between the score and the board. The board comes up to the score instead
+    // (the camera moves, not the world), and the room left goes under the queue, where the
+    // thumbs are.
+    if (!camera || !canvas || !portraitFoot) return;
+    UiRect r;
+    if (!UiRectOf(portraitFoot->gameObject(), screen, r)) return;
+    const float foot = CanvasToPixel(*canvas, {r.x, r.y}, screen).y;
+    float top = 1e9f, bottom = -1e9f;
+    for (float x : {kBoardLeft, kBoardRight}) {
+        top = std::min(top, camera->WorldToScreenPoint({x, kCubeTop, kBoardFar}, screen).y);
+        bottom = std::max(bottom, camera->WorldToScreenPoint({x, 0, kQueueNear}, screen).y);
+    }
+    const float perUnit = screen.y / (2 * camera->HalfHeight(screen));
+    const float shift = std::min(top - foot - kPortraitGap * perUnit, screen.y - kMargin * perUnit - bottom);
+    if (shift <= 0) return;
+    SceneObject& eye = camera->gameObject();
+    eye.localPosition = eye.localPosition - camera->Up() * (shift / perUnit);
 }

@@ -49,13 +49,18 @@ public:
     std::vector<HudPart> hud;
     // Other parts, at fixed canvas positions from the canvas's middle in landscape.
     std::vector<Moved> moved;
+    // The lowest part of the score's rows in portrait (the best under the score): a tall phone
+    // brings the board up to it.
+    RectTransform* portraitFoot = nullptr;
 
     void Update() override;
     bool landscape() const { return landscape_; }
 
 private:
     Vec2 screen_{-1, -1};
+    float size_ = -1;  // the camera's orthographic size it was laid out for
     bool landscape_ = false;
     bool tutorial_ = false;
     void Apply(Vec2 screen);
+    void CloseGapUnderScore(Vec2 screen);
 };
