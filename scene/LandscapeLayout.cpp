@@ -90,6 +90,11 @@ void LandscapeLayout::Apply(Vec2 screen) {
     const float tall = std::max(boardUp.hi, queueUp.hi) - std::min(boardUp.lo, queueUp.lo);
     const float half =
         std::max({(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, tall * 0.5f / 0.98f, width * 0.5f / aspect});
+    scoreRow_ = !tutorial_ && (boardUp.hi - boardUp.lo) < 0.8f * 2 * half;
+    if (scoreRow_) {
+        ApplyScoreRow(screen, aspect);
+        return;
+    }
     camera->framedHalfHeight = half;
     // The columns side by side, the spare width shared on both sides.
     const float spare = 2 * half * aspect - width;
@@ -136,4 +141,53 @@ void LandscapeLayout::CloseGapUnderScore(Vec2 screen) {
     if (shift <= 0) return;
     SceneObject& eye = camera->gameObject();
     eye.localPosition = eye.localPosition - camera->Up() * (shift / perUnit);
+}
+
+void LandscapeLayout::ApplyScoreRow(Vec2 screen, float aspect) {
+    // Board and queue side by side take the whole width; the steeper look makes the board
+    // taller on the screen for the same width, and the score's row stands over them.
+    SceneObject& eye = camera->gameObject();
+    eye.localRotation = Quat::Euler(kRowTilt, 90.f, 0);
+    if (Dot(Vec3{0, 0, -1}, camera->Right()) < 0) eye.localRotation = Quat::Euler(kRowTilt, -90, 0);
+    const Vec3 right = camera->Right(), up = camera->Up(), forward = camera->Forward();
+    const Span boardAcross = Along(right, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span boardUp = Along(up, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span queueAcross = Along(right, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const Span queueUp = Along(up, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const float lo = std::min(boardAcross.lo, queueAcross.lo), hi = std::max(boardAcross.hi, queueAcross.hi);
+    const float width = hi - lo + kMargin * 0.5f;
+    const float upLo = std::min(boardUp.lo, queueUp.lo), upHi = std::max(boardUp.hi, queueUp.hi);
+    const float canvasHeight = canvas ? canvas->Rect(screen).h : kCanvasHeight;
+    const float row = std::min(0.4f, kRowHeight / canvasHeight);  // the row's share of the height
+    const float half = std::max(
+        {(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, (upHi - upLo) * 0.5f / (1 - row), width * 0.5f / aspect});
+    camera->framedHalfHeight = half;
+    // The board and the queue in the middle of what the row leaves.
+    const float upMiddle = (upLo + upHi) * 0.5f + half * row;
+    const Vec3 boardMiddle{(kBoardLeft + kBoardRight) * 0.5f, 0, (kBoardNear + kBoardFar) * 0.5f};
+    eye.localPosition = right * ((lo + hi) * 0.5f) + up * upMiddle + forward * (Dot(boardMiddle, forward) - 40.f);
+    if (!canvas) return;
+    // In pixels: the board's ends across, and the middle of the row over it.
+    const float left = camera->WorldToScreenPoint(right * boardAcross.lo + up * upMiddle, screen).x;
+    const float rightEdge = camera->WorldToScreenPoint(right * boardAcross.hi + up * upMiddle, screen).x;
+    const float rowMiddle = screen.y * row * 0.5f;
+    const float perUnit = canvas->ScaleFactor(screen);
+    for (HudPart& h : hud) {
+        h.rect->anchorMin = h.rect->anchorMax = {0.5f, 0.5f};
+        const Vec2 at = PixelToCanvas(
+            *canvas,
+            {(left + rightEdge) * 0.5f + (rightEdge - left) * 0.5f * h.across + h.acrossShift * perUnit, rowMiddle},
+            screen);
+        UiRect parent;
+        const SceneObject* above = h.rect->gameObject().parent();
+        if (!above || !UiRectOf(*above, screen, parent)) parent = canvas->Rect(screen);
+        h.rect->anchoredPosition = at - parent.Center();
+        if (h.rowSize.x > 0) h.rect->sizeDelta = h.rowSize;
+        if (h.wraps) h.wraps->minScale = h.ownMinScale;
+    }
+    for (Moved& m : moved) {
+        m.rect->anchorMin = m.rect->anchorMax = {0.5f, 0.5f};
+        m.rect->anchoredPosition = m.landscape;
+        m.rect->sizeDelta = m.landscapeSize;
+    }
 }
