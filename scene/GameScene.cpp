@@ -307,12 +307,13 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     landscape->gamePlay = gp;
     landscape->portraitLookAt = lookAt;
     landscape->tilt = kTilt;
+    landscape->portraitFoot = panels.playBest->gameObject().GetComponent<RectTransform>();
     auto hudPart = [landscape](SceneObject* o, float y, Vec2 size = {}) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) return;
         auto* label = o->GetComponent<Label>();
         landscape->hud.push_back(
-            {rt, y, size, rt->anchorMin, rt->anchoredPosition, rt->sizeDelta, label, label ? label->minScale : 0});
+            {rt, y, size, rt->anchorMin, rt->anchoredPosition, rt->sizeDelta, label, label ? label->minScale : 0, 0, 0, {}});
     };
     // The score column, from the top: home, the tutorial's message, the score and the best,
     // restart at the foot.
@@ -321,6 +322,17 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     hudPart(&panels.ui->gamePlayScoreText->gameObject(), 100, {520, 182});
     hudPart(&panels.playBest->gameObject(), -60, {520, 130});  // a long best wraps under its word
     hudPart(&panels.restart->gameObject(), -640);
+    // Over the board of a 4:3 screen: home and restart at its ends, the score and the best
+    // between them.
+    const struct {
+        float across, shift;
+        Vec2 size;
+    } row[] = {{-1, 80, {}}, {-0.2f, 0, {520, 182}}, {-0.2f, 0, {420, 182}}, {0.3f, 0, {600, 130}}, {1, -80, {}}};
+    for (size_t i = 0; i < landscape->hud.size() && i < std::size(row); ++i) {
+        landscape->hud[i].across = row[i].across;
+        landscape->hud[i].acrossShift = row[i].shift;
+        landscape->hud[i].rowSize = row[i].size;
+    }
     auto moved = [landscape](SceneObject* o, Vec2 at) {
         auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) return;

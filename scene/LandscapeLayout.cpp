@@ -17,6 +17,9 @@ constexpr float kQueueLeft = -1.0f, kQueueRight = 11.5f, kQueueNear = -7.1f, kQu
 // Landscape columns across the screen, in world units: the score's, its gap to the board, and
 // the margin after the queue.
 constexpr float kHudColumn = 3.6f, kHudGap = 0.3f, kMargin = 0.5f;
+// Portrait: the most room, in world units, between the score's rows and the board's top edge
+// (a 9:16 screen has about 1).
+constexpr float kPortraitGap = 1.2f;
 
 struct Span {
     float lo = 1e9f, hi = -1e9f;
@@ -35,7 +38,9 @@ Span Along(Vec3 axis, float x0, float x1, float y0, float y1, float z0, float z1
 void LandscapeLayout::Update() {
     const Vec2 screen = engine().ScreenSize();
     const bool tutorial = gamePlay && gamePlay->gameType == GameType::Tutorial;
-    if (screen.x != screen_.x || screen.y != screen_.y || tutorial != tutorial_) {
+    const float size = camera ? camera->orthographicSize : 0;
+    if (screen.x != screen_.x || screen.y != screen_.y || tutorial != tutorial_ || size != size_) {
+        size_ = size;
         tutorial_ = tutorial;
         Apply(screen);
     }
@@ -63,6 +68,7 @@ void LandscapeLayout::Apply(Vec2 screen) {
             m.rect->anchoredPosition = m.portrait;
             m.rect->sizeDelta = m.portraitSize;
         }
+        CloseGapUnderScore(screen);
         return;
     }
     if (!camera) return;
@@ -84,6 +90,11 @@ void LandscapeLayout::Apply(Vec2 screen) {
     const float tall = std::max(boardUp.hi, queueUp.hi) - std::min(boardUp.lo, queueUp.lo);
     const float half =
         std::max({(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, tall * 0.5f / 0.98f, width * 0.5f / aspect});
+    scoreRow_ = !tutorial_ && (boardUp.hi - boardUp.lo) < 0.8f * 2 * half;
+    if (scoreRow_) {
+        ApplyScoreRow(screen, aspect);
+        return;
+    }
     camera->framedHalfHeight = half;
     // The columns side by side, the spare width shared on both sides.
     const float spare = 2 * half * aspect - width;
@@ -103,6 +114,76 @@ void LandscapeLayout::Apply(Vec2 screen) {
         h.rect->anchoredPosition = {middle.x, h.y};
         if (h.size.x > 0) h.rect->sizeDelta = {std::min(h.size.x, columnWidth), h.size.y};
         if (h.wraps) h.wraps->minScale = 1;
+    }
+    for (Moved& m : moved) {
+        m.rect->anchorMin = m.rect->anchorMax = {0.5f, 0.5f};
+        m.rect->anchoredPosition = m.landscape;
+        m.rect->sizeDelta = m.landscapeSize;
+    }
+}
+
+void LandscapeLayout::CloseGapUnderScore(Vec2 screen) {
+    // A phone taller than 9:16 frames the board by its width, and the height to spare would
+    // open a wide gap between the score and the board. The board comes up to the score instead
+    // (the camera moves, not the world), and the room left goes under the queue, where the
+    // thumbs are.
+    if (!camera || !canvas || !portraitFoot) return;
+    UiRect r;
+    if (!UiRectOf(portraitFoot->gameObject(), screen, r)) return;
+    const float foot = CanvasToPixel(*canvas, {r.x, r.y}, screen).y;
+    float top = 1e9f, bottom = -1e9f;
+    for (float x : {kBoardLeft, kBoardRight}) {
+        top = std::min(top, camera->WorldToScreenPoint({x, kCubeTop, kBoardFar}, screen).y);
+        bottom = std::max(bottom, camera->WorldToScreenPoint({x, 0, kQueueNear}, screen).y);
+    }
+    const float perUnit = screen.y / (2 * camera->HalfHeight(screen));
+    const float shift = std::min(top - foot - kPortraitGap * perUnit, screen.y - kMargin * perUnit - bottom);
+    if (shift <= 0) return;
+    SceneObject& eye = camera->gameObject();
+    eye.localPosition = eye.localPosition - camera->Up() * (shift / perUnit);
+}
+
+void LandscapeLayout::ApplyScoreRow(Vec2 screen, float aspect) {
+    // Board and queue side by side take the whole width; the steeper look makes the board
+    // taller on the screen for the same width, and the score's row stands over them.
+    SceneObject& eye = camera->gameObject();
+    eye.localRotation = Quat::Euler(kRowTilt, 90.f, 0);
+    if (Dot(Vec3{0, 0, -1}, camera->Right()) < 0) eye.localRotation = Quat::Euler(kRowTilt, -90, 0);
+    const Vec3 right = camera->Right(), up = camera->Up(), forward = camera->Forward();
+    const Span boardAcross = Along(right, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span boardUp = Along(up, kBoardLeft, kBoardRight, kTileBottom, kCubeTop, kBoardNear, kBoardFar);
+    const Span queueAcross = Along(right, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const Span queueUp = Along(up, kQueueLeft, kQueueRight, 0, 1, kQueueNear, kQueueFar);
+    const float lo = std::min(boardAcross.lo, queueAcross.lo), hi = std::max(boardAcross.hi, queueAcross.hi);
+    const float width = hi - lo + kMargin * 0.5f;
+    const float upLo = std::min(boardUp.lo, queueUp.lo), upHi = std::max(boardUp.hi, queueUp.hi);
+    const float canvasHeight = canvas ? canvas->Rect(screen).h : kCanvasHeight;
+    const float row = std::min(0.4f, kRowHeight / canvasHeight);  // the row's share of the height
+    const float half = std::max(
+        {(boardUp.hi - boardUp.lo) * 0.5f / kBoardShare, (upHi - upLo) * 0.5f / (1 - row), width * 0.5f / aspect});
+    camera->framedHalfHeight = half;
+    // The board and the queue in the middle of what the row leaves.
+    const float upMiddle = (upLo + upHi) * 0.5f + half * row;
+    const Vec3 boardMiddle{(kBoardLeft + kBoardRight) * 0.5f, 0, (kBoardNear + kBoardFar) * 0.5f};
+    eye.localPosition = right * ((lo + hi) * 0.5f) + up * upMiddle + forward * (Dot(boardMiddle, forward) - 40.f);
+    if (!canvas) return;
+    // In pixels: the board's ends across, and the middle of the row over it.
+    const float left = camera->WorldToScreenPoint(right * boardAcross.lo + up * upMiddle, screen).x;
+    const float rightEdge = camera->WorldToScreenPoint(right * boardAcross.hi + up * upMiddle, screen).x;
+    const float rowMiddle = screen.y * row * 0.5f;
+    const float perUnit = canvas->ScaleFactor(screen);
+    for (HudPart& h : hud) {
+        h.rect->anchorMin = h.rect->anchorMax = {0.5f, 0.5f};
+        const Vec2 at = PixelToCanvas(
+            *canvas,
+            {(left + rightEdge) * 0.5f + (rightEdge - left) * 0.5f * h.across + h.acrossShift * perUnit, rowMiddle},
+            screen);
+        UiRect parent;
+        const SceneObject* above = h.rect->gameObject().parent();
+        if (!above || !UiRectOf(*above, screen, parent)) parent = canvas->Rect(screen);
+        h.rect->anchoredPosition = at - parent.Center();
+        if (h.rowSize.x > 0) h.rect->sizeDelta = h.rowSize;
+        if (h.wraps) h.wraps->minScale = h.ownMinScale;
     }
     for (Moved& m : moved) {
         m.rect->anchorMin = m.rect->anchorMax = {0.5f, 0.5f};

@@ -45,17 +45,34 @@ public:
         Vec2 anchor, position, ownSize;  // portrait
         Label* wraps = nullptr;          // a label that wraps in the column rather than shrinking
         float ownMinScale = 0;
+        // Where it stands in the row over the board of a screen too narrow for the column: across
+        // the board (-1 its left edge, 1 its right), shifted by canvas units, at that size.
+        float across = 0, acrossShift = 0;
+        Vec2 rowSize;
     };
     std::vector<HudPart> hud;
     // Other parts, at fixed canvas positions from the canvas's middle in landscape.
     std::vector<Moved> moved;
+    // The lowest part of the score's rows in portrait (the best under the score): a tall phone
+    // brings the board up to it.
+    RectTransform* portraitFoot = nullptr;
 
     void Update() override;
     bool landscape() const { return landscape_; }
+    // A landscape screen too narrow (4:3) for the score's column beside the board and the queue:
+    // the score's parts stand in a row over the board instead, and the camera looks down more
+    // steeply, so that the board still takes most of the height.
+    bool scoreRow() const { return scoreRow_; }
+    static constexpr float kRowTilt = 75;
+    static constexpr float kRowHeight = 200;  // canvas units
 
 private:
     Vec2 screen_{-1, -1};
+    float size_ = -1;  // the camera's orthographic size it was laid out for
     bool landscape_ = false;
+    bool scoreRow_ = false;
     bool tutorial_ = false;
     void Apply(Vec2 screen);
+    void CloseGapUnderScore(Vec2 screen);
+    void ApplyScoreRow(Vec2 screen, float aspect);
 };

@@ -317,6 +317,9 @@ Panels::Built Panels::Build(Engine& e, ShareOnSocialMedia* share) {
         Text(e, updateCard, "Message", kCentre, {0, 60}, 72, "A new version of Tessaline is available.", light, 780);
     // Room for the announcement's three lines, the sentence and the version at their own size.
     ui->updateMessageText->gameObject().GetComponent<RectTransform>()->sizeDelta = {800, 250};
+    // It wraps before it shrinks far: held sideways, a phone's canvas is small enough that a
+    // sentence shrunk to one line would read under 12 pixels.
+    ui->updateMessageText->minScale = 0.9f;
     const Sprite updateButton = Shape("UpdateButton", Picture::Pill, Palette::accent);
     // Each button wide enough for its caption at full size: the pair reads as one size.
     b = MakeButton(e, updateCard, "Update", kCentre, {-230, -200}, {420, 150}, updateButton, s.continueIcon, dark,

@@ -9,7 +9,8 @@
 # of a touch drag with the CPU time per frame of the page and of the GPU process, against the
 # board page under the same throttling; the first frame of a cold load over 1.6 Mbit/s with
 # 150 ms of latency against the time the site takes to download at that speed; and the first
-# frame of a start from the service worker's cache.
+# frame of a start from the service worker's cache. Last, memory over a long session: ten games
+# played to their end in one page, the WebAssembly memory and the JS heap after game 1 and game 10.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web.sh build >/dev/null

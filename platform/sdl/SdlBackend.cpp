@@ -377,6 +377,10 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
     input_->FollowTextFocus(engine_ && engine_->input.TextFocus());
     while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_RENDER_DEVICE_RESET) {
+            RestoreContext();
+            continue;
+        }
         // A controller plugged in mid-game plays at once: its events come once it is open.
         if (ev.type == SDL_CONTROLLERDEVICEADDED) ControllerAdded(ev.cdevice.which);
         input_->Translate(ev, engine_ && engine_->paused, out);
@@ -411,6 +415,30 @@ void SdlBackend::ControllerRemoved(int instanceId) {
         SDL_GameControllerClose(c);
         return true;
     });
+}
+
+bool SdlBackend::RestoreContext() {
+    // The driver has lost the context's objects, or made a new context in its place (Android
+    // does when the app comes back from the background): every name the renderers and the kept
+    // frame hold is gone. The context the driver now has current is the one to draw with.
+    if (SDL_GLContext current = SDL_GL_GetCurrentContext()) gl_ = current;
+    SDL_GL_MakeCurrent(window_, gl_);
+    lastFrameDone_ = nullptr;  // the fence went with its context
+    kept_ = {};
+    resolved_ = {};
+    if (keptFrame_) SizeKeptFrame();
+    if (options_.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options_.vsync) SDL_GL_SetSwapInterval(0);
+    std::string error;
+    const bool restored = scene_->RestoreContext(error) && ui_->RestoreContext(error);
+    if (engine_) {
+        if (restored)
+            engine_->log.Info("OpenGL context restored");
+        else
+            engine_->log.Error("OpenGL context reset, and the renderer could not be made again: " + error);
+        engine_->RequestRedraw();
+    }
+    return restored;
 }
 
 int SdlBackend::DrawFrame(Engine& engine, bool whole) {

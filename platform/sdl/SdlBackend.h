@@ -124,6 +124,11 @@ public:
     long verticesDrawn() const;
     long sceneTrianglesDrawn() const;
 
+    // Makes every GPU resource again (programs, meshes, textures, the glyph atlas, the kept
+    // frame) in the context the driver has current: what SDL_RENDER_DEVICE_RESET asks for. False
+    // when the renderer cannot be made again (it is logged).
+    bool RestoreContext();
+
 private:
     void UpdateScreenSize();
     // A window's frame is drawn into framebuffers of our own, which keep their pixels: the

@@ -3,6 +3,19 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
+    // Emscripten's FS.rename leaves a file it replaces in its table of names: every save, written
+    // beside the old file and renamed over it, would keep the old file's contents in memory for
+    // as long as the page lives. The replaced file leaves the table as an unlinked one does.
+    var rename = FS.rename;
+    FS.rename = function(oldPath, newPath) {
+        var replaced = null;
+        try {
+            replaced = FS.lookupPath(newPath).node;
+        } catch (e) {
+        }
+        rename(oldPath, newPath);
+        if (replaced && !FS.isDir(replaced.mode) && FS.lookupPath(newPath).node !== replaced) FS.hashRemoveNode(replaced);
+    };
     addRunDependency('tessaline-data');
     FS.syncfs(true, function(error) {
         if (error) console.warn('Tessaline: no saved files could be read (' + error + ')');

@@ -17,8 +17,8 @@ namespace {
 class CameraViewTest : public GameTest {};
 
 TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) {
-    const Vec2 shapes[] = {{540, 960},   {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024},
-                           {1000, 1000}, {1280, 720},  {844, 390},   {1024, 768},  {1170, 2532}};
+    const Vec2 shapes[] = {{540, 960},  {1080, 1920}, {1080, 2400}, {1920, 1080}, {1280, 1024}, {1000, 1000},
+                           {1280, 720}, {844, 390},   {1024, 768},  {1170, 2532}, {390, 844},   {800, 600}};
     for (Vec2 screen : shapes) {
         const std::string shape = std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y));
         backend.SetScreen(screen);
@@ -57,12 +57,23 @@ TEST_F(CameraViewTest, BoardAndQueueInViewAndThePointerHitsItsCellAtEveryShape) 
         EXPECT_TRUE(apart) << shape << ": the board (" << left << ", " << top << ") to (" << right << ", " << bottom
                            << ") reaches over the score (" << scoreTopLeft.x << ", " << scoreTopLeft.y << ") to ("
                            << scoreBottomRight.x << ", " << scoreBottomRight.y << ")";
-        // Held sideways, the queue stands beside the board, and on a wide screen (16:10 and
-        // wider) the board takes most of the height.
+        // Upright, however tall the phone, the board stands close under the best score: no
+        // wider gap than about a cell's (a 9:16 screen has about 1 unit).
+        if (screen.x < 1.3f * screen.y) {
+            SceneObject* best = engine().Find("GamePlayPanel")->FindDescendant("Best");
+            ASSERT_NE(best, nullptr);
+            UiRect b;
+            ASSERT_TRUE(UiRectOf(*best, screen, b));
+            const float foot = CanvasToPixel(canvas, {b.x, b.y}, screen).y;
+            const float perUnit = screen.y / (2 * cam.HalfHeight(screen));
+            EXPECT_GT(top, foot) << shape << ": the board reaches over the best score";
+            EXPECT_LE(top - foot, 1.5f * perUnit)
+                << shape << ": the gap between the best score and the board, in pixels";
+        }
+        // Held sideways, the queue stands beside the board, and the board takes most of the
+        // height, on a 4:3 screen as on a wide one.
         if (screen.x >= 1.3f * screen.y) {
-            if (screen.x >= 1.6f * screen.y) {
-                EXPECT_GE(bottom - top, 0.8f * screen.y) << shape << ": the board's height";
-            }
+            EXPECT_GE(bottom - top, 0.8f * screen.y) << shape << ": the board's height";
             for (SceneObject* piece : gp().blockQList)
                 for (auto& cube : piece->children())
                     EXPECT_GT(cam.WorldToScreenPoint(cube->WorldPosition(), screen).x, right)

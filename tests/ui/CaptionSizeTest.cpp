@@ -99,7 +99,7 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
     const Window windows[] = {{{360, 640}, true},   {{390, 844}, true},  {{540, 960}, true},   {{1170, 2532}, true},
                               {{1080, 1920}, true}, {{844, 390}, true},  {{640, 360}, true},   {{1280, 720}, true},
                               {{1920, 1080}, true}, {{1024, 768}, true}, {{1000, 1000}, true}, {{1280, 1024}, true},
-                              {{320, 240}, false}};
+                              {{800, 600}, true},   {{320, 240}, false}};
     std::string failures;
     for (const Window& w : windows) {
         backend.SetScreen(w.size);
@@ -110,8 +110,9 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
         gp().CreateGameBoard();
         Frames(2);
         const std::string shape = std::to_string(int(w.size.x)) + "x" + std::to_string(int(w.size.y));
-        // The update prompt's words are left to its own builder.
-        for (SceneObject* panel : ui().allPanels) {
+        std::vector<SceneObject*> panels = ui().allPanels;
+        panels.push_back(ui().updatePanel);
+        for (SceneObject* panel : panels) {
             ShowOnly(panel);
             Frames(1);  // the layout of the shape, applied in the frame
             for (size_t t = 0; t < ThemeManager::I()->theme.size(); ++t) {

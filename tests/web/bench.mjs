@@ -3,7 +3,8 @@
 // fresh profile each time) and a frame's time during a drag, with the frame rate unlimited so
 // that a frame takes what it costs. Prints both and their ratio; a benchmark, not a test.
 // Then the same as a phone (see scripts/web-bench.sh): paced drag frames under CPU throttling, and
-// first frames over a slow network and from the service worker's cache.
+// first frames over a slow network and from the service worker's cache; and the memory of ten
+// games in a row in one page.
 // Usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]
 // With an earlier build of the game, its drag frames are measured in the same rounds, so that a
 // change is compared with what it replaced on the same machine at the same moment.
@@ -121,6 +122,87 @@ async function phonePage(browser, rate, context = null) {
     await cdp.send('Emulation.setCPUThrottlingRate', {rate});
     await cdp.send('Performance.enable');
     return {page, cdp};
+}
+
+// Memory over a long session: games played to their end one after another in one page (each
+// queued piece that fits tried cell by cell, by scripted play), the WebAssembly memory and the
+// JS heap after a forced collection read after each game.
+async function longSession(url, games) {
+    const browser = await launch();
+    try {
+        const page = await browser.newPage();
+        await page.setViewport(phone);
+        const run = async (c) => {
+            const line = await page.evaluate((c) => window.tessaline.run(c), c);
+            return line ? JSON.parse(line) : null;
+        };
+        const start = async () => {
+            await page.goto(url, {waitUntil: 'load'});
+            await page.waitForFunction(() => window.tessaline && window.tessaline.ready, {timeout: 60000});
+        };
+        await start();
+        await run('pref Tutorial 1');  // real games
+        await start();
+        await run('frames 90');
+        await run('tap HomePanel/Play');
+        await run('frames 150');
+        const cdp = await page.createCDPSession();
+        const sizes = [];
+        for (let game = 1; game <= games; ++game) {
+        const played = await page.evaluate(() => {
+            const run = (c) => {
+                const line = window.tessaline.run(c);
+                return line ? JSON.parse(line) : null;
+            };
+            const ground = (r, c) => `${(1.5 * c + 0.2).toFixed(2)} ${(1.65 * r + 0.3 - 2.2).toFixed(2)}`;
+            let placed = 0;
+            for (let turn = 0; turn < 400; ++turn) {
+                const s = run('state');
+                if (s.isGameOver) return {placed, score: s.score};
+                let took = false;
+                // The pointer's cell need not be the piece's first: a piece that fits is tried
+                // with the pointer on every cell, and a little beyond the board.
+                for (const piece of s.queue.filter((q) => q.placeable)) {
+                    for (let r = -2; r < 10 && !took; ++r) {
+                        for (let c = -2; c < 10 && !took; ++c) {
+                            run(`down piece ${piece.name}`);
+                            run('frames 2');
+                            run(`move ${ground(r, c)}`);
+                            run('frames 2');
+                            run('up');
+                            run('frames 30');
+                            const after = run('state');
+                            if (after.score > s.score) took = true;
+                            else if (after.isGameOver) return {placed, score: after.score};
+                        }
+                    }
+                    if (took) break;
+                }
+                if (took) ++placed;
+                else run('frames 120');  // nothing fits: the game sees it and ends
+            }
+            return {placed, unfinished: run('state')};
+        });
+            if (played.unfinished) throw new Error(`game ${game} did not end: ${JSON.stringify(played)}`);
+            await run('frames 300');  // the game-over panel comes in
+            // The inspector keeps the page's console messages (the game logs each move): the
+            // bench's own weight, not the page's.
+            await cdp.send('Runtime.discardConsoleEntries');
+            await cdp.send('HeapProfiler.collectGarbage');
+            const heap = await cdp.send('Runtime.getHeapUsage');
+            sizes.push({wasm: await page.evaluate(() => HEAP8.buffer.byteLength), js: heap.usedSize});
+            for (let tries = 0; tries < 20; ++tries) {
+                const s = await run('state');
+                if (s.panels.length === 1 && s.panels[0] === 'GamePlayPanel' && s.score === 0 && s.queue.length) break;
+                if (s.panels.includes('GameOverPanel')) await run('tap GameOverPanel/Restart').catch(() => {});
+                await run('frames 60');
+            }
+            await run('frames 150');
+        }
+        return sizes;
+    } finally {
+        await browser.close();
+    }
 }
 
 // The CPU time of the browser's GPU process so far, in seconds.
@@ -308,6 +390,15 @@ try {
         downloadMs.toFixed(0)} ms, ratio ${(net.cold / downloadMs).toFixed(2)} (${net.cold / downloadMs <= 1.5 ? 'within' : 'beyond'} 1.5x)`);
     console.log(`phone first frame from the service worker's cache (4x CPU): ${net.cached.toFixed(0)} ms (${
         net.cached <= 1000 ? 'within' : 'beyond'} 1 s)${net.controlled ? '' : ' (the page was not served by the worker!)'}`);
+
+    // Memory: ten games in a row in one page, game 1 to game 10.
+    const sizes = await longSession(game.url, 10);
+    const [one, ten] = [sizes[0], sizes[sizes.length - 1]];
+    const growth = (a, b) => ((b / a - 1) * 100);
+    for (const [label, k] of [['WebAssembly memory', 'wasm'], ['JS heap', 'js']])
+        console.log(`ten games in one page, ${label} after game 1 and game 10: ${one[k]} -> ${ten[k]} bytes, ${
+            growth(one[k], ten[k]) >= 0 ? '+' : ''}${growth(one[k], ten[k]).toFixed(1)} % (${
+            growth(one[k], ten[k]) <= 10 ? 'within' : 'beyond'} 10 %)`);
 
     const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
     console.log(`rounds (ms): board page ${each(minimalFrames)}; game ${each(gameFrames)}${

@@ -594,6 +594,20 @@ try {
                     `JS heap ${first.js} -> ${last.js} bytes (${sizes.map((m) => m.js).join(' ')})`);
         // Memory is a figure to watch, not a verdict: a heap's size after a collection moves with
         // the browser and the machine, so it is printed here and judged in the bench table.
+        // What is judged is what made it grow: every save replaces the game's file, and no file
+        // replaced stays in the file system's table of names, holding its old contents.
+        const names = await long.evaluate(() => {
+            let kept = 0, stale = 0;
+            for (const head of FS.nameTable)
+                for (let node = head; node; node = node.name_next) {
+                    const dir = node.parent;
+                    if (!FS.isFile(node.mode) || dir === node) continue;
+                    if (dir.contents[node.name] === node) ++kept;
+                    else ++stale;
+                }
+            return {kept, stale};
+        });
+        assert.equal(names.stale, 0, `files replaced but kept in the file system's table of names, beside ${names.kept} in use`);
         await long.close();
     });
 
