@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/WindowSize.h"
+
 namespace {
 // "WxH" with both sides from 1 to 16384 in plain digits, nothing around them.
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -13,7 +15,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
         for (char c : digits)
             if (c < '0' || c > '9') return false;
         out = std::stoi(digits);
-        return out >= 1 && out <= 16384;
+        return out >= 1 && out <= WindowSize::kMax;
     };
     return side(s.substr(0, x), w) && side(s.substr(x + 1), h);
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/WindowSize.h"
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
@@ -71,6 +72,13 @@ bool ParseSeed(const std::string& s, uint64_t& out) {
     out = uint64_t(v);
     return true;
 }
+// A day of frames or seconds is far more than any script needs: more is a typing error that would
+// keep a script for hours.
+constexpr int kFramesPerSecond = 60;
+constexpr int kDay = 24 * 60 * 60;
+constexpr long long kMostFrames = (long long)kDay * kFramesPerSecond;
+// A screen's side, in pixels, as the window and the command line take it.
+bool ScreenSide(long long pixels) { return pixels >= 1 && pixels <= WindowSize::kMax; }
 // S, L and D save, load and delete the game: what follows is not play.
 bool SavedGameKey(Key k) { return k == Key::S || k == Key::L || k == Key::D; }
 json Arr(Vec3 v) { return json::array({v.x, v.y, v.z}); }
@@ -116,7 +124,7 @@ int ScriptedPlay::Run(ScriptSource& source) {
     return 0;
 }
 
-void ScriptedPlay::Frame() { Frame(1.f / 60.f); }
+void ScriptedPlay::Frame() { Frame(1.f / float(kFramesPerSecond)); }
 
 void ScriptedPlay::Frame(float dt) {
     if (stopped && stopped()) quit_ = true;
@@ -129,10 +137,6 @@ void ScriptedPlay::Frame(float dt) {
     if (engine_.device.quitRequested) quit_ = true;
 }
 
-bool ScriptedPlay::IsStartCommand(const std::string& command) {
-    return command == "seed" || command == "screen" || command == "pref" || command == "saved" || command == "deal";
-}
-
 ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
     Start start;
     std::string line;
@@ -143,8 +147,8 @@ ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
         uint64_t seed = 0;
         if (w[0] == "seed" && w.size() == 2 && ParseSeed(w[1], seed)) {
             start.seed = seed;
-        } else if (w[0] == "screen" && w.size() == 3 && ParseInt(w[1], a) && ParseInt(w[2], b) && a > 0 && b > 0 &&
-                   a <= 16384 && b <= 16384) {
+        } else if (w[0] == "screen" && w.size() == 3 && ParseInt(w[1], a) && ParseInt(w[2], b) && ScreenSide(a) &&
+                   ScreenSide(b)) {
             start.screenW = int(a);
             start.screenH = int(b);
         } else if (w[0] == "pref" && w.size() == 3 && ParseInt(w[2], b) && b >= INT32_MIN && b <= INT32_MAX) {
@@ -160,17 +164,26 @@ ScriptedPlay::Start ScriptedPlay::ReadStart(ScriptSource& source) {
     return start;
 }
 
-void ScriptedPlay::Event(const std::vector<std::string>& w) {
+// `type TEXT`: the rest of the line, or a JSON string (as the recorder writes it) for text
+// with spaces at its ends or a line break; typed into the focused field at the next frame.
+void ScriptedPlay::DoType(const Args& a) {
+    std::string text = a.Text();
+    if (text.empty()) a.Usage();
+    if (text.front() == '"') {
+        json parsed = json::parse(text, nullptr, false);
+        if (!parsed.is_string()) throw BadInput{"not a JSON string: " + text};
+        text = parsed.get<std::string>();
+    }
+    engine_.PushEvent(InputEvent::Typed(std::move(text)));
+}
+
+void ScriptedPlay::DoEvent(const Args& a) {
+    const std::vector<std::string>& w = a.w;
     using T = InputEvent::Type;
-    auto usage = [] {
-        return BadInput{
-            "usage: event down|move|up X Y | event key NAME | event pause|resume | "
-            "event focus lost|gained"};
-    };
-    if (w.size() < 2) throw usage();
+    if (w.size() < 2) a.Usage();
     const std::string& what = w[1];
     if (what == "down" || what == "move" || what == "up") {
-        if (w.size() != 4) throw usage();
+        if (w.size() != 4) a.Usage();
         float x, y;
         if (!ParseFloat(w[2], x) || !ParseFloat(w[3], y)) throw BadInput{"not a position: " + w[2] + " " + w[3]};
         // Positions are pixels of the screen the recording was made on; a replay on another
@@ -185,7 +198,7 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
                                                                : T::PointerUp,
                                               {x, y}));
     } else if (what == "key") {
-        if (w.size() != 3) throw usage();
+        if (w.size() != 3) a.Usage();
         Key key = Key::Back;
         if (!KeyByName(w[2], key)) throw BadInput{"unknown key: " + w[2]};
         if (SavedGameKey(key)) earned_ = false;  // a score that play did not make
@@ -195,23 +208,8 @@ void ScriptedPlay::Event(const std::vector<std::string>& w) {
     } else if (what == "focus" && w.size() == 3 && (w[2] == "lost" || w[2] == "gained")) {
         engine_.PushEvent(InputEvent::Focused(w[2] == "gained"));
     } else {
-        throw usage();
+        a.Usage();
     }
-}
-
-// `type TEXT`: the rest of the line, or a JSON string (as the recorder writes it) for text
-// with spaces at its ends or a line break; typed into the focused field at the next frame.
-void ScriptedPlay::Type(const std::string& line) {
-    size_t at = line.find_first_not_of(kSpace, 4);
-    if (line.size() < 5 || at == std::string::npos || at == 4)
-        throw BadInput{"usage: type TEXT | type \"JSON STRING\""};
-    std::string text = line.substr(at);
-    if (text.front() == '"') {
-        json parsed = json::parse(text, nullptr, false);
-        if (!parsed.is_string()) throw BadInput{"not a JSON string: " + text};
-        text = parsed.get<std::string>();
-    }
-    engine_.PushEvent(InputEvent::Typed(std::move(text)));
 }
 
 Vec2 ScriptedPlay::GroundToPixel(float x, float z) {
@@ -390,178 +388,265 @@ std::string ScriptedPlay::State() {
     return Dump(j);
 }
 
+// The run's commands: the name, the usage line a bad use prints, and the handler. A command that
+// may start a recording (before the game's first frame) says so.
+const ScriptedPlay::Command ScriptedPlay::kCommands[] = {
+    {"frames", "frames N", &ScriptedPlay::DoFrames},
+    {"wait", "wait S", &ScriptedPlay::DoWait},
+    {"down", "down X Z | down piece NAME", &ScriptedPlay::DoDown},
+    {"move", "move X Z", &ScriptedPlay::DoMove},
+    {"up", "up", &ScriptedPlay::DoUp},
+    {"key", "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace, paste)",
+     &ScriptedPlay::DoKey},
+    {"step", "step DT", &ScriptedPlay::DoStep},
+    {"event", "event down|move|up X Y | event key NAME | event pause|resume | event focus lost|gained",
+     &ScriptedPlay::DoEvent},
+    {"type", "type TEXT | type \"JSON STRING\"", &ScriptedPlay::DoType},
+    {"seed", "seed N", &ScriptedPlay::DoSeed, true},
+    {"screen", "screen W H", &ScriptedPlay::DoScreen, true},
+    {"saved", "saved TEXT", &ScriptedPlay::DoSaved, true},
+    {"deal", "deal TEXT", &ScriptedPlay::DoDeal, true},
+    {"tap", "tap PATH", &ScriptedPlay::DoTap},
+    {"pause", "pause", &ScriptedPlay::DoPause},
+    {"resume", "resume", &ScriptedPlay::DoPause},
+    {"focus", "focus lost|gained", &ScriptedPlay::DoFocus},
+    {"pref", "pref KEY VALUE", &ScriptedPlay::DoPref, true},
+    {"leaderboard", "leaderboard", &ScriptedPlay::DoLeaderboard},
+    {"clipboard", "clipboard", &ScriptedPlay::DoClipboard},
+    {"state", "state", &ScriptedPlay::DoState},
+    {"log", "log", &ScriptedPlay::DoLog},
+    {"inspect", "inspect PATH", &ScriptedPlay::DoInspect},
+    {"text", "text PATH", &ScriptedPlay::DoText},
+    {"screenshot", "screenshot FILE", &ScriptedPlay::DoScreenshot},
+    {"where", "where X Z | where piece NAME | where PATH", &ScriptedPlay::DoWhere},
+    {"quit", "quit", &ScriptedPlay::DoQuit},
+};
+
+std::vector<std::string> ScriptedPlay::CommandNames() {
+    std::vector<std::string> names;
+    for (const Command& c : kCommands) names.push_back(c.name);
+    return names;
+}
+
+const ScriptedPlay::Command* ScriptedPlay::Find(const std::string& name) {
+    for (const Command& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+void ScriptedPlay::Args::Usage() const { throw BadInput{std::string("usage: ") + command.usage}; }
+
+void ScriptedPlay::Args::Need(size_t n) const {
+    if (w.size() != n + 1) Usage();
+}
+
+float ScriptedPlay::Args::Number(size_t i) const {
+    float f;
+    if (!ParseFloat(w[i], f)) throw BadInput{"not a number: " + w[i]};
+    return f;
+}
+
+std::string ScriptedPlay::Args::Path() const {
+    if (w.size() < 2) Usage();
+    return line.substr(line.find(w[1]));
+}
+
+std::string ScriptedPlay::Args::Text() const {
+    size_t at = line.find_first_not_of(" \t", std::string_view(command.name).size());
+    return at == std::string::npos ? "" : line.substr(at);
+}
+
 void ScriptedPlay::Execute(const std::string& line) {
     auto w = Words(line);
     if (w.empty()) return;
-    const std::string& cmd = w[0];
-    if (!IsStartCommand(cmd)) started_ = true;
-    auto need = [&](size_t n, const char* usage) {
-        if (w.size() != n + 1) throw BadInput{std::string("usage: ") + usage};
-    };
-    auto number = [&](size_t i) {
-        float f;
-        if (!ParseFloat(w[i], f)) throw BadInput{"not a number: " + w[i]};
-        return f;
-    };
-    if (cmd == "frames") {
-        need(1, "frames N");
-        long long n;
-        if (!ParseInt(w[1], n) || n < 0) throw BadInput{"not a frame count: " + w[1]};
-        // A day of frames, as for `wait`: more is a typing error that would keep a script for hours.
-        constexpr long long kMostFrames = 24 * 60 * 60 * 60;
-        if (n > kMostFrames)
-            throw BadInput{"not a frame count: " + w[1] + " frames is more than a day (" + std::to_string(kMostFrames) +
-                           ")"};
-        for (long long i = 0; i < n && !quit_; ++i) Frame();
-    } else if (cmd == "wait") {
-        need(1, "wait S");
-        float s = number(1);
-        if (s < 0) throw BadInput{"not a duration: " + w[1]};
-        // A day of frames is far more than any script needs; more is a typing error that would never end.
-        constexpr float kLongestWait = 24 * 60 * 60;
-        if (s > kLongestWait) throw BadInput{"not a duration: " + w[1] + " seconds is more than a day (86400)"};
-        double until = engine_.time + s;
-        while (!quit_ && engine_.time + 1e-6 < until) Frame();
-    } else if (cmd == "down") {
-        if (w.size() == 3 && w[1] == "piece") {
-            Pointer(InputEvent::Type::PointerDown, PiecePixel(w[2]));
-        } else {
-            need(2, "down X Z | down piece NAME");
-            Pointer(InputEvent::Type::PointerDown, GroundToPixel(number(1), number(2)));
-        }
-    } else if (cmd == "move") {
-        need(2, "move X Z");
-        Pointer(InputEvent::Type::PointerMove, GroundToPixel(number(1), number(2)));
-    } else if (cmd == "up") {
-        need(0, "up");
-        Pointer(InputEvent::Type::PointerUp, pointer_);
-    } else if (cmd == "key") {
-        need(
-            1,
-            "key NAME (back, s, l, d, tab, shift+tab, enter, space, up, down, left, right, 1, 2, 3, backspace, paste)");
-        Key k;
-        if (!KeyByName(w[1], k)) throw BadInput{"unknown key: " + w[1]};
-        if (SavedGameKey(k)) earned_ = false;
-        engine_.PushEvent(InputEvent::KeyDown(k));
-    } else if (cmd == "step") {
-        need(1, "step DT");
-        float dt = number(1);
-        if (dt < 0) throw BadInput{"not a duration: " + w[1]};
-        Frame(dt);
-    } else if (cmd == "event") {
-        Event(w);
-    } else if (cmd == "type") {
-        Type(line);
-    } else if (cmd == "seed") {
-        need(1, "seed N");
-        uint64_t n;
-        if (!ParseSeed(w[1], n)) throw BadInput{"not a seed: " + w[1]};
-        engine_.random.Seed(n);
-    } else if (cmd == "screen") {
-        need(2, "screen W H");
-        long long sw, sh;
-        if (!ParseInt(w[1], sw) || !ParseInt(w[2], sh) || sw < 1 || sh < 1 || sw > 16384 || sh > 16384)
-            throw BadInput{"not a screen size: " + w[1] + " " + w[2]};
-        declaredScreen_ = {float(sw), float(sh)};
-        if (resize) resize(int(sw), int(sh));
-    } else if (cmd == "saved") {
-        // The saved game a recording began with, as the file holds it: one line of JSON.
-        SaveData* save = SaveData::I();
-        if (!save) throw BadInput{"the scene has no saved game"};
-        size_t at = line.find_first_not_of(" \t", 5);
-        std::string text = at == std::string::npos ? "" : line.substr(at);
-        std::string why;
-        if (!Files::WriteAtomic(save->FilePath(), text, &why)) throw BadInput{"cannot write the saved game: " + why};
-        earned_ = false;  // the game goes on from a board that play did not fill
-    } else if (cmd == "deal") {
-        // The record of the saved game's deal, as the file beside it holds it: one line of JSON.
-        SaveData* save = SaveData::I();
-        if (!save) throw BadInput{"the scene has no saved game"};
-        size_t at = line.find_first_not_of(" \t", 4);
-        std::string text = at == std::string::npos ? "" : line.substr(at);
-        std::string why;
-        if (!Files::WriteAtomic(save->DealFilePath(), text, &why)) throw BadInput{"cannot write the deal: " + why};
-    } else if (cmd == "tap") {
-        if (w.size() < 2) throw BadInput{"usage: tap PATH"};
-        std::string path = line.substr(line.find(w[1]));
-        // A press and a release on its centre, as a finger would: whatever lies over it takes the press.
-        Vec2 centre = ButtonPixel(path);
-        Pointer(InputEvent::Type::PointerDown, centre);
-        Pointer(InputEvent::Type::PointerUp, centre);
-    } else if (cmd == "pause" || cmd == "resume") {
-        need(0, cmd.c_str());
-        engine_.Dispatch(InputEvent::Paused(cmd == "pause"));
-    } else if (cmd == "focus") {
-        need(1, "focus lost|gained");
-        if (w[1] != "lost" && w[1] != "gained") throw BadInput{"usage: focus lost|gained"};
-        engine_.Dispatch(InputEvent::Focused(w[1] != "lost"));
-    } else if (cmd == "pref") {
-        need(2, "pref KEY VALUE");
-        if (!IsUtf8(w[1])) throw BadInput{"not a UTF-8 key: " + Dump(json(w[1]))};
-        long long v;
-        if (!ParseInt(w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + w[2]};
-        engine_.prefs.SetInt(w[1], int(v));
-        if (started_) earned_ = false;  // a best score, a tutorial or a theme set by hand
-        if (record) record("pref " + w[1] + " " + std::to_string(v));
-    } else if (cmd == "leaderboard") {
-        need(0, "leaderboard");
-        out_ << Leaderboard() << "\n";
-    } else if (cmd == "clipboard") {
-        need(0, "clipboard");
-        out_ << Dump(json(engine_.clipboard->GetText())) << "\n";
-    } else if (cmd == "state") {
-        need(0, "state");
-        out_ << State() << "\n";
-    } else if (cmd == "log") {
-        need(0, "log");
-        json lines = json::array();
-        engine_.log.ReadNew([&](const Log::Entry& e) {
-            lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ").append(e.text));
-        });
-        out_ << Dump(lines) << "\n";
-    } else if (cmd == "inspect") {
-        if (w.size() < 2) throw BadInput{"usage: inspect PATH"};
-        out_ << Inspect(*Resolve(line.substr(line.find(w[1])))) << "\n";
-    } else if (cmd == "text") {
-        if (w.size() < 2) throw BadInput{"usage: text PATH"};
-        SceneObject* obj = Resolve(line.substr(line.find(w[1])));
-        auto* label = obj->GetComponent<Label>();
-        if (!label) throw BadInput{"no label at " + w[1]};
-        out_ << Dump(json(label->text)) << "\n";
-    } else if (cmd == "screenshot") {
-        need(1, "screenshot FILE");
-        if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
-        // A device, a pipe or a directory at that name is left as it is: the picture would replace it.
-        std::error_code ec;
-        std::filesystem::file_status target = std::filesystem::status(w[1], ec);
-        if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
-            throw BadInput{"screenshot failed: " + w[1] + " is not a regular file"};
-        std::string error;
-        bool taken = false;
-        try {
-            taken = screenshot(w[1], error);
-        } catch (const std::bad_alloc&) {
-            // A frame of many thousand pixels a side needs several copies of itself in memory.
-            throw BadInput{"screenshot failed: not enough memory for a picture of the frame"};
-        }
-        if (!taken) throw BadInput{"screenshot failed: " + error};
-    } else if (cmd == "where") {
-        // Where a press would go, for a player outside the script (a browser's real mouse).
-        Vec2 p;
-        float x, z;
-        if (w.size() == 3 && w[1] == "piece")
-            p = PiecePixel(w[2]);
-        else if (w.size() == 3 && ParseFloat(w[1], x) && ParseFloat(w[2], z))
-            p = GroundToPixel(x, z);
-        else if (w.size() >= 2)
-            p = ButtonPixel(line.substr(line.find(w[1])));
-        else
-            throw BadInput{"usage: where X Z | where piece NAME | where PATH"};
-        out_ << Dump(json{{"x", p.x}, {"y", p.y}}) << "\n";
-    } else if (cmd == "quit") {
-        need(0, "quit");
-        quit_ = true;
+    const Command* command = Find(w[0]);
+    if (!command || !command->start) started_ = true;
+    if (!command) throw BadInput{"unknown command: " + w[0]};
+    (this->*command->run)(Args{line, w, *command});
+}
+
+void ScriptedPlay::DoFrames(const Args& a) {
+    a.Need(1);
+    long long n;
+    if (!ParseInt(a.w[1], n) || n < 0) throw BadInput{"not a frame count: " + a.w[1]};
+    if (n > kMostFrames)
+        throw BadInput{"not a frame count: " + a.w[1] + " frames is more than a day (" + std::to_string(kMostFrames) +
+                       ")"};
+    for (long long i = 0; i < n && !quit_; ++i) Frame();
+}
+
+void ScriptedPlay::DoWait(const Args& a) {
+    a.Need(1);
+    float s = a.Number(1);
+    if (s < 0) throw BadInput{"not a duration: " + a.w[1]};
+    if (s > float(kDay))
+        throw BadInput{"not a duration: " + a.w[1] + " seconds is more than a day (" + std::to_string(kDay) + ")"};
+    double until = engine_.time + s;
+    while (!quit_ && engine_.time + 1e-6 < until) Frame();
+}
+
+void ScriptedPlay::DoDown(const Args& a) {
+    if (a.w.size() == 3 && a.w[1] == "piece") {
+        Pointer(InputEvent::Type::PointerDown, PiecePixel(a.w[2]));
     } else {
-        throw BadInput{"unknown command: " + cmd};
+        a.Need(2);
+        Pointer(InputEvent::Type::PointerDown, GroundToPixel(a.Number(1), a.Number(2)));
     }
+}
+
+void ScriptedPlay::DoMove(const Args& a) {
+    a.Need(2);
+    Pointer(InputEvent::Type::PointerMove, GroundToPixel(a.Number(1), a.Number(2)));
+}
+
+void ScriptedPlay::DoUp(const Args& a) {
+    a.Need(0);
+    Pointer(InputEvent::Type::PointerUp, pointer_);
+}
+
+void ScriptedPlay::DoKey(const Args& a) {
+    a.Need(1);
+    Key k;
+    if (!KeyByName(a.w[1], k)) throw BadInput{"unknown key: " + a.w[1]};
+    if (SavedGameKey(k)) earned_ = false;
+    engine_.PushEvent(InputEvent::KeyDown(k));
+}
+
+void ScriptedPlay::DoStep(const Args& a) {
+    a.Need(1);
+    float dt = a.Number(1);
+    if (dt < 0) throw BadInput{"not a duration: " + a.w[1]};
+    Frame(dt);
+}
+
+void ScriptedPlay::DoSeed(const Args& a) {
+    a.Need(1);
+    uint64_t n;
+    if (!ParseSeed(a.w[1], n)) throw BadInput{"not a seed: " + a.w[1]};
+    engine_.random.Seed(n);
+}
+
+void ScriptedPlay::DoScreen(const Args& a) {
+    a.Need(2);
+    long long sw, sh;
+    if (!ParseInt(a.w[1], sw) || !ParseInt(a.w[2], sh) || !ScreenSide(sw) || !ScreenSide(sh))
+        throw BadInput{"not a screen size: " + a.w[1] + " " + a.w[2]};
+    declaredScreen_ = {float(sw), float(sh)};
+    if (resize) resize(int(sw), int(sh));
+}
+
+void ScriptedPlay::DoSaved(const Args& a) {
+    // The saved game a recording began with, as the file holds it: one line of JSON.
+    SaveData* save = SaveData::I();
+    if (!save) throw BadInput{"the scene has no saved game"};
+    std::string why;
+    if (!Files::WriteAtomic(save->FilePath(), a.Text(), &why)) throw BadInput{"cannot write the saved game: " + why};
+    earned_ = false;  // the game goes on from a board that play did not fill
+}
+
+void ScriptedPlay::DoDeal(const Args& a) {
+    // The record of the saved game's deal, as the file beside it holds it: one line of JSON.
+    SaveData* save = SaveData::I();
+    if (!save) throw BadInput{"the scene has no saved game"};
+    std::string why;
+    if (!Files::WriteAtomic(save->DealFilePath(), a.Text(), &why)) throw BadInput{"cannot write the deal: " + why};
+}
+
+void ScriptedPlay::DoTap(const Args& a) {
+    // A press and a release on its centre, as a finger would: whatever lies over it takes the press.
+    Vec2 centre = ButtonPixel(a.Path());
+    Pointer(InputEvent::Type::PointerDown, centre);
+    Pointer(InputEvent::Type::PointerUp, centre);
+}
+
+void ScriptedPlay::DoPause(const Args& a) {
+    a.Need(0);
+    engine_.Dispatch(InputEvent::Paused(a.w[0] == "pause"));
+}
+
+void ScriptedPlay::DoFocus(const Args& a) {
+    a.Need(1);
+    if (a.w[1] != "lost" && a.w[1] != "gained") a.Usage();
+    engine_.Dispatch(InputEvent::Focused(a.w[1] != "lost"));
+}
+
+void ScriptedPlay::DoPref(const Args& a) {
+    a.Need(2);
+    if (!IsUtf8(a.w[1])) throw BadInput{"not a UTF-8 key: " + Dump(json(a.w[1]))};
+    long long v;
+    if (!ParseInt(a.w[2], v) || v < INT32_MIN || v > INT32_MAX) throw BadInput{"not an integer: " + a.w[2]};
+    engine_.prefs.SetInt(a.w[1], int(v));
+    if (started_) earned_ = false;  // a best score, a tutorial or a theme set by hand
+    if (record) record("pref " + a.w[1] + " " + std::to_string(v));
+}
+
+void ScriptedPlay::DoLeaderboard(const Args& a) {
+    a.Need(0);
+    out_ << Leaderboard() << "\n";
+}
+
+void ScriptedPlay::DoClipboard(const Args& a) {
+    a.Need(0);
+    out_ << Dump(json(engine_.clipboard->GetText())) << "\n";
+}
+
+void ScriptedPlay::DoState(const Args& a) {
+    a.Need(0);
+    out_ << State() << "\n";
+}
+
+void ScriptedPlay::DoLog(const Args& a) {
+    a.Need(0);
+    json lines = json::array();
+    engine_.log.ReadNew([&](const Log::Entry& e) {
+        lines.push_back(std::string(e.level == Log::Level::Error ? "error: " : "info: ").append(e.text));
+    });
+    out_ << Dump(lines) << "\n";
+}
+
+void ScriptedPlay::DoInspect(const Args& a) { out_ << Inspect(*Resolve(a.Path())) << "\n"; }
+
+void ScriptedPlay::DoText(const Args& a) {
+    SceneObject* obj = Resolve(a.Path());
+    auto* label = obj->GetComponent<Label>();
+    if (!label) throw BadInput{"no label at " + a.w[1]};
+    out_ << Dump(json(label->text)) << "\n";
+}
+
+void ScriptedPlay::DoScreenshot(const Args& a) {
+    a.Need(1);
+    const std::string& file = a.w[1];
+    if (!screenshot) throw BadInput{"screenshots need the renderer: run with --offscreen or in a window"};
+    // A device, a pipe or a directory at that name is left as it is: the picture would replace it.
+    std::error_code ec;
+    std::filesystem::file_status target = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+        throw BadInput{"screenshot failed: " + file + " is not a regular file"};
+    std::string error;
+    bool taken = false;
+    try {
+        taken = screenshot(file, error);
+    } catch (const std::bad_alloc&) {
+        // A frame of many thousand pixels a side needs several copies of itself in memory.
+        throw BadInput{"screenshot failed: not enough memory for a picture of the frame"};
+    }
+    if (!taken) throw BadInput{"screenshot failed: " + error};
+}
+
+void ScriptedPlay::DoWhere(const Args& a) {
+    // Where a press would go, for a player outside the script (a browser's real mouse).
+    Vec2 p;
+    float x, z;
+    if (a.w.size() == 3 && a.w[1] == "piece")
+        p = PiecePixel(a.w[2]);
+    else if (a.w.size() == 3 && ParseFloat(a.w[1], x) && ParseFloat(a.w[2], z))
+        p = GroundToPixel(x, z);
+    else
+        p = ButtonPixel(a.Path());
+    out_ << Dump(json{{"x", p.x}, {"y", p.y}}) << "\n";
+}
+
+void ScriptedPlay::DoQuit(const Args& a) {
+    a.Need(0);
+    quit_ = true;
 }

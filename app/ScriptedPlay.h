@@ -60,16 +60,63 @@ public:
     bool Earned() const { return earned_; }
     // Ends the run after the current command (the window was closed).
     void Stop() { quit_ = true; }
+    // The commands a script may use, in the order of their table.
+    static std::vector<std::string> CommandNames();
 
 private:
     struct BadInput {
         std::string what;
     };
+    struct Command;
+    // A command's line, its words (the command first) and its row, with the readers its
+    // arguments share; each throws BadInput.
+    struct Args {
+        const std::string& line;
+        const std::vector<std::string>& w;
+        const Command& command;
+        [[noreturn]] void Usage() const;
+        void Need(size_t count) const;  // exactly `count` words after the command
+        float Number(size_t i) const;
+        std::string Path() const;  // the rest of the line from its second word
+        std::string Text() const;  // the rest of the line after the command, maybe empty
+    };
+    struct Command {
+        const char* name;
+        const char* usage;
+        void (ScriptedPlay::*run)(const Args&);
+        bool start = false;  // one of a recording's start lines, read before the scene begins
+    };
+    static const Command kCommands[];
+    static const Command* Find(const std::string& name);
     void Execute(const std::string& line);
+    void DoFrames(const Args& a);
+    void DoWait(const Args& a);
+    void DoDown(const Args& a);
+    void DoMove(const Args& a);
+    void DoUp(const Args& a);
+    void DoKey(const Args& a);
+    void DoStep(const Args& a);
+    void DoEvent(const Args& a);
+    void DoType(const Args& a);
+    void DoSeed(const Args& a);
+    void DoScreen(const Args& a);
+    void DoSaved(const Args& a);
+    void DoDeal(const Args& a);
+    void DoTap(const Args& a);
+    void DoPause(const Args& a);  // pause and resume
+    void DoFocus(const Args& a);
+    void DoPref(const Args& a);
+    void DoLeaderboard(const Args& a);
+    void DoClipboard(const Args& a);
+    void DoState(const Args& a);
+    void DoLog(const Args& a);
+    void DoInspect(const Args& a);
+    void DoText(const Args& a);
+    void DoScreenshot(const Args& a);
+    void DoWhere(const Args& a);
+    void DoQuit(const Args& a);
     void Frame();
     void Pointer(InputEvent::Type type, Vec2 pixel);
-    void Event(const std::vector<std::string>& w);
-    void Type(const std::string& line);
     void Frame(float dt);
     Vec2 GroundToPixel(float x, float z);
     Vec2 PiecePixel(const std::string& name);   // the queued piece's touch centre
@@ -85,7 +132,6 @@ private:
     bool quit_ = false;
     bool started_ = false;  // a command other than the start's (seed, screen, pref, saved) has run
     bool earned_ = true;
-    static bool IsStartCommand(const std::string& command);
     // The effects and vibrations since the last `state`, which empties them. A script that
     // never asks keeps only the latest few thousand.
     static constexpr size_t kMaxRecords = 4096;

@@ -89,12 +89,12 @@ int main(int argc, char** argv) {
             int bestRow = 0, bestColumn = 0, bestLines = -1;
             for (SceneObject* piece : gp.blockQList) {
                 auto* move = piece->GetComponent<BlockMoveMent>();
-                if (!move || !move->blockSeter || !move->blockSeter->blockArray) continue;
+                const Rules::Shape* shape = move ? Player::ShapeOf(move->blockSeter) : nullptr;
+                if (!shape) continue;
                 for (int row = 0; row < 8; ++row)
                     for (int column = 0; column < 8; ++column) {
-                        if (!move->CheckObjSetOnBoard(column, row)) continue;
-                        int lines =
-                            Player::LinesCompleted(gp.gamePlayBoard, *move->blockSeter->blockArray, row, column);
+                        if (!Rules::FitsAt(gp.gamePlayBoard, *shape, row, column)) continue;
+                        int lines = Player::LinesCompleted(gp.gamePlayBoard, *shape, row, column);
                         if (lines > bestLines) best = piece, bestRow = row, bestColumn = column, bestLines = lines;
                     }
             }

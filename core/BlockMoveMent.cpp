@@ -6,6 +6,7 @@
 
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
+#include "core/Rules.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
@@ -28,6 +29,11 @@ void BlockMoveMent::OnDestroy() {
 Vec3 BlockMoveMent::Clamped(const PointerEvent& e) const {
     return {std::clamp(e.worldPoint.x, -0.5f, std::max(-0.5f, maxX)), 0,
             std::clamp(e.worldPoint.z, -7.f, std::max(-7.f, maxZ))};
+}
+
+// The piece's shape as the rules know it: the same cells as its blockArray.
+static const Rules::Shape* ShapeOf(const BlockSeter& piece) {
+    return piece.blockArray ? Rules::ShapeOf(int(piece.blockType), piece.blockIndex) : nullptr;
 }
 
 static void PlaySoundIfAny(SoundType2 s) {
@@ -80,14 +86,8 @@ void BlockMoveMent::OnDrag(const PointerEvent& e) {
 }
 
 bool BlockMoveMent::CheckObjSetOnBoard(int xTag, int zTag) {
-    const BlockMatrix& m = *blockSeter->blockArray;
-    const int P = SizeX(m), Q = SizeY(m);
-    if (xTag < 0 || zTag < 0 || xTag + P > 8 || zTag + Q > 8) return false;
-    const auto& board = GamePlay::I()->gamePlayBoard;
-    for (int i = 0; i < P; ++i)
-        for (int k = 0; k < Q; ++k)
-            if (m[size_t(i)][size_t(k)] != 0 && board[size_t(zTag + k)][size_t(xTag + i)] > 0) return false;
-    return true;
+    // The placement's fit: a blocked cell of the tutorial refuses the piece like a filled one.
+    return Rules::FitsAt(GamePlay::I()->gamePlayBoard, *ShapeOf(*blockSeter), zTag, xTag);
 }
 
 void BlockMoveMent::SetActiveBoardObj(int xTag, int zTag, BoardData boardData) {
@@ -222,62 +222,46 @@ Routine BlockMoveMent::RemoveAfterPlacement() {
 }
 
 namespace {
-struct FullLines {
-    std::vector<int> columns, rows;
-};
-FullLines FindFullLines(const Grid8<int>& g) {
-    FullLines f;
-    for (int i = 0; i < 8; ++i) {
-        int inColumn = 0, inRow = 0;
-        for (int k = 0; k < 8; ++k) {
-            inColumn += g[size_t(k)][size_t(i)] == 1;
-            inRow += g[size_t(i)][size_t(k)] == 1;
-        }
-        if (inColumn == 8) f.columns.push_back(i);
-        if (inRow == 8) f.rows.push_back(i);
-    }
-    return f;
+// Calls f(row, column) for every cell of the lines, the columns' first, in order; a cell where a
+// row and a column cross comes twice.
+template <class F>
+void ForEachCell(Rules::Lines lines, F f) {
+    for (int c = 0; c < Rules::kSize; ++c)
+        if (lines.columns >> c & 1u)
+            for (int r = 0; r < Rules::kSize; ++r) f(r, c);
+    for (int r = 0; r < Rules::kSize; ++r)
+        if (lines.rows >> r & 1u)
+            for (int c = 0; c < Rules::kSize; ++c) f(r, c);
 }
 }  // namespace
 
 void BlockMoveMent::CheckDestoryRowAndColOnBoard() {
     GamePlay* gp = GamePlay::I();
-    FullLines lines = FindFullLines(gp->gamePlayBoard);
-    for (int c : lines.columns) placed_.columns |= 1u << c;
-    for (int r : lines.rows) placed_.rows |= 1u << r;
-    auto clear = [&](int r, int c) {
+    Rules::Lines lines = Rules::FullLines(gp->gamePlayBoard);
+    placed_.columns = lines.columns;
+    placed_.rows = lines.rows;
+    ForEachCell(lines, [&](int r, int c) {
         if (auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>()) anim->Play("BlockDestory");
-        gp->gamePlayBoard[size_t(r)][size_t(c)] = 0;
         gp->gamePlayBoard2[size_t(r)][size_t(c)] = 0;
-    };
-    for (int c : lines.columns)
-        for (int r = 0; r < 8; ++r) clear(r, c);
-    for (int r : lines.rows)
-        for (int c = 0; c < 8; ++c) clear(r, c);
-    size_t found = lines.columns.size() + lines.rows.size();
-    placed_.linePoints = 8 * int(found);
-    if (found > 0) {
+    });
+    placed_.linePoints = Rules::Clear(gp->gamePlayBoard, lines);
+    if (lines.Count() > 0) {
         PlaySoundIfAny(SoundType2::DestroySound);
         StartCoroutine(Vibrate());
     }
-    if (UIManager* ui = UIManager::I()) ui->AddScore(8 * int(found));
+    if (UIManager* ui = UIManager::I()) ui->AddScore(placed_.linePoints);
     if (gp->gameType == GameType::RealGame && gp->blockQList.size() > 1) gp->StartCoroutine(CheckGameOver());
 }
 
 void BlockMoveMent::CheckDestoryRowAndColOnBoard2() {
     StopBlockVibrateAnimation();
     GamePlay* gp = GamePlay::I();
-    FullLines lines = FindFullLines(gp->gamePlayBoard2);
-    auto shake = [&](int r, int c) {
+    ForEachCell(Rules::FullLines(gp->gamePlayBoard2), [&](int r, int c) {
         auto* anim = gp->blockBoard[size_t(r)][size_t(c)]->GetComponent<Animation>();
         // A cell still clearing is left to its clip, which hides its cube at the end; the shake
         // would replace the clip and leave the cube on a free cell. The rest of its line shakes.
         if (anim && !anim->IsPlaying("BlockDestory")) anim->Play("Vibrate");
-    };
-    for (int c : lines.columns)
-        for (int r = 0; r < 8; ++r) shake(r, c);
-    for (int r : lines.rows)
-        for (int c = 0; c < 8; ++c) shake(r, c);
+    });
 }
 
 Routine BlockMoveMent::Vibrate() {
@@ -293,20 +277,11 @@ Routine BlockMoveMent::CheckGameOver() {
     auto pieces = gp->blockQList;
     for (SceneObject* piece : pieces) {
         auto* seter = piece->GetComponent<BlockSeter>();
-        if (!seter || !seter->blockArray) continue;
-        const BlockMatrix& m = *seter->blockArray;
-        const int P = SizeX(m), Q = SizeY(m);
-        bool fits = false;
-        for (int x0 = 0; x0 <= 8 - P && !fits; ++x0)
-            for (int z0 = 0; z0 <= 8 - Q && !fits; ++z0) {
-                bool ok = true;
-                for (int i = 0; i < P && ok; ++i)
-                    for (int k = 0; k < Q && ok; ++k)
-                        if (m[size_t(i)][size_t(k)] != 0 && gp->gamePlayBoard[size_t(z0 + k)][size_t(x0 + i)] == 1)
-                            ok = false;
-                fits = ok;
-            }
-        if (fits) {
+        const Rules::Shape* shape = seter ? ShapeOf(*seter) : nullptr;
+        if (!shape) continue;
+        // The game-over meaning of a fit: only a real game runs this search, and it has no
+        // blocked cells.
+        if (Rules::FitsAnywhere(gp->gamePlayBoard, *shape)) {
             gameOver = false;
             seter->ObjPlaced();
         } else {

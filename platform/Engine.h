@@ -131,7 +131,6 @@ public:
     ServiceScreens* serviceScreens = nullptr;
 
     // Pointer routing state, readable by tools.
-    Button* pressedButton() const { return pressedButton_; }
     SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }
     // Tells the components of `target` of a press, drag or release at `pe`, as a pointer that
     // took it would: for input that plays without one (the keys).

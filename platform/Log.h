@@ -65,9 +65,10 @@ public:
     // The kept lines, oldest first.
     class Lines {
     public:
+        // Forward over the kept lines, in the order written; two positions compare by age.
         class iterator {
         public:
-            using iterator_category = std::random_access_iterator_tag;
+            using iterator_category = std::forward_iterator_tag;
             using value_type = Entry;
             using difference_type = std::ptrdiff_t;
             using pointer = const Entry*;
@@ -75,29 +76,14 @@ public:
             iterator() = default;
             const Entry& operator*() const { return (*lines_)[i_]; }
             const Entry* operator->() const { return &(*lines_)[i_]; }
-            const Entry& operator[](difference_type d) const { return (*lines_)[size_t(difference_type(i_) + d)]; }
-            iterator& operator+=(difference_type d) {
-                i_ = size_t(difference_type(i_) + d);
+            iterator& operator++() {
+                ++i_;
                 return *this;
             }
-            iterator& operator-=(difference_type d) { return *this += -d; }
-            iterator& operator++() { return *this += 1; }
-            iterator& operator--() { return *this -= 1; }
             iterator operator++(int) {
                 iterator was = *this;
-                ++*this;
+                ++i_;
                 return was;
-            }
-            iterator operator--(int) {
-                iterator was = *this;
-                --*this;
-                return was;
-            }
-            friend iterator operator+(iterator it, difference_type d) { return it += d; }
-            friend iterator operator+(difference_type d, iterator it) { return it += d; }
-            friend iterator operator-(iterator it, difference_type d) { return it -= d; }
-            friend difference_type operator-(const iterator& a, const iterator& b) {
-                return difference_type(a.i_) - difference_type(b.i_);
             }
             bool operator==(const iterator& o) const { return i_ == o.i_; }
             auto operator<=>(const iterator& o) const { return i_ <=> o.i_; }

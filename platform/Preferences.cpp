@@ -105,10 +105,6 @@ void Preferences::Set(const std::string& key, Value value) {
     Changed();
 }
 
-void Preferences::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) Changed();
-}
-
 Preferences::~Preferences() { Flush(); }
 
 void Preferences::Changed() {

@@ -43,7 +43,6 @@ public:
     void SetInt(const std::string& key, int value);
     void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
-    void DeleteKey(const std::string& key);
     const std::string& path() const { return path_; }
     // How many times the store has been written to its file since it was opened.
     long diskWrites() const { return diskWrites_; }

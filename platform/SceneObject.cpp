@@ -85,10 +85,6 @@ SceneObject* SceneObject::FindDescendant(const std::string& childName) {
 
 Quat SceneObject::WorldRotation() const { return parent_ ? parent_->WorldRotation() * localRotation : localRotation; }
 
-void SceneObject::SetWorldRotation(Quat world) {
-    localRotation = parent_ ? parent_->WorldRotation().Inverse() * world : world;
-}
-
 Vec3 SceneObject::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale; }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
@@ -102,10 +98,6 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
     Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
     Vec3 r = localRotation.Inverse().Rotate(inParent - localPosition);
     return {SafeDiv(r.x, localScale.x), SafeDiv(r.y, localScale.y), SafeDiv(r.z, localScale.z)};
-}
-
-Vec3 SceneObject::InverseTransformDirection(Vec3 worldDir) const {
-    return InverseTransformPoint(worldDir) - InverseTransformPoint(Vec3{});
 }
 
 Vec3 SceneObject::WorldPosition() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }

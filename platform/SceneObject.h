@@ -35,7 +35,6 @@ public:
     const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
     SceneObject* FindDescendant(const std::string& childName);  // depth first
     bool IsDestroyed() const { return destroyed_; }
-    bool InScene() const { return inScene_; }
     std::weak_ptr<SceneObject> Ref() { return weak_from_this(); }
 
     // Transform.
@@ -45,11 +44,9 @@ public:
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 world);
     Quat WorldRotation() const;
-    void SetWorldRotation(Quat world);
     Vec3 LossyScale() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
-    Vec3 InverseTransformDirection(Vec3 worldDir) const;  // with scale removed as well
 
     // Components.
     template <class T, class... Args>
@@ -63,13 +60,6 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
-    template <class T>
-    T* GetComponentInChildren() const {
-        if (auto* t = GetComponent<T>()) return t;
-        for (auto& ch : children_)
-            if (auto* t = ch->GetComponentInChildren<T>()) return t;
         return nullptr;
     }
     template <class T>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/Material.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 
@@ -133,12 +132,6 @@ Tween* TweenManager::ImageColor(Image& image, Color to, float duration) {
     Image* im = &image;
     return Add(
         image.gameObject(), duration, [=] { *from = im->color; }, [=](float k) { im->color = Lerp(*from, to, k); });
-}
-
-Tween* TweenManager::MaterialColor(SceneObject& owner, std::shared_ptr<Material> m, Color to, float duration) {
-    auto from = std::make_shared<Color>();
-    return Add(
-        owner, duration, [=] { *from = m->color; }, [=](float k) { m->color = Lerp(*from, to, k); });
 }
 
 void TweenManager::KillAll(const SceneObject& target) {

@@ -9,7 +9,6 @@
 class SceneObject;
 class Image;
 class RectTransform;
-class Material;
 
 // The standard easing curves.
 enum class Ease {
@@ -63,7 +62,6 @@ public:
         useRealTime = realTime;
         return this;
     }
-    void Kill() { killed = true; }
 
     Ease ease;
     float duration;
@@ -91,7 +89,6 @@ public:
     Tween* LocalMove(SceneObject& obj, Vec3 to, float duration);
     Tween* AnchorPos(RectTransform& rect, Vec2 to, float duration);
     Tween* ImageColor(Image& image, Color to, float duration);
-    Tween* MaterialColor(SceneObject& owner, std::shared_ptr<Material> m, Color to, float duration);
     void KillAll(const SceneObject& target);
 
     // The frame's clocks, set before anything of the frame runs, so that a tween made during

@@ -6,6 +6,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
+#include "core/Rules.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
@@ -82,19 +83,11 @@ void HeldPieceView::Update() {
     // The rows and columns the drop would complete, from the board and the piece's cells.
     unsigned rows = 0, columns = 0;
     if (fits) {
-        Grid8<int> after = gamePlay->gamePlayBoard;
-        for (int a = 0; a < SizeX(m); ++a)
-            for (int b = 0; b < SizeY(m); ++b)
-                if (m[size_t(a)][size_t(b)] != 0) after[size_t(zTag + b)][size_t(xTag + a)] = 1;
-        for (int i = 0; i < 8; ++i) {
-            bool row = true, column = true;
-            for (int j = 0; j < 8; ++j) {
-                row = row && after[size_t(i)][size_t(j)] == 1;
-                column = column && after[size_t(j)][size_t(i)] == 1;
-            }
-            if (row) rows |= 1u << i;
-            if (column) columns |= 1u << i;
-        }
+        Rules::Board after = gamePlay->gamePlayBoard;
+        Rules::Fill(after, *Rules::ShapeOf(int(move->blockSeter->blockType), move->blockSeter->blockIndex), zTag, xTag);
+        Rules::Lines lines = Rules::FullLines(after);
+        rows = lines.rows;
+        columns = lines.columns;
     }
     Color glow{1, 0.82f, 0.4f, 1};
     if (themes) {

@@ -46,12 +46,11 @@ void Bell(Synth& s, float start, float frequency, float ring, float gain) {
     };
     for (Partial p :
          {Partial{1, 1, 1}, Partial{2, 0.35f, 0.5f}, Partial{3.01f, 0.12f, 0.3f}, Partial{4.2f, 0.05f, 0.2f}}) {
-        Note n;
-        n.start = start;
-        n.frequency = frequency * p.ratio;
-        n.gain = gain * p.gain;
-        n.envelope = {0.002f, ring * p.ring, 0, 0.04f};
-        n.hold = ring * 3;
+        Note n{.start = start,
+               .hold = ring * 3,
+               .frequency = frequency * p.ratio,
+               .gain = gain * p.gain,
+               .envelope = {0.002f, ring * p.ring, 0, 0.04f}};
         s.Add(n);
     }
 }
@@ -66,18 +65,10 @@ AudioClipPtr Finish(Synth& s, const char* name, float peak, float fadeOut) {
 // A soft, short tick: a high sine that drops at once, with a breath of noise on its edge.
 AudioClipPtr ButtonClick() {
     Synth s(0.07f);
-    Note tick;
-    tick.frequency = 1500;
-    tick.frequencyEnd = 900;
-    tick.hold = 0.04f;
-    tick.envelope = {0.001f, 0.012f, 0, 0.015f};
-    tick.gain = 0.8f;
+    Note tick{
+        .hold = 0.04f, .frequency = 1500, .frequencyEnd = 900, .gain = 0.8f, .envelope = {0.001f, 0.012f, 0, 0.015f}};
     s.Add(tick);
-    NoiseBurst edge;
-    edge.hold = 0.008f;
-    edge.envelope = {0.0005f, 0.003f, 0, 0.004f};
-    edge.cutoff = 3500;
-    edge.gain = 0.35f;
+    NoiseBurst edge{.hold = 0.008f, .gain = 0.35f, .envelope = {0.0005f, 0.003f, 0, 0.004f}, .cutoff = 3500};
     s.Add(edge);
     return Finish(s, "ButtonClickSound", 0.45f, 0.01f);
 }
@@ -87,14 +78,13 @@ AudioClipPtr Destroy() {
     Synth s(0.62f);
     int run[] = {C6, D6, E6, G6, A6, C7};
     for (int i = 0; i < 6; ++i) Bell(s, 0.045f * float(i), Hz(run[i]), 0.07f, 0.22f);
-    NoiseBurst air;
-    air.hold = 0.12f;
-    air.envelope = {0.04f, 0.2f, 0.6f, 0.28f};
-    air.mode = FilterMode::BandPass;
-    air.cutoff = 1500;
-    air.cutoffEnd = 7000;
-    air.resonance = 0.5f;
-    air.gain = 0.3f;
+    NoiseBurst air{.hold = 0.12f,
+                   .gain = 0.3f,
+                   .envelope = {0.04f, 0.2f, 0.6f, 0.28f},
+                   .mode = FilterMode::BandPass,
+                   .cutoff = 1500,
+                   .cutoffEnd = 7000,
+                   .resonance = 0.5f};
     s.Add(air);
     s.Echo(0.09f, 0.25f);
     return Finish(s, "DestroySound", 0.7f, 0.1f);
@@ -103,14 +93,13 @@ AudioClipPtr Destroy() {
 // A gliding blip for picking up or putting back a piece; up for one, down for the other.
 Synth Blip(float from, float to, float length) {
     Synth s(length);
-    Note body;
-    body.wave = Wave::Triangle;
-    body.frequency = from;
-    body.frequencyEnd = to;
-    body.hold = length * 0.6f;
-    body.envelope = {0.004f, 0.05f, 0.4f, length * 0.35f};
-    body.cutoff = 3000;
-    body.gain = 0.7f;
+    Note body{.wave = Wave::Triangle,
+              .hold = length * 0.6f,
+              .frequency = from,
+              .frequencyEnd = to,
+              .gain = 0.7f,
+              .envelope = {0.004f, 0.05f, 0.4f, length * 0.35f},
+              .cutoff = 3000};
     s.Add(body);
     Note shine = body;
     shine.wave = Wave::Sine;
@@ -136,15 +125,14 @@ AudioClipPtr Deselect() {
 AudioClipPtr Refuse() {
     Synth s(0.16f);
     for (auto [start, note] : {std::pair{0.f, Hz(E4) / 2}, std::pair{0.07f, Hz(C4) / 2}}) {
-        Note knock;
-        knock.wave = Wave::Triangle;
-        knock.start = start;
-        knock.frequency = note;
-        knock.frequencyEnd = note * 0.94f;
-        knock.hold = 0.03f;
-        knock.envelope = {0.003f, 0.04f, 0, 0.03f};
-        knock.cutoff = 900;
-        knock.gain = 0.6f;
+        Note knock{.wave = Wave::Triangle,
+                   .start = start,
+                   .hold = 0.03f,
+                   .frequency = note,
+                   .frequencyEnd = note * 0.94f,
+                   .gain = 0.6f,
+                   .envelope = {0.003f, 0.04f, 0, 0.03f},
+                   .cutoff = 900};
         s.Add(knock);
     }
     return Finish(s, "RefuseSound", 0.3f, 0.02f);
@@ -153,12 +141,8 @@ AudioClipPtr Refuse() {
 // A piece set down: a soft wooden knock, a low tone that drops and dies quickly.
 AudioClipPtr Set() {
     Synth s(0.2f);
-    Note knock;
-    knock.frequency = 260;
-    knock.frequencyEnd = 150;
-    knock.hold = 0.12f;
-    knock.envelope = {0.002f, 0.04f, 0, 0.05f};
-    knock.gain = 0.8f;
+    Note knock{
+        .hold = 0.12f, .frequency = 260, .frequencyEnd = 150, .gain = 0.8f, .envelope = {0.002f, 0.04f, 0, 0.05f}};
     s.Add(knock);
     Note wood = knock;
     wood.wave = Wave::Triangle;
@@ -168,12 +152,11 @@ AudioClipPtr Set() {
     wood.cutoff = 1800;
     wood.gain = 0.3f;
     s.Add(wood);
-    NoiseBurst tap;
-    tap.hold = 0.015f;
-    tap.envelope = {0.001f, 0.006f, 0, 0.008f};
-    tap.mode = FilterMode::LowPass;
-    tap.cutoff = 1200;
-    tap.gain = 0.5f;
+    NoiseBurst tap{.hold = 0.015f,
+                   .gain = 0.5f,
+                   .envelope = {0.001f, 0.006f, 0, 0.008f},
+                   .mode = FilterMode::LowPass,
+                   .cutoff = 1200};
     s.Add(tap);
     return Finish(s, "SetSound", 0.65f, 0.03f);
 }
@@ -187,14 +170,13 @@ AudioClipPtr GameOver() {
         float hold;
     };
     for (Step st : {Step{0, G4, 0.14f}, Step{0.18f, E4, 0.14f}, Step{0.36f, C4, 0.26f}}) {
-        Note n;
-        n.wave = Wave::Triangle;
-        n.start = st.start;
-        n.frequency = Hz(st.note);
-        n.hold = st.hold;
-        n.envelope = {0.01f, 0.2f, 0.55f, st.note == C4 ? 0.17f : 0.08f};
-        n.cutoff = 1400;
-        n.gain = 0.5f;
+        Note n{.wave = Wave::Triangle,
+               .start = st.start,
+               .hold = st.hold,
+               .frequency = Hz(st.note),
+               .gain = 0.5f,
+               .envelope = {0.01f, 0.2f, 0.55f, st.note == C4 ? 0.17f : 0.08f},
+               .cutoff = 1400};
         if (st.note == C4) {
             n.vibratoRate = 5;
             n.vibratoDepth = 12;
@@ -224,26 +206,24 @@ AudioClipPtr HitHighScore() {
     int run[] = {C5, E5, G5, C6};
     for (int i = 0; i < 4; ++i) Bell(s, 0.08f * float(i), Hz(run[i]), 0.1f, 0.4f);
     for (int note : {C6, E6, G6}) {
-        Note lead;
-        lead.wave = Wave::Square;
-        lead.start = 0.32f;
-        lead.frequency = Hz(note);
-        lead.hold = 0.25f;
-        lead.envelope = {0.02f, 0.15f, 0.5f, 0.2f};
-        lead.cutoff = 2500;
-        lead.detune = 9;
-        lead.vibratoRate = 6;
-        lead.vibratoDepth = 8;
-        lead.gain = 0.12f;
+        Note lead{.wave = Wave::Square,
+                  .start = 0.32f,
+                  .hold = 0.25f,
+                  .frequency = Hz(note),
+                  .gain = 0.12f,
+                  .envelope = {0.02f, 0.15f, 0.5f, 0.2f},
+                  .detune = 9,
+                  .vibratoRate = 6,
+                  .vibratoDepth = 8,
+                  .cutoff = 2500};
         s.Add(lead);
     }
-    NoiseBurst sparkle;
-    sparkle.start = 0.3f;
-    sparkle.hold = 0.15f;
-    sparkle.envelope = {0.02f, 0.1f, 0.3f, 0.3f};
-    sparkle.mode = FilterMode::HighPass;
-    sparkle.cutoff = 6000;
-    sparkle.gain = 0.08f;
+    NoiseBurst sparkle{.start = 0.3f,
+                       .hold = 0.15f,
+                       .gain = 0.08f,
+                       .envelope = {0.02f, 0.1f, 0.3f, 0.3f},
+                       .mode = FilterMode::HighPass,
+                       .cutoff = 6000};
     s.Add(sparkle);
     return Finish(s, "HitHighScoreSound", 0.7f, 0.12f);
 }
@@ -274,24 +254,22 @@ AudioClipPtr Music() {
             const float start = kChord * float(k);
             const bool last = k == 3;
             for (int note : c.pad) {
-                Note pad;
-                pad.wave = Wave::Triangle;
-                pad.start = start;
-                pad.frequency = Hz(note);
                 // Each chord rings on into the next. Round the loop point the last one fades quickly
                 // and the first swells quickly, so the breath between them is short.
-                pad.hold = last ? 3.3f : kChord;
-                pad.envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f};
-                pad.detune = 8;
-                pad.gain = 0.07f;
+                Note pad{.wave = Wave::Triangle,
+                         .start = start,
+                         .hold = last ? 3.3f : kChord,
+                         .frequency = Hz(note),
+                         .gain = 0.07f,
+                         .envelope = {k == 0 ? 0.35f : 1.2f, 0, 1, last ? 0.7f : 1.5f},
+                         .detune = 8};
                 pads.Add(pad);
             }
-            Note bass;
-            bass.start = start;
-            bass.frequency = Hz(c.bass);
-            bass.hold = last ? 3.2f : 3.3f;
-            bass.envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f};
-            bass.gain = 0.2f;
+            Note bass{.start = start,
+                      .hold = last ? 3.2f : 3.3f,
+                      .frequency = Hz(c.bass),
+                      .gain = 0.2f,
+                      .envelope = {0.08f, 0, 1, last ? 0.75f : 0.6f}};
             s.Add(bass);
         }
         pads.Apply(FilterMode::LowPass, 1100);
@@ -301,12 +279,8 @@ AudioClipPtr Music() {
     for (int k = 0; k < 4; ++k) {
         float t = kChord * float(k);
         for (int note : chords[k].arp) {
-            Note tone;
-            tone.start = t;
-            tone.frequency = Hz(note);
-            tone.hold = 0.45f;
-            tone.envelope = {0.006f, 0.25f, 0, 0.05f};
-            tone.gain = 0.13f;
+            Note tone{
+                .start = t, .hold = 0.45f, .frequency = Hz(note), .gain = 0.13f, .envelope = {0.006f, 0.25f, 0, 0.05f}};
             arp.Add(tone);
             Note overtone = tone;
             overtone.frequency *= 2;
@@ -374,9 +348,9 @@ const SoundBank& SoundBank::Get() {
 }
 
 const char* SoundBank::EffectName(SoundType2 type) {
-    static constexpr const char* kNames[] = {"ButtonClickSound", "DestroySound",  "SelectSound",  "SetSound",
-                                             "DeselectSound",    "GameOverSound", "GoodJobSound", "HitHighScoreSound",
-                                             "RefuseSound"};
+    static constexpr const char* kNames[] = {"ButtonClickSound", "DestroySound",      "SelectSound",
+                                             "SetSound",         "DeselectSound",     "GameOverSound",
+                                             "GoodJobSound",     "HitHighScoreSound", "RefuseSound"};
     return kNames[size_t(type)];
 }
 

@@ -21,14 +21,10 @@ T* On(SceneObject* obj) {
     return obj ? obj->GetComponent<T>() : nullptr;
 }
 
+// A card's words: a column as wide as the card's inside.
 Label* Text(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, float size, const std::string& text,
             Color color) {
-    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {420, size * 1.4f});
-    auto* l = o->AddComponent<Label>();
-    l->text = text;
-    l->fontSize = size;
-    l->color = color;
-    return l;
+    return MakeLabel(e, parent, name, kCentre, pos, size, text, color, 420);
 }
 
 Color FirstCubeColor(const Theme& t) {
@@ -40,15 +36,15 @@ Color FirstCubeColor(const Theme& t) {
 // One card of the theme panel: a preview of the board's two tiles, the background and a cube,
 // the theme's name, a note on what it is good for, the status label, and the frame that
 // marks the chosen theme's card.
-ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, int num, Vec2 pos, Color statusColor) {
+ThemeButton* MakeCard(Engine& e, SceneObject* content, const ThemePtr& theme, int num, Vec2 pos, Color statusColor) {
     const Vec2 size{440, 560};
-    SceneObject* obj = AnchoredRect(e, content, "Theme" + std::to_string(num), {0.5f, 0.5f}, pos, size);
+    SceneObject* obj = AnchoredRect(e, content, "Theme" + std::to_string(num), kCentre, pos, size);
     auto* face = obj->AddComponent<Image>();
     face->picture = Picture::RoundedRect;
     face->color = kCard;
     obj->AddComponent<Button>();
 
-    SceneObject* preview = AnchoredRect(e, obj, "Preview", {0.5f, 0.5f}, {0, 160}, {210, 210});
+    SceneObject* preview = AnchoredRect(e, obj, "Preview", kCentre, {0, 160}, {210, 210});
     const struct {
         const char* name;
         Vec2 pos;
@@ -57,7 +53,7 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
                    {"RightTop", {52.5f, 52.5f}},
                    {"RightDown", {52.5f, -52.5f}}};
     for (auto& c : corners) {
-        auto* img = AnchoredRect(e, preview, c.name, {0.5f, 0.5f}, c.pos, {105, 105})->AddComponent<Image>();
+        auto* img = AnchoredRect(e, preview, c.name, kCentre, c.pos, {105, 105})->AddComponent<Image>();
         img->picture = Picture::Rect;
         img->raycastTarget = false;
     }
@@ -76,7 +72,7 @@ ThemeButton* MakeButton(Engine& e, SceneObject* content, const ThemePtr& theme, 
 
     // A ring a little outside the card, shown while this theme is the chosen one.
     const float gap = 14;
-    SceneObject* frameObj = AnchoredRect(e, obj, "Frame", {0.5f, 0.5f}, {0, 0}, {size.x + 2 * gap, size.y + 2 * gap});
+    SceneObject* frameObj = AnchoredRect(e, obj, "Frame", kCentre, {0, 0}, {size.x + 2 * gap, size.y + 2 * gap});
     auto* frame = frameObj->AddComponent<Image>();
     frame->picture = Picture::RoundedRect;
     frame->cornerRadius = face->cornerRadius + gap;
@@ -149,7 +145,7 @@ ThemeManager* ThemeScene::Build(Engine& e, const std::vector<ThemePtr>& themes, 
     for (size_t i = 0; i < themes.size(); ++i) {
         float x = i % 2 == 0 ? -250.f : 250.f;
         float y = 330.f - 660.f * float(i / 2);
-        tm->themeButtons.push_back(MakeButton(e, p.themeContent, themes[i], int(i), {x, y}, statusColor));
+        tm->themeButtons.push_back(MakeCard(e, p.themeContent, themes[i], int(i), {x, y}, statusColor));
     }
     return tm;
 }

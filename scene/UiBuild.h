@@ -4,9 +4,13 @@
 
 #include "platform/Engine.h"
 #include "platform/Ui.h"
+#include "scene/Palette.h"
 
-// The scene's builders place their interface objects the same way: a rectangle anchored at one
-// point of its parent, at a position and size in canvas units.
+// The scene's kit for its interface: every builder places its objects the same way, a
+// rectangle anchored at one point of its parent (or stretched between two), at a position and
+// size in canvas units, and dresses them with these few parts.
+
+// A rectangle anchored at one point of its parent.
 inline SceneObject* AnchoredRect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                                  Vec2 size) {
     SceneObject* o = e.CreateObject(name, parent);
@@ -16,3 +20,22 @@ inline SceneObject* AnchoredRect(Engine& e, SceneObject* parent, const std::stri
     rt->sizeDelta = size;
     return o;
 }
+
+// A rectangle between two anchors of its parent, `size` added to the span between them.
+SceneObject* StretchedRect(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
+                           Vec2 pos, Vec2 size);
+// A rectangle that covers its parent.
+SceneObject* Fill(Engine& e, SceneObject* parent, const std::string& name);
+// The sprite drawn on the object; `takesPointer`: the picture catches presses.
+Image* Paint(SceneObject* o, const Sprite& sprite, bool takesPointer = true);
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// A line of text centred on `pos`, one and a half lines of its size tall and `width` wide.
+Label* MakeLabel(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size,
+                 const std::string& text, Color color = Palette::text, float width = 900);
+
+// A button: its shape picture on the object, the icon on its first child and, on wide
+// buttons, a caption beside the icon.
+SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                        const Sprite& shape, const Sprite& icon, Color ink, const std::string& caption = "");

@@ -73,6 +73,13 @@ void AudioManager::MyVibrate() {
 
 void AudioManager::ButtonVibratiion() { engine().device.Vibrate(20); }
 
+void AudioManager::ClickFeedback() {
+    if (AudioManager* audio = I()) {
+        audio->PlaySound(SoundType2::ButtonClickSound);
+        audio->ButtonVibratiion();
+    }
+}
+
 void AudioManager::SetMusic() {
     Music(Music() == 1 ? 0 : 1);
     backgroundMusic->SetEnabled(Music() != 0);

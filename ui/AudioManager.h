@@ -43,6 +43,8 @@ public:
     void GoodJobPanelSound();
     void MyVibrate();
     void ButtonVibratiion();
+    // The click and the short buzz of a press that goes ahead, from the audio manager if any.
+    static void ClickFeedback();
     void SetMusic();
     void SetSound();
     void SetVaibrate();

@@ -74,10 +74,7 @@ void ThemeButton::SelectTheme() {
         statusText->color = background;
     }
     if (ThemeManager* manager = ThemeManager::I()) manager->SetTheme(num);
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
+    AudioManager::ClickFeedback();
     if (OnSelectTheme.HasListeners()) OnSelectTheme.Raise(num, background);
 }
 

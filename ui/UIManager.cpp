@@ -16,14 +16,6 @@ namespace {
 // Where a sliding panel waits, off the screen to the right, in canvas units: 1700 clears the
 // portrait reference, and a wider screen (landscape, square) needs its whole width.
 constexpr float kOffRightX = 1700;
-
-// The click and the short buzz of every press that goes ahead.
-void ClickFeedback() {
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
-}
 }  // namespace
 
 UIManager* UIManager::I() { return Managers::Get(instance, "UIManager is Null"); }
@@ -117,7 +109,7 @@ void UIManager::FadeOut(std::function<void()> callBack) {
 void UIManager::CurtainOff() { animationPanel->gameObject().SetActive(false); }
 
 void UIManager::PlayButton() {
-    ClickFeedback();
+    AudioManager::ClickFeedback();
     GamePlay::I()->isGameOver = false;
     FadeIn([this] {
         Score(0);
@@ -139,7 +131,7 @@ void UIManager::HomeButton(int num) {
     // gone, it must not be placed.
     BlockMoveMent::ReturnHeldPiece();
     gp->EndPendingGameOver();
-    ClickFeedback();
+    AudioManager::ClickFeedback();
     gp->isGameOver = false;
     // A tutorial step still pending from the last drop must not run behind the home screen:
     // the next play continues with it instead.
@@ -182,7 +174,7 @@ RectTransform* UIManager::ThemeContent() {
 }
 
 void UIManager::ThemeButton() {
-    ClickFeedback();
+    AudioManager::ClickFeedback();
     RectTransform* content = ThemeContent();
     // A slide still under way (the panel going away) must not end this one, nor switch it off.
     engine().tweens.KillAll(content->gameObject());
@@ -192,7 +184,7 @@ void UIManager::ThemeButton() {
 }
 
 void UIManager::BackButton() {
-    ClickFeedback();
+    AudioManager::ClickFeedback();
     engine().tweens.KillAll(ThemeContent()->gameObject());
     engine().tweens.AnchorPos(*ThemeContent(), OffRight(), 0.25f)->SetEase(Ease::Linear)->OnComplete([this] {
         OnePenalOff(DisplayPanel::ThemePanel);

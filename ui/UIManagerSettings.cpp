@@ -10,13 +10,6 @@
 
 namespace {
 
-void ClickAndVibrate() {
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
-}
-
 // Height over width in whole pixels, the remainder dropped. A window with no width yet (a
 // minimised desktop window) counts as a wide screen rather than dividing by zero.
 int Aspect(Vec2 screen) {
@@ -39,7 +32,7 @@ std::string FloatText(float f) {
 }  // namespace
 
 void UIManager::SettingButton() {
-    ClickAndVibrate();
+    AudioManager::ClickFeedback();
     if (!isSettingButtonShow) return;  // a sequence is running: the press only clicks
     isSettingButtonShow = false;
     StartCoroutine(SettignButtonEffect());
@@ -62,6 +55,6 @@ void UIManager::SetCameraSize() {
 }
 
 void UIManager::RateUsButton() {
-    ClickAndVibrate();
+    AudioManager::ClickFeedback();
     engine().device.OpenURL(engine().appSettings.Get("storePageLink") + engine().device.packageId);
 }

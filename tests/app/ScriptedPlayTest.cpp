@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
+#include "app/ScriptedPlay.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 
@@ -254,6 +256,34 @@ TEST(ScriptedPlay, TheRunnerRefusesAnEmptyDataDirectoryAndAScriptThatIsADirector
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.Report();
         EXPECT_EQ(r.lines.size(), 0u);
     }
+}
+
+// The README's table of commands is the player's reference: every command the run takes is in it,
+// and it names none that the run would refuse as unknown.
+TEST(ScriptedPlay, TheReadmesCommandTableListsExactlyTheCommands) {
+    std::ifstream in(std::string(TESSALINE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in);
+    std::set<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("### ", 0) == 0) inSection = line == "### Scripted play";
+        if (!inSection || line.rfind("| `", 0) != 0) continue;
+        // The first cell, up to the first '|' that is not written as "\|"; each `...` in it is one
+        // form of a command, its first word the command.
+        size_t end = 1;
+        while ((end = line.find('|', end + 1)) != std::string::npos && line[end - 1] == '\\') {
+        }
+        std::string cell = line.substr(1, end - 1);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            size_t close = cell.find('`', open + 1);
+            ASSERT_NE(close, std::string::npos) << line;
+            std::string form = cell.substr(open + 1, close - open - 1);
+            listed.insert(form.substr(0, form.find(' ')));
+            open = close;
+        }
+    }
+    std::vector<std::string> names = ScriptedPlay::CommandNames();
+    EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
 }
 
 }  // namespace

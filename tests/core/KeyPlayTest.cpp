@@ -62,7 +62,8 @@ protected:
             for (int row = 0; row < 8; ++row)
                 for (int column = 0; column < 8; ++column) {
                     if (!move.CheckObjSetOnBoard(column, row)) continue;
-                    int lines = Player::LinesCompleted(gp().gamePlayBoard, *move.blockSeter->blockArray, row, column);
+                    int lines =
+                        Player::LinesCompleted(gp().gamePlayBoard, *Player::ShapeOf(move.blockSeter), row, column);
                     if (lines > bestLines) m = {slot, row, column}, bestLines = lines;
                 }
         }
