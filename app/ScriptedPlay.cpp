@@ -13,9 +13,11 @@
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/LocalGameServices.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ShareSheet.h"
 #include "platform/TouchBox.h"
@@ -268,10 +270,10 @@ std::string ScriptedPlay::Inspect(SceneObject& o) {
 
 std::string ScriptedPlay::Leaderboard() {
     json j;
-    auto* local = dynamic_cast<LocalGameServices*>(engine_.gameServices.get());
+    auto* local = dynamic_cast<LocalGameServices*>(engine_.services.gameServices.get());
     std::optional<Standings> s = local ? local->Read() : std::nullopt;
     j["player"] = local ? json(local->player()) : json(nullptr);
-    j["signedIn"] = engine_.gameServices->IsAuthenticated();
+    j["signedIn"] = engine_.services.gameServices->IsAuthenticated();
     json players = json::array();
     long long played = 0;
     if (s)
@@ -478,7 +480,7 @@ void ScriptedPlay::Execute(const std::string& line) {
         out_ << Leaderboard() << "\n";
     } else if (cmd == "clipboard") {
         need(0, "clipboard");
-        out_ << Dump(json(engine_.clipboard->GetText())) << "\n";
+        out_ << Dump(json(engine_.services.clipboard->GetText())) << "\n";
     } else if (cmd == "state") {
         need(0, "state");
         out_ << State() << "\n";

@@ -9,6 +9,7 @@
 
 #include "app/ScriptedPlay.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebShareSheet.h"
 #include "scene/Session.h"
@@ -85,7 +86,7 @@ int main() {
     SessionOptions options;
     options.dataDir = "/data";  // IndexedDB's copy, loaded before main
     options.assetDir = "/assets";
-    options.services = [](Engine& e) { e.shareSheet = std::make_unique<WebShareSheet>(e); };
+    options.services = [](Engine& e) { e.services.shareSheet = std::make_unique<WebShareSheet>(e); };
     game->session = std::make_unique<Session>(&game->backend, options);
     if (!game->session->error().empty()) {
         emscripten_log(EM_LOG_ERROR, "tessaline: %s", game->session->error().c_str());

@@ -8,8 +8,10 @@
 #include "core/Replay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
 

@@ -2,6 +2,7 @@
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Routine.h"
 #include "platform/Ui.h"
 #include "services/LeaderBoard.h"
 #include "ui/AudioManager.h"

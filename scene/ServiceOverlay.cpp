@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
 #include "platform/LeaderboardDate.h"
+#include "platform/Routine.h"
 #include "platform/Ui.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
@@ -45,10 +46,10 @@ std::string Day(const std::string& date) { return LeaderboardDate::LocalDay(date
 
 }  // namespace
 
-void ServiceOverlay::Awake() { engine().serviceScreens = this; }
+void ServiceOverlay::Awake() { engine().services.serviceScreens = this; }
 
 void ServiceOverlay::OnDestroy() {
-    if (engine().serviceScreens == this) engine().serviceScreens = nullptr;
+    if (engine().services.serviceScreens == this) engine().services.serviceScreens = nullptr;
 }
 
 bool ServiceOverlay::LeaderboardShowing() const {

@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/desktop/RemoteSettingsAnswer.h"
 
 namespace {

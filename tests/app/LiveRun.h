@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Routine.h"
 #include "tests/Driver.h"
 
 class LiveRun {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

@@ -11,6 +11,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/ScorePopups.h"

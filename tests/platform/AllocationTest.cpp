@@ -7,6 +7,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
+#include "platform/Log.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 

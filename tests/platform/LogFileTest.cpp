@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bench/AllocationCounter.h"
+#include "platform/Log.h"
 #include "platform/LogFile.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
