@@ -12,10 +12,13 @@
 #include "platform/Check.h"
 #include "platform/EngineDetail.h"
 #include "platform/Log.h"
+#include "platform/OfflineGameServices.h"
+#include "platform/OfflineNotifications.h"
+#include "platform/OfflineRemoteSettings.h"
+#include "platform/OfflineShareSheet.h"
 #include "platform/OnlineBoard.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Scheduler.h"
-#include "platform/ServiceDoubles.h"
 #include "platform/TouchBox.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
@@ -51,10 +54,10 @@ Engine::Engine(Backend* backend_)
       audioHeld_(std::make_unique<Mixer>()),
       audio(*audioHeld_),
       served_(std::make_unique<Served>()) {
-    services.gameServices = std::make_unique<FakeGameServices>(mainThread);
-    services.remoteSettings = std::make_unique<FakeRemoteSettings>();
-    services.notifications = std::make_unique<FakeNotifications>();
-    services.shareSheet = std::make_unique<FakeShareSheet>();
+    services.gameServices = std::make_unique<OfflineGameServices>(mainThread);
+    services.remoteSettings = std::make_unique<OfflineRemoteSettings>();
+    services.notifications = std::make_unique<OfflineNotifications>();
+    services.shareSheet = std::make_unique<OfflineShareSheet>();
     services.clipboard = std::make_unique<MemoryClipboard>();
     live_.push_back(this);
     current_ = this;

@@ -132,8 +132,9 @@ public:
 
     // Answers of the services' own threads, run at the start of the next frame.
     MainThreadQueue mainThread;
-    // The online and device services. The engine starts with stand-ins that answer as an
-    // offline platform would; the app puts the real ones in place before the scene is built.
+    // The online and device services. The engine starts with its offline ones (signed out, the
+    // default settings, no reminders, shares that go nowhere, a clipboard in memory); the app
+    // puts the platform's real ones in place before the scene is built.
     struct Services {
         std::unique_ptr<GameServices> gameServices;
         std::unique_ptr<RemoteSettings> remoteSettings;

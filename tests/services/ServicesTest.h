@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/Log.h"
-#include "platform/ServiceDoubles.h"
+#include "tests/services/ServiceDoubles.h"
 #include "tests/ui/ScreensTest.h"
 
-// The real scene with the engine's stand-ins behind the service interfaces.
+// The real scene with recording doubles behind the service interfaces.
 class ServicesTest : public ScreensTest {
 protected:
+    ServicesTest() { services = InstallServiceDoubles; }
     FakeGameServices& games() { return static_cast<FakeGameServices&>(*engine().services.gameServices); }
     FakeRemoteSettings& remote() { return static_cast<FakeRemoteSettings&>(*engine().services.remoteSettings); }
     FakeNotifications& reminders() { return static_cast<FakeNotifications&>(*engine().services.notifications); }
