@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"

@@ -1,5 +1,11 @@
 #pragma once
 
+// The engine's room, engine/: the frame and its life cycle, scene objects and components,
+// routines and the scheduler, tweens, animation, the camera, materials and meshes, particles,
+// touch boxes, the main-thread queue and workers, and what a backend must provide. It stands on
+// math/, storage/ and input/; ui/, audio/ and services/ are built on it. Only the frame itself
+// (Engine.cpp) and the tweens reach up, to make and serve what the rooms above hold.
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "platform/LocalGameServices.h"
 #include "platform/Log.h"
 #include "platform/LogFile.h"
