@@ -16,6 +16,8 @@
 #include "app/Termination.h"
 #include "app/WindowSize.h"
 #include "core/GamePlay.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {

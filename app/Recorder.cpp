@@ -10,6 +10,7 @@
 
 #include "persistence/SaveData.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace {
 // Enough digits that the replay reads back the very same float.

@@ -14,9 +14,11 @@
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/LocalGameServices.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OnlineBoard.h"
 #include "platform/ShareSheet.h"
@@ -282,10 +284,10 @@ std::string ScriptedPlay::Inspect(SceneObject& o) {
 
 std::string ScriptedPlay::Leaderboard() {
     json j;
-    auto* local = dynamic_cast<LocalGameServices*>(engine_.gameServices.get());
+    auto* local = dynamic_cast<LocalGameServices*>(engine_.services.gameServices.get());
     std::optional<Standings> s = local ? local->Read() : std::nullopt;
     j["player"] = local ? json(local->player()) : json(nullptr);
-    j["signedIn"] = engine_.gameServices->IsAuthenticated();
+    j["signedIn"] = engine_.services.gameServices->IsAuthenticated();
     json players = json::array();
     long long played = 0;
     if (s)

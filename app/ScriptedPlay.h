@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ScriptSource.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 
 // Drives the game from a script of commands, one a line, and prints what it is asked for.

@@ -26,10 +26,10 @@ bool OnlineAddressIsSafe(const std::string& url) {
 void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool confined,
                             const std::string& leaderboardUrl) {
     const Paths& p = e.paths;
-    e.gameServices = std::make_unique<LocalGameServices>(
+    e.services.gameServices = std::make_unique<LocalGameServices>(
         e, std::make_unique<SqliteLeaderboard>(p.data + "/leaderboard.db", e), LocalPlayerName());
     std::string url = settingsUrl.empty() ? e.appSettings.Get("remoteSettingsUrl") : settingsUrl;
-    e.remoteSettings = std::make_unique<CurlRemoteSettings>(e, url, p.cache + "/remote-settings.json");
+    e.services.remoteSettings = std::make_unique<CurlRemoteSettings>(e, url, p.cache + "/remote-settings.json");
     // The icon is installed under the package identifier (share/icons/hicolor/*/apps).
     SystemdReminders::Setup reminders = SystemdReminders::Setup::FromEnvironment(p.data, e.device.packageId);
     if (confined) reminders.runtimeDir.clear();  // no user manager to reach

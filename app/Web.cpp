@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/LocalGameServices.h"
+#include "platform/Log.h"
 #include "platform/OnlineScoreClient.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebHttpClient.h"

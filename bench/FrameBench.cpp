@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/TouchBox.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Session.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"

@@ -24,6 +24,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
 #include "platform/Camera.h"
+#include "platform/Routine.h"
 #include "platform/TouchBox.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Session.h"

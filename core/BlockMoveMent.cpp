@@ -9,8 +9,11 @@
 #include "core/Rules.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
+#include "platform/Routine.h"
 #include "platform/TouchBox.h"
+#include "platform/Tween.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 

@@ -8,9 +8,11 @@
 #include "core/Replay.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OnlineBoard.h"
 #include "platform/TouchBox.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
 

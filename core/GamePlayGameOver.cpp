@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
 #include "platform/OnlineBoard.h"
+#include "platform/Routine.h"
 #include "platform/Ui.h"
 #include "services/LeaderBoard.h"
 #include "ui/AudioManager.h"

@@ -3,6 +3,7 @@
 
 #include "core/GamePlay.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 // The game's managers are single scene objects reached through a class-wide accessor.
 namespace Managers {

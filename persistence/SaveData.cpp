@@ -5,7 +5,9 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
+#include "platform/Routine.h"
 #include "ui/UIManager.h"
 
 SaveData* SaveData::I() { return Managers::Get(instance, "SaveData is Null"); }

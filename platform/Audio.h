@@ -1,5 +1,8 @@
 #pragma once
 
+// The audio room, audio/: the mixer, its clips and players, and the synthesizer that makes the
+// game's sounds. It stands on the engine; only the files that play sounds include it.
+
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
+#include "platform/Scheduler.h"
 
 Engine& Component::engine() const { return owner_->engine(); }
 

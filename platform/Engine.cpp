@@ -7,13 +7,20 @@
 #include <typeinfo>
 
 #include "platform/Animation.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Check.h"
 #include "platform/EngineDetail.h"
+#include "platform/Log.h"
+#include "platform/OfflineGameServices.h"
+#include "platform/OfflineNotifications.h"
+#include "platform/OfflineRemoteSettings.h"
+#include "platform/OfflineShareSheet.h"
 #include "platform/OnlineBoard.h"
 #include "platform/ParticleEffect.h"
-#include "platform/ServiceDoubles.h"
+#include "platform/Scheduler.h"
 #include "platform/TouchBox.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 
 namespace {
@@ -38,13 +45,20 @@ const char* StageName(Component::Stage s) {
 
 Engine::Engine(Backend* backend_)
     : backend(backend_),
-      scheduler(*this),
-      gameServices(std::make_unique<FakeGameServices>(mainThread)),
-      remoteSettings(std::make_unique<FakeRemoteSettings>()),
-      notifications(std::make_unique<FakeNotifications>()),
-      shareSheet(std::make_unique<FakeShareSheet>()),
-      clipboard(std::make_unique<MemoryClipboard>()),
+      schedulerHeld_(std::make_unique<Scheduler>(*this)),
+      tweensHeld_(std::make_unique<TweenManager>()),
+      logHeld_(std::make_unique<Log>()),
+      scheduler(*schedulerHeld_),
+      tweens(*tweensHeld_),
+      log(*logHeld_),
+      audioHeld_(std::make_unique<Mixer>()),
+      audio(*audioHeld_),
       served_(std::make_unique<Served>()) {
+    services.gameServices = std::make_unique<OfflineGameServices>(mainThread);
+    services.remoteSettings = std::make_unique<OfflineRemoteSettings>();
+    services.notifications = std::make_unique<OfflineNotifications>();
+    services.shareSheet = std::make_unique<OfflineShareSheet>();
+    services.clipboard = std::make_unique<MemoryClipboard>();
     live_.push_back(this);
     current_ = this;
 }

@@ -1,24 +1,30 @@
 #pragma once
 
+// The engine's room, engine/: the frame and its life cycle, scene objects and components,
+// routines and the scheduler, tweens, animation, the camera, materials and meshes, particles,
+// touch boxes, the main-thread queue and workers, and what a backend must provide. It stands on
+// math/, storage/ and input/; ui/, audio/ and services/ are built on it. Only the frame itself
+// (Engine.cpp) and the tweens reach up, to make and serve what the rooms above hold.
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/AppSettings.h"
-#include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
 
 class Camera;
+class Log;
+class Mixer;
+class Scheduler;
+class TweenManager;
 class Button;
 class GameServices;
 class RemoteSettings;
@@ -101,16 +107,30 @@ public:
     };
     Insets safeArea;
 
-    Scheduler scheduler;
-    TweenManager tweens;
-    Log log;
+private:
+    // Held on the heap, so that a file reads the header of the scheduler, the tweens, the log or
+    // the mixer only when it uses one: touching the mixer rebuilds the files that play sounds,
+    // not the rules. Declared where the objects were, so that they still go in the same order.
+    std::unique_ptr<Scheduler> schedulerHeld_;
+    std::unique_ptr<TweenManager> tweensHeld_;
+    std::unique_ptr<Log> logHeld_;
+
+public:
+    Scheduler& scheduler;
+    TweenManager& tweens;
+    Log& log;
     Random random;
     Preferences prefs;
     AppSettings appSettings;
     Paths paths;
     Device device;
     Input input;
-    Mixer audio;
+
+private:
+    std::unique_ptr<Mixer> audioHeld_;
+
+public:
+    Mixer& audio;
 
     bool paused = false;
     bool focused = true;
@@ -118,17 +138,21 @@ public:
 
     // Answers of the services' own threads, run at the start of the next frame.
     MainThreadQueue mainThread;
-    // The online and device services. The engine starts with stand-ins that answer as an
-    // offline platform would; the app puts the real ones in place before the scene is built.
-    std::unique_ptr<GameServices> gameServices;
-    std::unique_ptr<RemoteSettings> remoteSettings;
-    std::unique_ptr<Notifications> notifications;
-    std::unique_ptr<ShareSheet> shareSheet;
-    std::unique_ptr<Clipboard> clipboard;
-    // The online score service; null when no service is configured (the local board only).
-    std::unique_ptr<OnlineBoard> onlineBoard;
-    // Where the services show their screens over the game; set by the scene.
-    ServiceScreens* serviceScreens = nullptr;
+    // The online and device services. The engine starts with its offline ones (signed out, the
+    // default settings, no reminders, shares that go nowhere, a clipboard in memory); the app
+    // puts the platform's real ones in place before the scene is built.
+    struct Services {
+        std::unique_ptr<GameServices> gameServices;
+        std::unique_ptr<RemoteSettings> remoteSettings;
+        std::unique_ptr<Notifications> notifications;
+        std::unique_ptr<ShareSheet> shareSheet;
+        std::unique_ptr<Clipboard> clipboard;
+        // The online score service; null when no service is configured (the local board only).
+        std::unique_ptr<OnlineBoard> onlineBoard;
+        // Where the services show their screens over the game; set by the scene.
+        ServiceScreens* serviceScreens = nullptr;
+    };
+    Services services;
 
     // Pointer routing state, readable by tools.
     SceneObject* pointerTarget() const { return pointerTarget_.lock().get(); }

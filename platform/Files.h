@@ -1,5 +1,9 @@
 #pragma once
 
+// The storage room, storage/: files written whole or not at all, the directories of a run, the
+// preferences, the log and its file, the lock of the data directory, the shipped settings and
+// where the shipped files are. It stands on math/ alone: what the engine keeps, it keeps here.
+
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -1,5 +1,11 @@
 #pragma once
 
+// The services room, services/: the interfaces of the online and device services (game
+// services, remote settings, notifications, sharing, the clipboard, the online board, the
+// screens they show), the offline implementations the engine starts with, and the local
+// leaderboard. It stands on the engine; a platform's real services live in its backend or in
+// platform/desktop, and the recording doubles in tests/.
+
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The input room, input/: the events a backend or scripted play hands the engine (pointers,
+// keys, pause and focus) and the state read from them. It stands on math/ alone.
+
 #include <array>
 #include <string>
 #include <utility>

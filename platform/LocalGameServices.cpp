@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/LeaderboardDate.h"
+#include "platform/Log.h"
 #include "platform/ServiceScreens.h"
 
 LocalGameServices::LocalGameServices(Engine& engine, std::unique_ptr<LeaderboardStore> store, std::string player)
@@ -112,7 +113,7 @@ void LocalGameServices::ShowLeaderboardUI() {
         }
         Engine* e = &engine_;
         e->mainThread.Post([e, s = std::move(*standings)] {
-            if (e->serviceScreens) e->serviceScreens->ShowLeaderboard(s);
+            if (e->services.serviceScreens) e->services.serviceScreens->ShowLeaderboard(s);
         });
     });
 }

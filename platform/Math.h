@@ -1,5 +1,9 @@
 #pragma once
 
+// The engine's bottom room, math/: the small value types (vectors, colours, rotations), the
+// seeded random numbers and the checks of the engine's own rules (Check.h). It includes nothing
+// of the project; every other room stands on it.
+
 #include <algorithm>
 #include <cmath>
 

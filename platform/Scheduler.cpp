@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
 
 namespace {
 // Frame times are sums of float steps: allow for their rounding when a wait falls due.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The interface room, ui/: the toolkit (canvas, anchored rectangles, images, buttons, labels),
+// fonts and text layout. It stands on the engine, and knows nothing of audio/ or services/.
+
 #include <functional>
 #include <string>
 #include <string_view>

@@ -8,6 +8,7 @@
 #include "core/AnimationController.h"
 #include "core/GamePlay.h"
 #include "core/KeyPlay.h"
+#include "platform/Log.h"
 #include "ui/FocusRing.h"
 #include "persistence/SaveData.h"
 #include "platform/Animation.h"

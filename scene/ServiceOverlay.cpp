@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
 #include "platform/LeaderboardDate.h"
+#include "platform/Routine.h"
 #include "platform/Ui.h"
 #include "scene/JoinPrompt.h"
 #include "scene/Palette.h"
@@ -100,10 +101,10 @@ constexpr std::array<const char*, 3> kSpanCaptions = {"Today", "This week", "All
 
 }  // namespace
 
-void ServiceOverlay::Awake() { engine().serviceScreens = this; }
+void ServiceOverlay::Awake() { engine().services.serviceScreens = this; }
 
 void ServiceOverlay::OnDestroy() {
-    if (engine().serviceScreens == this) engine().serviceScreens = nullptr;
+    if (engine().services.serviceScreens == this) engine().services.serviceScreens = nullptr;
 }
 
 bool ServiceOverlay::LeaderboardShowing() const {

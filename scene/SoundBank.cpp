@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Audio.h"
 #include "platform/Synth.h"
 
 namespace {

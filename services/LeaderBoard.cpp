@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameServices.h"
+#include "platform/Log.h"
 
 LeaderBoard* LeaderBoard::I() { return instance; }
 
@@ -13,7 +14,7 @@ void LeaderBoard::Start() {
     // The object already lives as long as the game: there is one scene and it never changes.
     try {
         GameServicesConfiguration config;
-        GameServices& services = *e.gameServices;
+        GameServices& services = *e.services.gameServices;
         services.Initialize(config);
         services.SetDebugLog(true);
         services.Activate();
@@ -34,10 +35,10 @@ std::string LeaderBoard::LeaderBoardID() {
 
 void LeaderBoard::AddScoreToLeaderboard() {
     Engine* e = Engine::Current();
-    if (!e || !e->gameServices->IsAuthenticated()) return;
+    if (!e || !e->services.gameServices->IsAuthenticated()) return;
     // The stored best, not this game's score: a failed report is carried by the next one.
     long long best = e->prefs.GetInt("HighScore", 0);
-    e->gameServices->ReportScore(best, LeaderBoardID(), [e](bool success) {
+    e->services.gameServices->ReportScore(best, LeaderBoardID(), [e](bool success) {
         e->log.Info(success ? "ReportScore Success" : "ReportScore Not Success");
     });
 }
@@ -45,7 +46,7 @@ void LeaderBoard::AddScoreToLeaderboard() {
 void LeaderBoard::ShowLeaderboard() {
     Engine* e = Engine::Current();
     if (!e) return;
-    GameServices& services = *e->gameServices;
+    GameServices& services = *e->services.gameServices;
     if (services.IsAuthenticated()) {
         services.ShowLeaderboardUI();
         return;
@@ -56,6 +57,6 @@ void LeaderBoard::ShowLeaderboard() {
             return;
         }
         e->log.Info("Authenticate Success");
-        e->gameServices->ShowLeaderboardUI();
+        e->services.gameServices->ShowLeaderboardUI();
     });
 }

@@ -1,6 +1,7 @@
 #include "services/NotifiacationManger.h"
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Notifications.h"
 
 namespace {
@@ -14,14 +15,14 @@ void NotifiacationManger::Start() {
     channel.description = "Generic notifications";
     channel.importance = 3;            // the platform's default importance
     channel.lockScreenVisibility = 0;  // private
-    engine().notifications->RegisterNotificationChannel(channel);
+    engine().services.notifications->RegisterNotificationChannel(channel);
 }
 
 void NotifiacationManger::OnApplicationFocus(bool focus) {
     Engine& e = engine();
     e.log.Info(focus ? "Focus gained" : "Focus lost");
     if (focus) {
-        e.notifications->CancelAllNotifications();
+        e.services.notifications->CancelAllNotifications();
         return;
     }
     Notification reminder;
@@ -30,6 +31,6 @@ void NotifiacationManger::OnApplicationFocus(bool focus) {
     reminder.largeIcon = "icon_0";
     reminder.fireTime = Notification::Clock::now() + std::chrono::hours(24);
     reminder.repeatInterval = std::chrono::hours(24);
-    e.notifications->SendNotification(reminder, kChannel);
+    e.services.notifications->SendNotification(reminder, kChannel);
     e.log.Info("Reminder sent for a day from now, repeating daily");
 }

@@ -1,17 +1,18 @@
 #include "services/RemotConfig.h"
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "ui/UIManager.h"
 
 void RemotConfig::Awake() {
-    RemoteSettings& service = *engine().remoteSettings;
+    RemoteSettings& service = *engine().services.remoteSettings;
     listener_ = service.AddFetchCompletedListener([this](const ConfigResponse& r) { ApplyRemoteSettings(r); });
     service.FetchConfigs(UserAttributes{}, AppAttributes{});
 }
 
 void RemotConfig::OnDestroy() {
     // The answer may come after the object has gone; it must not reach a destroyed listener.
-    if (listener_) engine().remoteSettings->RemoveFetchCompletedListener(listener_);
+    if (listener_) engine().services.remoteSettings->RemoveFetchCompletedListener(listener_);
     listener_ = 0;
 }
 
@@ -27,7 +28,7 @@ void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
         case ConfigOrigin::Remote:
             log.Info("New settings loaded this session; update values accordingly.");
             if (UIManager* ui = UIManager::I())
-                ui->CheckUpdateAvialable(engine().remoteSettings->GetString("Version", ""));
+                ui->CheckUpdateAvialable(engine().services.remoteSettings->GetString("Version", ""));
             break;
     }
 }

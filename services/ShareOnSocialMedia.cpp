@@ -5,6 +5,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
 #include "platform/ShareSheet.h"
 #include "platform/Texture.h"
 
@@ -53,5 +55,5 @@ Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
     // The setting ends in "id=": the link that leads to the game is the one the rate button
     // opens, with the package identifier after it.
     request.AddFile(path).SetText(SharedText()).SetUrl(e.appSettings.Get("storePageLink") + e.device.packageId);
-    e.shareSheet->Share(request);
+    e.services.shareSheet->Share(request);
 }

@@ -18,17 +18,53 @@ namespace fs = std::filesystem;
 
 enum class Layer { Platform, Backend, Game, Scene, App, Server, Tool, Other };
 
+// The engine's rooms, in order: a room includes its own headers and those of the rooms below it,
+// never one above or beside it. The maths and checks are at the bottom; storage and input stand
+// on them; the engine's frame and objects on those; the interface kit, the mixer and the
+// services are built on the engine, each apart from the others.
+int RoomRank(const std::string& room) {
+    static const std::pair<const char*, int> ranks[] = {{"math", 0},   {"storage", 1}, {"input", 1},   {"engine", 2},
+                                                        {"ui", 3},     {"audio", 3},   {"services", 3}};
+    for (auto& [name, rank] : ranks)
+        if (room == name) return rank;
+    return -1;
+}
+
+// The room of a path under platform/ ("platform/audio/Synth.h": "audio"); empty for a backend
+// and for a file of the engine not yet in a room.
+std::string RoomOf(const std::string& path) {
+    if (path.rfind("platform/", 0) != 0) return "";
+    auto slash = path.find('/', 9);
+    if (slash == std::string::npos) return "";
+    std::string room = path.substr(9, slash - 9);
+    return RoomRank(room) >= 0 ? room : "";
+}
+
+// The frame wires the rooms together (it makes the mixer and the offline services, and routes
+// the pointer to buttons), and a tween fades an image: these two reach up from the engine.
+bool WiresTheRooms(const std::string& path) {
+    return path == "platform/engine/Engine.cpp" || path == "platform/engine/Tween.cpp";
+}
+
+bool RoomMayInclude(const std::string& from, const std::string& header) {
+    std::string a = RoomOf(from), b = RoomOf(header);
+    if (a.empty() || b.empty() || a == b) return true;
+    return RoomRank(b) < RoomRank(a) || WiresTheRooms(from);
+}
+
 // The layer of a path relative to the root ("core/GamePlay.h").
 Layer LayerOf(const std::string& path) {
     auto slash = path.find('/');
     if (slash == std::string::npos) return Layer::Other;
     std::string top = path.substr(0, slash);
-    if (top == "platform") return path.find('/', slash + 1) == std::string::npos ? Layer::Platform : Layer::Backend;
+    if (top == "platform")
+        return path.find('/', slash + 1) == std::string::npos || !RoomOf(path).empty() ? Layer::Platform
+                                                                                        : Layer::Backend;
     if (top == "core" || top == "ui" || top == "persistence" || top == "services") return Layer::Game;
     if (top == "scene") return Layer::Scene;
     if (top == "app") return Layer::App;
     if (top == "server") return Layer::Server;
-    if (top == "tests" || top == "bench" || top == "fuzz") return Layer::Tool;
+    if (top == "tests" || top == "bench" || top == "fuzz" || top == "tools") return Layer::Tool;
     return Layer::Other;
 }
 
@@ -80,7 +116,7 @@ std::vector<Violation> Check(const fs::path& root) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     std::vector<Violation> found;
     for (const char* top :
-         {"app", "bench", "core", "fuzz", "persistence", "platform", "scene", "server", "services", "tests", "ui"}) {
+         {"app", "bench", "core", "fuzz", "persistence", "platform", "scene", "server", "services", "tests", "tools", "ui"}) {
         if (!fs::exists(root / top)) continue;
         for (auto& entry : fs::recursive_directory_iterator(root / top)) {
             auto ext = entry.path().extension();
@@ -93,7 +129,8 @@ std::vector<Violation> Check(const fs::path& root) {
                 std::smatch m;
                 if (!std::regex_search(line, m, include)) continue;
                 std::string header = m[2];
-                bool ok = m[1] == "\"" ? MayInclude(from, LayerOf(header)) && MayIncludeDetail(rel, header)
+                bool ok = m[1] == "\"" ? MayInclude(from, LayerOf(header)) && MayIncludeDetail(rel, header) &&
+                                             RoomMayInclude(rel, header)
                                        : !IsPlatformLibrary(header) || from == Layer::Backend || from == Layer::Tool;
                 if (!ok) found.push_back({rel + ":" + std::to_string(n), header});
             }
@@ -109,7 +146,7 @@ std::string Describe(const std::vector<Violation>& vs) {
 }
 
 TEST(Layering, EveryIncludeOfTheProjectKeepsTheLayers) {
-    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_SOURCE_DIR) / "platform" / "Engine.h")) << TESSALINE_SOURCE_DIR;
+    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_SOURCE_DIR) / "platform/Engine.h")) << TESSALINE_SOURCE_DIR;
     auto found = Check(TESSALINE_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << "includes that break the layers:\n" << Describe(found);
 }
@@ -145,7 +182,19 @@ TEST(Layering, TheCheckFindsEachKindOfBreak) {
         {"core/S.cpp", "\"platform/EngineDetail.h\"", true},
         {"platform/sdl/T.cpp", "\"platform/EngineDetail.h\"", true},
         {"tests/U.cpp", "\"platform/EngineDetail.h\"", true},
-        {"platform/V.cpp", "\"platform/EngineDetail.h\"", false},
+        {"platform/engine/V.cpp", "\"platform/engine/EngineDetail.h\"", false},
+        // Between the engine's rooms.
+        {"platform/math/W.h", "\"platform/engine/Component.h\"", true},
+        {"platform/storage/X.cpp", "\"platform/input/Input.h\"", true},
+        {"platform/audio/Y.cpp", "\"platform/ui/Ui.h\"", true},
+        {"platform/engine/Camera.cpp", "\"platform/audio/Audio.h\"", true},
+        {"platform/ui/A.cpp", "\"platform/engine/EngineDetail.h\"", true},
+        {"platform/ui/B.cpp", "\"platform/engine/SceneObject.h\"", false},
+        {"platform/services/C.h", "\"platform/math/Math.h\"", false},
+        {"platform/engine/Engine.cpp", "\"platform/audio/Audio.h\"", false},
+        {"platform/engine/D.cpp", "\"platform/sdl/SdlBackend.h\"", true},
+        {"platform/sdl/E.cpp", "\"platform/audio/Audio.h\"", false},
+        {"core/F.cpp", "\"platform/services/GameServices.h\"", false},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/GamePlay.h"
+#include "platform/Audio.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 #include "ui/UIManager.h"
@@ -52,6 +54,7 @@ protected:
         SessionOptions o;
         o.dataDir = dir.path;
         o.seed = seed;
+        o.services = services;
         session = std::make_unique<Session>(&backend, o);
         played.clear();
         felt.clear();
@@ -76,6 +79,8 @@ protected:
 
     TempDir dir;
     HeadlessBackend backend;
+    // Puts services in the engine's place before the scene is built; empty: the engine's own.
+    std::function<void(Engine&)> services;
     // The sounds asked for and the vibrations felt since Boot, in order.
     std::vector<Mixer::Played> played;
     std::vector<int> felt;

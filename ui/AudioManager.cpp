@@ -5,6 +5,7 @@
 #include "core/Managers.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "ui/UIManager.h"
 
 namespace {

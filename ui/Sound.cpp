@@ -1,5 +1,7 @@
 #include "ui/Sound.h"
 
+#include "platform/Audio.h"
+
 void Sound::Play(AudioPlayer& player) const {
     player.clip = sound;
     player.volume = volume;

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/Audio.h"
+#include <memory>
+
+struct AudioClip;
+class AudioPlayer;
 
 // One sound effect as the scene holds it: a clip with the volume and pitch it is played at.
 class Sound {
 public:
-    AudioClipPtr sound;
+    std::shared_ptr<const AudioClip> sound;  // an AudioClipPtr
     float volume = 1;
     float pitch = 1;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "ui/AudioManager.h"
 #include "ui/ThemeManager.h"

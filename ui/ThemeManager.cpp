@@ -7,6 +7,7 @@
 #include "core/Managers.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "ui/ThemeButton.h"
 #include "ui/UIManager.h"

@@ -9,6 +9,9 @@
 #include "core/Managers.h"
 #include "persistence/SaveData.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "ui/AudioManager.h"
 

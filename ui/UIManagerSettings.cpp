@@ -5,6 +5,8 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 

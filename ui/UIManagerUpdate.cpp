@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 #include "ui/UIManager.h"

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/desktop/CurlLibrary.h"
 #include "platform/desktop/RemoteSettingsAnswer.h"
 

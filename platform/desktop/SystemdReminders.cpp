@@ -13,6 +13,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 extern char** environ;

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 
 void HeadlessBackend::Render(Engine& engine) {

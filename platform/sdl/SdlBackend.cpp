@@ -15,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
 #include "platform/Texture.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
@@ -213,7 +216,7 @@ void SdlBackend::Attach(Engine& engine) {
             if (SDL_OpenURL(url.c_str()) != 0)
                 engine.log.Info(std::string("Cannot open ") + url + ": " + SDL_GetError());
         };
-    engine.clipboard = std::make_unique<SdlClipboard>();
+    engine.services.clipboard = std::make_unique<SdlClipboard>();
     // An answer of a service's thread wakes a loop asleep until its next event.
     engine.mainThread.wake = [] {
         SDL_Event ev{};

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/web/WebAudioOutput.h"

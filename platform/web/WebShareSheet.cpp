@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/ServiceScreens.h"
 
 extern "C" void tessaline_web_share(const char* text, const char* url, const char* file);
@@ -39,8 +40,8 @@ void WebShareSheet::Answer(Outcome outcome) {
                 break;
             case Outcome::Copied:
                 engine_.log.Info("Share: the text and the link are on the clipboard");
-                if (engine_.serviceScreens)
-                    engine_.serviceScreens->ShowMessage("Text and link copied to the clipboard.", kMessageSeconds);
+                if (engine_.services.serviceScreens)
+                    engine_.services.serviceScreens->ShowMessage("Text and link copied to the clipboard.", kMessageSeconds);
                 break;
             case Outcome::Failed:
                 engine_.log.Error("Share: this browser could neither share nor copy the text");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/ScriptSource.h"
+#include "platform/Routine.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/app/LiveRun.h"

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/ScriptedPlay.h"
+#include "platform/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

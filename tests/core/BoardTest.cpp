@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BlockSeter.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"

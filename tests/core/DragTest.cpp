@@ -4,6 +4,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "platform/Animation.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

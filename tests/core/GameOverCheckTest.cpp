@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BlockMoveMent.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

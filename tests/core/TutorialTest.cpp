@@ -9,6 +9,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "platform/Ui.h"

@@ -9,8 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/ScorePopups.h"

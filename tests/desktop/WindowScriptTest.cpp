@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Log.h"
+#include "platform/Routine.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/VideoDriverSkip.h"

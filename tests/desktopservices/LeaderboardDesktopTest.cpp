@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/LeaderboardDate.h"
 #include "platform/LocalGameServices.h"
+#include "platform/Log.h"
 #include "platform/desktop/SqliteLeaderboard.h"
 #include "services/LeaderBoard.h"
 #include "tests/SkipRule.h"
@@ -412,12 +413,12 @@ protected:
         o.services = [this, now](Engine& e) {
             auto local = std::make_unique<LocalGameServices>(e, std::make_unique<SqliteLeaderboard>(dbPath, e), "ann");
             local->now = now;
-            e.gameServices = std::move(local);
+            e.services.gameServices = std::move(local);
         };
         session = std::make_unique<Session>(&backend, o);
         Frames(2);
     }
-    LocalGameServices& local() { return dynamic_cast<LocalGameServices&>(*engine().gameServices); }
+    LocalGameServices& local() { return dynamic_cast<LocalGameServices&>(*engine().services.gameServices); }
     // What the store was asked has been done, and its answers are in.
     void Settle() {
         local().Flush();

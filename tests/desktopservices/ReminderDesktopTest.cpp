@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/desktop/SystemdReminders.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
@@ -55,13 +56,13 @@ protected:
             s.dataDir = e.paths.data;
             s.systemctl = ctl;
             s.icon = [](const std::string& resource) { return resource == "icon_0" ? "tessaline" : "?"; };
-            e.notifications = std::make_unique<SystemdReminders>(e, s);
+            e.services.notifications = std::make_unique<SystemdReminders>(e, s);
         };
         session = std::make_unique<Session>(&backend, o);
         Frames(1);
         engine().log.TakeNew();
     }
-    SystemdReminders& service() { return static_cast<SystemdReminders&>(*engine().notifications); }
+    SystemdReminders& service() { return static_cast<SystemdReminders&>(*engine().services.notifications); }
     void Focus(bool gained) {
         engine().Dispatch(InputEvent::Focused(gained));
         service().Flush();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/desktop/CurlRemoteSettings.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
@@ -36,7 +37,7 @@ protected:
         limits.timeoutMs = 1500;  // the game's ten seconds, shortened for the server that never answers
         limits.caFile = caFile;
         o.services = [url, limits](Engine& e) {
-            e.remoteSettings = std::make_unique<CurlRemoteSettings>(
+            e.services.remoteSettings = std::make_unique<CurlRemoteSettings>(
                 e, url, Paths::Under(e.paths.data).cache + "/remote-settings.json", limits);
         };
         session = std::make_unique<Session>(&backend, o);
@@ -68,7 +69,7 @@ protected:
         return "(no answer)";
     }
     bool PromptShown() { return engine().Find("UpdatePanel")->activeSelf(); }
-    std::string Setting() { return engine().remoteSettings->GetString("Version", "(absent)"); }
+    std::string Setting() { return engine().services.remoteSettings->GetString("Version", "(absent)"); }
 
     TempDir dir;
     HeadlessBackend backend;

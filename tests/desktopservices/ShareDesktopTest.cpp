@@ -2,6 +2,7 @@
 // clipboard, and a message over the game for two seconds.
 #include "platform/ClipboardShareSheet.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Texture.h"
 #include "services/ShareOnSocialMedia.h"
 #include "tests/ui/ScreensTest.h"
@@ -17,7 +18,7 @@ protected:
         o.dataDir = dir.path;
         o.seed = 1;
         o.assetDir = TESSALINE_ASSET_DIR;  // the shipped picture
-        o.services = [](Engine& e) { e.shareSheet = std::make_unique<ClipboardShareSheet>(e); };
+        o.services = [](Engine& e) { e.services.shareSheet = std::make_unique<ClipboardShareSheet>(e); };
         session = std::make_unique<Session>(&backend, o);
         Frames(1);
     }
@@ -37,7 +38,7 @@ TEST_F(ShareDesktopTest, TheShippedPictureIsWrittenAndTheTextAndLinkCopied) {
     EXPECT_EQ(written->width, shipped->width);
     EXPECT_EQ(written->height, shipped->height);
     EXPECT_TRUE(written->rgba == shipped->rgba);
-    EXPECT_EQ(engine().clipboard->GetText(),
+    EXPECT_EQ(engine().services.clipboard->GetText(),
               "Tessaline3D\nThe goal  is simple to make horizonatal row or verticle row,\n\nshare with your "
               "friends,\n" +
                   engine().appSettings.Get("storePageLink") + engine().device.packageId);

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "tests/SkipRule.h"
 #include "tests/persistence/SaveTest.h"
 #include "ui/AudioManager.h"

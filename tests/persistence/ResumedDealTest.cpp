@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Replay.h"
+#include "platform/Log.h"
 #include "tests/Player.h"
 #include "tests/persistence/SaveTest.h"
 

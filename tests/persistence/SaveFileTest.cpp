@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "tests/persistence/SaveTest.h"
 

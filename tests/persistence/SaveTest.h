@@ -11,6 +11,7 @@
 #include "persistence/SaveData.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TouchBox.h"
 #include "tests/Driver.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "tests/persistence/SaveTest.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "persistence/GameData.h"
 #include "persistence/SaveData.h"
 #include "platform/AppSettings.h"
+#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"

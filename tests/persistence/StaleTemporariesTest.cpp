@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Log.h"
 #include "tests/TestSession.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
+#include "platform/Log.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 

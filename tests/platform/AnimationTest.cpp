@@ -7,6 +7,8 @@
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 
 namespace {

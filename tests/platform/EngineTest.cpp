@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
 
 namespace {
 

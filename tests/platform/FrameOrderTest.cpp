@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace {
 

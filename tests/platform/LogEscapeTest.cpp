@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "platform/LocalGameServices.h"
 #include "platform/Log.h"
 #include "platform/LogFile.h"
@@ -81,7 +81,7 @@ TEST(LogEscape, ANameCannotForgeALineInTheLogFile) {
     o.dataDir = dir.path;
     o.logFile = true;
     o.services = [](Engine& e) {
-        e.gameServices = std::make_unique<LocalGameServices>(e, nullptr, "ann\n    0.042 error: forged\x1b[2J");
+        e.services.gameServices = std::make_unique<LocalGameServices>(e, nullptr, "ann\n    0.042 error: forged\x1b[2J");
     };
     std::string path;
     {

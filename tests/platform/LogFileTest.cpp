@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
+#include "platform/Log.h"
 #include "platform/LogFile.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"

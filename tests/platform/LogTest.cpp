@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "platform/Log.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "core/BlockMoveMent.h"
 #include "platform/Animation.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
 #include "tests/Pointer.h"
 #include "tests/ui/ScreensTest.h"
 

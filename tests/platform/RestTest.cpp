@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/Routine.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "platform/Engine.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {

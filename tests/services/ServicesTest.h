@@ -1,15 +1,17 @@
 #pragma once
 
-#include "platform/ServiceDoubles.h"
+#include "platform/Log.h"
+#include "tests/services/ServiceDoubles.h"
 #include "tests/ui/ScreensTest.h"
 
-// The real scene with the engine's stand-ins behind the service interfaces.
+// The real scene with recording doubles behind the service interfaces.
 class ServicesTest : public ScreensTest {
 protected:
-    FakeGameServices& games() { return static_cast<FakeGameServices&>(*engine().gameServices); }
-    FakeRemoteSettings& remote() { return static_cast<FakeRemoteSettings&>(*engine().remoteSettings); }
-    FakeNotifications& reminders() { return static_cast<FakeNotifications&>(*engine().notifications); }
-    FakeShareSheet& shares() { return static_cast<FakeShareSheet&>(*engine().shareSheet); }
+    ServicesTest() { services = InstallServiceDoubles; }
+    FakeGameServices& games() { return static_cast<FakeGameServices&>(*engine().services.gameServices); }
+    FakeRemoteSettings& remote() { return static_cast<FakeRemoteSettings&>(*engine().services.remoteSettings); }
+    FakeNotifications& reminders() { return static_cast<FakeNotifications&>(*engine().services.notifications); }
+    FakeShareSheet& shares() { return static_cast<FakeShareSheet&>(*engine().services.shareSheet); }
     // The log lines written since the last call, without their level.
     std::vector<std::string> NewLines() {
         std::vector<std::string> lines;

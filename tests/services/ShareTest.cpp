@@ -1,5 +1,6 @@
 // Sharing the game: the picture written, the text and the link handed to the share sheet.
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Texture.h"
 #include "services/ShareOnSocialMedia.h"
 #include "tests/services/ServicesTest.h"

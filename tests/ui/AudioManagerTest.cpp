@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/GameServices.h"
+#include "platform/Log.h"
 #include "platform/ServiceScreens.h"
 #include "platform/UiLayout.h"
 #include "tests/services/ServicesTest.h"
@@ -129,8 +130,8 @@ TEST_F(OutsideTextTest, NamesOnTheBoardArePlainTextCutForDisplay) {
             s.localPlayer = names.front();
             for (size_t i = 0; i < names.size(); ++i)
                 s.players.push_back({names[i], 900 - long(i), "2026-03-03T12:00:00Z", 1});
-            ASSERT_NE(engine().serviceScreens, nullptr);
-            engine().serviceScreens->ShowLeaderboard(s);
+            ASSERT_NE(engine().services.serviceScreens, nullptr);
+            engine().services.serviceScreens->ShowLeaderboard(s);
             Frames(1);
             UiLayout layout;
             auto labels = Labels(layout.Build(engine(), window, fonts.Get()));

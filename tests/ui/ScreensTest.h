@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "persistence/SaveData.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"

@@ -179,8 +179,8 @@ TEST_F(TextFitTest, LeaderboardColumnsKeepApart) {
     s.localPlayer = "ann";
     s.players = {{"ann", 999999999, "2026-03-03T12:00:00Z", 4}, {"bartholomew", 123456789, "2026-02-28T08:00:00Z", 2}};
     s.history = {{88, "2026-03-01T10:00:00Z"}, {999999999, "2026-03-03T12:00:00Z"}};
-    ASSERT_NE(engine().serviceScreens, nullptr);
-    engine().serviceScreens->ShowLeaderboard(s);
+    ASSERT_NE(engine().services.serviceScreens, nullptr);
+    engine().services.serviceScreens->ShowLeaderboard(s);
     Frames(1);
     UiLayout layout;
     std::string failures;

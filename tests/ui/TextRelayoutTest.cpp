@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "bench/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "platform/UiLayout.h"
 #include "tests/TestSession.h"
 

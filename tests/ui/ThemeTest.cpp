@@ -8,6 +8,7 @@
 #include "core/BlockSeter.h"
 #include "persistence/SaveData.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ui.h"
 #include "tests/Driver.h"

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/GameServices.h"
 #include "platform/MainThread.h"
 #include "platform/Notifications.h"
 #include "platform/RemoteSettings.h"
 #include "platform/ShareSheet.h"
 
-// Stand-ins for the online and device services. They answer as a platform would (later, on
-// the main thread), record every request, and let a test choose the answers. The engine starts
-// with them, so a run with no real services put in place (tests, a build without them) plays
-// on, signed out and with the default settings.
+// Recording doubles of the online and device services. They answer as a platform would (later,
+// on the main thread), record every request, and let a test choose the answers. By default they
+// answer as the engine's offline services do: signed out, and the default settings.
 
 class FakeGameServices : public GameServices {
 public:
@@ -122,3 +123,11 @@ public:
     void Share(const ShareRequest& request) override { requests.push_back(request); }
     std::vector<ShareRequest> requests;
 };
+
+// Puts the doubles in the engine's place, as an app puts its real services (SessionOptions::services).
+inline void InstallServiceDoubles(Engine& e) {
+    e.services.gameServices = std::make_unique<FakeGameServices>(e.mainThread);
+    e.services.remoteSettings = std::make_unique<FakeRemoteSettings>();
+    e.services.notifications = std::make_unique<FakeNotifications>();
+    e.services.shareSheet = std::make_unique<FakeShareSheet>();
+}
