@@ -16,9 +16,9 @@
 #include "app/Termination.h"
 #include "app/WindowSize.h"
 #include "core/GamePlay.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/storage/Log.h"
 
 namespace {
 

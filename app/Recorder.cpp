@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "persistence/SaveData.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 // Enough digits that the replay reads back the very same float.

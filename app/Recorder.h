@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 // Writes what comes into a run as a script that plays the same game again: first the seed,
 // the screen and the preferences and saved game the run began with, then for every frame the

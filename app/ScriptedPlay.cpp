@@ -14,16 +14,17 @@
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/Files.h"
-#include "platform/LocalGameServices.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/OnlineBoard.h"
-#include "platform/ShareSheet.h"
-#include "platform/TouchBox.h"
-#include "platform/Ui.h"
+#include "platform/input/Clipboard.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/TouchBox.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/services/OnlineBoard.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/UIManager.h"
 
 using json = nlohmann::ordered_json;
@@ -303,8 +304,8 @@ std::string ScriptedPlay::Leaderboard() {
     j["gamesPlayed"] = played;
     // The online board as the player stands on it; null when no service is configured.
     j["online"] = nullptr;
-    if (engine_.onlineBoard) {
-        OnlineState o = engine_.onlineBoard->State();
+    if (engine_.services.onlineBoard) {
+        OnlineState o = engine_.services.onlineBoard->State();
         json rank = json::object();
         const char* boards[] = {"day", "week", "all"};  // by BoardSpan
         for (size_t i = 0; i < o.rank.size(); ++i) rank[boards[i]] = o.rank[i] ? json(*o.rank[i]) : json(nullptr);
@@ -589,7 +590,7 @@ void ScriptedPlay::DoLeaderboard(const Args& a) {
 
 void ScriptedPlay::DoClipboard(const Args& a) {
     a.Need(0);
-    out_ << Dump(json(engine_.clipboard->GetText())) << "\n";
+    out_ << Dump(json(engine_.services.clipboard->GetText())) << "\n";
 }
 
 void ScriptedPlay::DoState(const Args& a) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/ScriptSource.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 
 // Drives the game from a script of commands, one a line, and prints what it is asked for.
 class ScriptedPlay {

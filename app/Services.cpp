@@ -1,15 +1,16 @@
 #include "app/Services.h"
 
-#include "platform/ClipboardShareSheet.h"
-#include "platform/Engine.h"
-#include "platform/LocalGameServices.h"
-#include "platform/OnlineScoreClient.h"
+#include "platform/storage/Log.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/CurlRemoteSettings.h"
 #include "platform/desktop/LocalPlayer.h"
 #include "platform/desktop/SqliteLeaderboard.h"
 #include "platform/desktop/SqliteOnlineStore.h"
 #include "platform/desktop/SystemdReminders.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/ClipboardShareSheet.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/services/OnlineScoreClient.h"
 
 bool OnlineAddressIsSafe(const std::string& url) {
     if (url.rfind("https://", 0) == 0) return url.size() > 8;
@@ -33,8 +34,8 @@ void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool conf
     // The icon is installed under the package identifier (share/icons/hicolor/*/apps).
     SystemdReminders::Setup reminders = SystemdReminders::Setup::FromEnvironment(p.data, e.device.packageId);
     if (confined) reminders.runtimeDir.clear();  // no user manager to reach
-    e.notifications = std::make_unique<SystemdReminders>(e, reminders);
-    e.shareSheet = std::make_unique<ClipboardShareSheet>(e);
+    e.services.notifications = std::make_unique<SystemdReminders>(e, reminders);
+    e.services.shareSheet = std::make_unique<ClipboardShareSheet>(e);
     std::string board = leaderboardUrl.empty() ? e.appSettings.Get("leaderboardUrl") : leaderboardUrl;
     if (board.empty()) return;
     // The player's secret goes with every request: in the clear only to this machine.
@@ -43,7 +44,7 @@ void InstallDesktopServices(Engine& e, const std::string& settingsUrl, bool conf
                     " is neither an https:// address nor an http:// one on this machine; the local board only");
         return;
     }
-    e.onlineBoard = std::make_unique<OnlineScoreClient>(e.log, e.mainThread, board,
+    e.services.onlineBoard = std::make_unique<OnlineScoreClient>(e.log, e.mainThread, board,
                                                         std::make_unique<CurlHttpClient>(e.mainThread, board),
                                                         std::make_unique<SqliteOnlineStore>(e, p.data + "/online.db"));
 }

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 std::atomic<bool> requested{false};

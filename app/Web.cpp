@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/ScriptedPlay.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/LocalGameServices.h"
-#include "platform/Log.h"
-#include "platform/OnlineScoreClient.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/services/OnlineScoreClient.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebHttpClient.h"
 #include "platform/web/WebLeaderboard.h"
@@ -48,10 +48,10 @@ std::string LeaderboardAddress(const Engine& engine) {
 }
 
 void InstallWebServices(Engine& e) {
-    e.shareSheet = std::make_unique<WebShareSheet>(e);
+    e.services.shareSheet = std::make_unique<WebShareSheet>(e);
     // The page's own board, in IndexedDB: the one shown offline and with no service. A browser
     // has no login name, and none is wanted on a board.
-    e.gameServices = std::make_unique<LocalGameServices>(
+    e.services.gameServices = std::make_unique<LocalGameServices>(
         e, std::make_unique<WebLeaderboard>(e.paths.data + "/leaderboard.json", e.log), "Player");
     const std::string address = LeaderboardAddress(e);
     if (address.empty()) return;
@@ -60,7 +60,7 @@ void InstallWebServices(Engine& e) {
         return;
     }
     // The player's secret and the scores not yet sent: in IndexedDB, beside the saved game.
-    e.onlineBoard = std::make_unique<OnlineScoreClient>(
+    e.services.onlineBoard = std::make_unique<OnlineScoreClient>(
         e.log, address, std::make_unique<WebHttpClient>(e, address),
         std::make_unique<WebOnlineStore>(e, e.paths.data + "/online.json", address));
 }

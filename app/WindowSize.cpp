@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 
 namespace WindowSize {
 

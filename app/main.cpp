@@ -17,9 +17,9 @@
 #ifdef TESSALINE_HAS_DESKTOP_SERVICES
 #include "app/Services.h"
 #endif
-#include "platform/Assets.h"
-#include "platform/Paths.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/storage/Assets.h"
+#include "platform/storage/Paths.h"
 #include "scene/Session.h"
 
 #ifdef TESSALINE_HAS_DESKTOP

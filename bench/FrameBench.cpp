@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/TouchBox.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/TouchBox.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/storage/Log.h"
 #include "scene/Session.h"
+#include "tools/AllocationCounter.h"
 #include "ui/UIManager.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/Recorder.h"
 #include "core/GamePlay.h"
-#include "platform/Ui.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Ui.h"
 #include "scene/Session.h"
 #include "tests/Player.h"
 

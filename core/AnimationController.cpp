@@ -1,8 +1,8 @@
 #include "core/AnimationController.h"
 
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEffect.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/ParticleEffect.h"
+#include "platform/engine/SceneObject.h"
 
 void AnimationController::DestroyEffectPlay() {
     SceneObject* cube = gameObject().GetChild(0);

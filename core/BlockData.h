@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 enum class BlockType { B1 = 0, B2 = 1, B3 = 2, B4 = 3, B5 = 4, O = 5, L = 6, Z = 7, T = 8, J = 9 };
 

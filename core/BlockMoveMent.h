@@ -5,8 +5,8 @@
 
 #include "core/BlockData.h"
 #include "core/GamePlay.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 
 class BlockSeter;
 

@@ -1,9 +1,9 @@
 #include "core/BlockSeter.h"
 
 #include "core/GamePlay.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
-#include "platform/TouchBox.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TouchBox.h"
 
 void BlockSeter::Start() { TakeMaterial(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/BlockData.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 
 // A piece's shape and look: the layout of its cubes in the queue and while held, and its
 // material when it can or cannot be placed.

@@ -7,13 +7,13 @@
 #include "core/Managers.h"
 #include "core/Replay.h"
 #include "persistence/SaveData.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/OnlineBoard.h"
-#include "platform/TouchBox.h"
-#include "platform/Tween.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/TouchBox.h"
+#include "platform/engine/Tween.h"
+#include "platform/services/OnlineBoard.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/UIManager.h"
 
 GamePlay* GamePlay::I() { return Managers::Get(_instance, "GamePlay is Null"); }
@@ -188,7 +188,7 @@ void GamePlay::NewDeal(bool online) {
     // that stream would have drawn: a seeded run deals its first game as it always did. The run's
     // stream moves on by one either way, so that the next game has a seed of its own.
     std::optional<OnlineGame> game;
-    if (online && engine().onlineBoard) game = engine().onlineBoard->TakeGame();
+    if (online && engine().services.onlineBoard) game = engine().services.onlineBoard->TakeGame();
     if (game)
         deal = {game->seed, {}, game->token};
     else

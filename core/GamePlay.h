@@ -8,11 +8,11 @@
 #include "core/BlockData.h"
 #include "core/GameType.h"
 #include "persistence/DealRecord.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Random.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/math/Random.h"
 
 class Label;
 

@@ -1,11 +1,12 @@
 // The end of a game: what follows when the game-over check finds no piece that fits.
 #include "core/GamePlay.h"
 #include "persistence/SaveData.h"
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/OnlineBoard.h"
-#include "platform/Routine.h"
-#include "platform/Ui.h"
+#include "platform/storage/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/OnlineBoard.h"
+#include "platform/ui/Ui.h"
 #include "services/LeaderBoard.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
@@ -33,7 +34,7 @@ void GamePlay::GameOver() {
 void GamePlay::SubmitOnline() {
     onlineReport_.reset();
     // Only a game dealt whole from the service's seed can be proved by its moves.
-    OnlineBoard* online = engine().onlineBoard.get();
+    OnlineBoard* online = engine().services.onlineBoard.get();
     if (!online || gameType != GameType::RealGame || !dealWhole || deal.game.empty()) return;
     auto report = std::make_shared<OnlineReport>();
     onlineReport_ = report;
@@ -52,8 +53,8 @@ void GamePlay::ReportOnline(const std::shared_ptr<OnlineReport>& report) {
     Engine& e = engine();
     // The local board still takes the stored best, but the line the player's report writes is
     // the online board's answer.
-    if (e.gameServices->IsAuthenticated())
-        e.gameServices->ReportScore(e.prefs.GetInt("HighScore", 0), LeaderBoard::LeaderBoardID(), nullptr);
+    if (e.services.gameServices->IsAuthenticated())
+        e.services.gameServices->ReportScore(e.prefs.GetInt("HighScore", 0), LeaderBoard::LeaderBoardID(), nullptr);
     if (report->outcome)
         LogReport(e.log, *report->outcome);
     else

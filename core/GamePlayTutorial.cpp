@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "core/GamePlay.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/UIManager.h"
 
 namespace {

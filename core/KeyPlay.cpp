@@ -7,9 +7,9 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/TouchBox.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/TouchBox.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 

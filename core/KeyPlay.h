@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "platform/engine/Component.h"
+#include "platform/input/Input.h"
 
 class BlockMoveMent;
 class SceneObject;

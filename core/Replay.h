@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/Rules.h"
-#include "platform/Random.h"
+#include "platform/math/Random.h"
 
 // A real game played by the rules alone, from the seed of its deal: the board, the queue of three
 // slots, the score and the end. Moves go in as the player makes them (a slot of the queue and the

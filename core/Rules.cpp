@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstddef>
 
-#include "platform/Random.h"
+#include "platform/math/Random.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzFile.h"
-#include "platform/AppSettings.h"
-#include "platform/Log.h"
+#include "platform/storage/AppSettings.h"
+#include "platform/storage/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = WriteFuzzFile("settings.json", data, size);

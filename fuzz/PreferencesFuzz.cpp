@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzFile.h"
-#include "platform/Log.h"
-#include "platform/Preferences.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = WriteFuzzFile("prefs.json", data, size);

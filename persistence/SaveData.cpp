@@ -2,12 +2,12 @@
 
 #include "core/BlockSeter.h"
 #include "core/Managers.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Routine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Routine.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "ui/UIManager.h"
 
 SaveData* SaveData::I() { return Managers::Get(instance, "SaveData is Null"); }

@@ -6,9 +6,9 @@
 
 #include "core/GamePlay.h"
 #include "persistence/GameData.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Routine.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Routine.h"
 
 // Keeps a game in progress across runs in "GameData.txt" under the data directory.
 class SaveData : public ComponentOf<SaveData> {

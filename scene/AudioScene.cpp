@@ -1,8 +1,8 @@
 #include "scene/AudioScene.h"
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 #include "scene/SoundBank.h"
 #include "ui/AudioManager.h"

@@ -4,8 +4,8 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/GamePlay.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/SceneObject.h"
 
 bool HeldPieceDim::Dims(const SceneObject& piece) {
     BlockMoveMent* held = BlockMoveMent::curentBlockMoveMent;

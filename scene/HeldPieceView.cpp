@@ -7,9 +7,9 @@
 #include "core/BlockSeter.h"
 #include "core/GamePlay.h"
 #include "core/Rules.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
 #include "ui/ThemeManager.h"
 
 namespace {

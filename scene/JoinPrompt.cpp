@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
-#include "platform/OnlineBoard.h"
-#include "platform/TextField.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/OnlineBoard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
 #include "scene/UiBuild.h"
@@ -80,8 +80,8 @@ void JoinPrompt::OpenLeaderboard() {
 
 bool JoinPrompt::Due() const {
     Engine& e = engine();
-    if (!e.onlineBoard || e.prefs.GetInt(kDeclinedKey, 0) == 1) return false;
-    return !e.onlineBoard->State().joined;
+    if (!e.services.onlineBoard || e.prefs.GetInt(kDeclinedKey, 0) == 1) return false;
+    return !e.services.onlineBoard->State().joined;
 }
 
 bool JoinPrompt::Showing() const {
@@ -101,7 +101,7 @@ void JoinPrompt::Close() {
 
 void JoinPrompt::Show() {
     Engine& e = engine();
-    if (!canvas || !e.onlineBoard) return;
+    if (!canvas || !e.services.onlineBoard) return;
     Close();
     const Panels::Sprites& s = Panels::DefaultSprites();
     SceneObject* root = e.CreateObject("JoinPrompt", canvas);
@@ -129,7 +129,7 @@ void JoinPrompt::Show() {
     auto* field = box->AddComponent<TextField>();
     field->label = shown;
     field->maxLength = 16;
-    field->SetText(e.onlineBoard->SuggestedName());
+    field->SetText(e.services.onlineBoard->SuggestedName());
     field->onSubmit = [this] { JoinPressed(); };
     field->onChange = [this] { SayError(""); };
     field_ = field;
@@ -160,7 +160,7 @@ void JoinPrompt::SayError(const std::string& text) {
 
 void JoinPrompt::JoinPressed() {
     Engine& e = engine();
-    if (!Showing() || joining_ || !field_ || !e.onlineBoard) return;
+    if (!Showing() || joining_ || !field_ || !e.services.onlineBoard) return;
     Click();
     std::string name = Trimmed(field_->text());
     if (name.empty()) {
@@ -169,7 +169,7 @@ void JoinPrompt::JoinPressed() {
     }
     Busy(true);
     std::weak_ptr<int> still = alive_;
-    e.onlineBoard->Join(name, [this, still](const std::string& error) {
+    e.services.onlineBoard->Join(name, [this, still](const std::string& error) {
         if (still.expired()) return;  // the prompt closed meanwhile
         Busy(false);
         if (!error.empty()) {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 // The board's reach (its tiles' outer edges, their bottoms and its cubes' tops) and the queue's

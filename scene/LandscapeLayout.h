@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 class Camera;
 class Canvas;

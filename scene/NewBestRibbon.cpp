@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Animation.h"
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Tween.h"
-#include "platform/Ui.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Tween.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 #include "scene/UiBuild.h"
 #include "ui/ThemeManager.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 #include "scene/UiBuild.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 // The colours of the scene's default look.
 namespace Palette {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "scene/JoinPrompt.h"
 #include "scene/Palette.h"
 #include "scene/UiBuild.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 class Engine;
 class SceneObject;

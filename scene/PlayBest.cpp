@@ -1,7 +1,7 @@
 #include "scene/PlayBest.h"
 
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 
 void PlayBest::Caption(int best, std::string& out) {
     out.assign("BEST ");

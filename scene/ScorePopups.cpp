@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/GamePlay.h"
-#include "platform/Animation.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 #include "scene/UiBuild.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 class Animation;
 class Canvas;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/LeaderboardDate.h"
-#include "platform/Routine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/LeaderboardDate.h"
+#include "platform/ui/Ui.h"
 #include "scene/JoinPrompt.h"
 #include "scene/Palette.h"
 #include "scene/Panels.h"
@@ -129,7 +129,7 @@ void ServiceOverlay::CloseLeaderboard() {
 
 void ServiceOverlay::ShowLeaderboard(const Standings& standings) {
     if (!canvas) return;
-    OnlineBoard* online = engine().onlineBoard.get();
+    OnlineBoard* online = engine().services.onlineBoard.get();
     if (online && online->State().joined) {
         local_ = standings;  // shown when the service cannot be reached
         ShowOnline();
@@ -307,7 +307,7 @@ void ServiceOverlay::Read() {
     std::weak_ptr<int> awaited = reading;
     std::weak_ptr<SceneObject> root = online_->root;
     BoardSpan span = span_;
-    engine().onlineBoard->Read(span, [this, awaited, root, span](std::optional<BoardPage> page) {
+    engine().services.onlineBoard->Read(span, [this, awaited, root, span](std::optional<BoardPage> page) {
         // Another tab, or the board closed, while this one was on its way.
         auto r = root.lock();
         if (awaited.expired() || !r || r->IsDestroyed() || span != span_) return;

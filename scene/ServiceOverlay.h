@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/GameServices.h"
-#include "platform/OnlineBoard.h"
-#include "platform/Routine.h"
-#include "platform/ServiceScreens.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/OnlineBoard.h"
+#include "platform/services/ServiceScreens.h"
 
 // The screens the services show over the game, in its own look: the leaderboard (players by
 // best score, the local player's row marked, their records below; a tap or the back key closes

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 #include "scene/GameScene.h"
 #include "scene/SoundBank.h"
 #include "scene/Themes.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/FileLock.h"
-#include "platform/LogFile.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/FileLock.h"
+#include "platform/storage/LogFile.h"
 
 // One run of the game on a given backend: the engine with its directories, preferences and
 // random seed, and the scene built and started. Used by the app and by the tests.

@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/Audio.h"
-#include "platform/Synth.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Synth.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "ui/SoundType2.h"
 
 // The scene's sound design: the eight effects and the music loop, made with the synthesizer.

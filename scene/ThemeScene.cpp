@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/GamePlay.h"
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/ui/Ui.h"
 #include "scene/UiBuild.h"
 #include "ui/ThemeButton.h"
 #include "ui/ThemeManager.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
 #include "scene/Palette.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Material.h"
+#include "platform/engine/Material.h"
 #include "ui/Theme.h"
 
 class Engine;

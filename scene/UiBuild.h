@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
 #include "scene/Palette.h"
 
 // The scene's kit for its interface: every builder places its objects the same way, a

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/GameServices.h"
+#include "platform/storage/Log.h"
 
 LeaderBoard* LeaderBoard::I() { return instance; }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 // The online leaderboard of the game services: signs the player in before its first frame,
 // reports the best score at the end of a game and opens the platform's leaderboard screen.

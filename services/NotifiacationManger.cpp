@@ -1,8 +1,8 @@
 #include "services/NotifiacationManger.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Notifications.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Notifications.h"
+#include "platform/storage/Log.h"
 
 namespace {
 constexpr const char* kChannel = "channel_id";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 // Reminds the player to come back: while the game is away one daily reminder is pending, and
 // none while it is in front.

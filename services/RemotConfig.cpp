@@ -1,7 +1,7 @@
 #include "services/RemotConfig.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
 #include "ui/UIManager.h"
 
 void RemotConfig::Awake() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/RemoteSettings.h"
+#include "platform/engine/Component.h"
+#include "platform/services/RemoteSettings.h"
 
 // Asks the remote settings service for the settings once per launch and, when new ones came,
 // lets the interface check for a newer version of the app.

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/ShareSheet.h"
-#include "platform/Texture.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Texture.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 void ShareOnSocialMedia::ShareGame() { StartCoroutine(TakeScreenshotAndShare()); }
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 
 struct Texture;
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/TouchBox.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/TouchBox.h"
+#include "platform/ui/Ui.h"
 #include "tests/TestSession.h"
 
 namespace driver {

@@ -146,7 +146,7 @@ std::string Describe(const std::vector<Violation>& vs) {
 }
 
 TEST(Layering, EveryIncludeOfTheProjectKeepsTheLayers) {
-    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_SOURCE_DIR) / "platform/Engine.h")) << TESSALINE_SOURCE_DIR;
+    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_SOURCE_DIR) / "platform/engine/Engine.h")) << TESSALINE_SOURCE_DIR;
     auto found = Check(TESSALINE_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << "includes that break the layers:\n" << Describe(found);
 }
@@ -170,7 +170,7 @@ TEST(Layering, TheCheckFindsEachKindOfBreak) {
         {"scene/I.cpp", "\"app/ScriptedPlay.h\"", true},
         {"services/J.cpp", "\"scene/Themes.h\"", true},
         {"core/K.cpp", "\"ui/UIManager.h\"", false},
-        {"persistence/L.cpp", "\"platform/Files.h\"", false},
+        {"persistence/L.cpp", "\"platform/storage/Files.h\"", false},
         {"scene/M.cpp", "\"services/LeaderBoard.h\"", false},
         {"platform/sdl/N.cpp", "\"platform/gles/SceneRenderer.h\"", false},
         {"platform/sdl/O.cpp", "<SDL.h>", false},
@@ -179,9 +179,9 @@ TEST(Layering, TheCheckFindsEachKindOfBreak) {
         {"core/R.cpp", "<vector>", false},
         {"server/T.cpp", "\"scene/Session.h\"", true},
         {"server/U.cpp", "\"core/Replay.h\"", false},
-        {"core/S.cpp", "\"platform/EngineDetail.h\"", true},
-        {"platform/sdl/T.cpp", "\"platform/EngineDetail.h\"", true},
-        {"tests/U.cpp", "\"platform/EngineDetail.h\"", true},
+        {"core/S.cpp", "\"platform/engine/EngineDetail.h\"", true},
+        {"platform/sdl/T.cpp", "\"platform/engine/EngineDetail.h\"", true},
+        {"tests/U.cpp", "\"platform/engine/EngineDetail.h\"", true},
         {"platform/engine/V.cpp", "\"platform/engine/EngineDetail.h\"", false},
         // Between the engine's rooms.
         {"platform/math/W.h", "\"platform/engine/Component.h\"", true},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OnlineBoard.h"
+#include "platform/services/OnlineBoard.h"
 
 // An online board that records what the game asks of it and answers when the test says so,
 // as the service's answers would come: later, on the main thread.

@@ -2,9 +2,9 @@
 
 #include "core/BlockData.h"
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/TouchBox.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/TouchBox.h"
 
 // A clear waiting to happen: the right half of a row filled, its cubes showing, and a bar of
 // four queued that completes the row when dropped on its first cell. Made on an empty queue.

@@ -15,7 +15,7 @@
 #include "core/BlockMoveMent.h"
 #include "persistence/GameData.h"
 #include "persistence/SaveData.h"
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

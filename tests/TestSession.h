@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/GamePlay.h"
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "scene/Session.h"
 #include "ui/UIManager.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/Managers.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
 #include "ui/UIManager.h"
 
 namespace {

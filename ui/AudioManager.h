@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/engine/Component.h"
+#include "platform/ui/Ui.h"
 #include "ui/Sound.h"
 #include "ui/SoundType2.h"
 

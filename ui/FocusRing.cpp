@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/KeyPlay.h"
-#include "platform/Engine.h"
-#include "platform/TextField.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Ui.h"
 
 void FocusRing::Awake() { Ring(); }
 

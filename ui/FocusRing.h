@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "platform/engine/Component.h"
+#include "platform/input/Input.h"
 
 class Button;
 class Image;

@@ -1,6 +1,6 @@
 #include "ui/Sound.h"
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 
 void Sound::Play(AudioPlayer& player) const {
     player.clip = sound;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/math/Math.h"
+#include "platform/ui/Ui.h"
 
 // One colour theme, an asset record shared by the theme manager and its theme button.
 struct Theme {

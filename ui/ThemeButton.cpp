@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/AudioManager.h"
 #include "ui/ThemeManager.h"
 

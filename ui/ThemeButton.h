@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/engine/Component.h"
+#include "platform/math/Math.h"
 #include "ui/Theme.h"
 
 class Image;

@@ -5,10 +5,10 @@
 
 #include "core/GamePlay.h"
 #include "core/Managers.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/ThemeButton.h"
 #include "ui/UIManager.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Material.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 #include "ui/Theme.h"
 
 class Camera;

@@ -8,11 +8,11 @@
 #include "core/GamePlay.h"
 #include "core/Managers.h"
 #include "persistence/SaveData.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Tween.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/AudioManager.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/storage/Log.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 

@@ -1,10 +1,10 @@
 // UIManager's update prompt: a newer version announced by the remote settings.
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "ui/UIManager.h"
 
 namespace {

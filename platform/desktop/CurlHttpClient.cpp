@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/MainThread.h"
 #include "platform/desktop/CurlLibrary.h"
+#include "platform/engine/MainThread.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/OnlineBoard.h"
-#include "platform/Worker.h"
+#include "platform/engine/Worker.h"
+#include "platform/services/OnlineBoard.h"
 
 class MainThreadQueue;
 

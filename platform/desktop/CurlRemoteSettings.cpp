@@ -1,10 +1,10 @@
 #include "platform/desktop/CurlRemoteSettings.h"
 
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/desktop/CurlLibrary.h"
 #include "platform/desktop/RemoteSettingsAnswer.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/RemoteSettings.h"
+#include "platform/services/RemoteSettings.h"
 
 class Engine;
 

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/GameServices.h"
+#include "platform/services/GameServices.h"
 
 class Engine;
 class Log;

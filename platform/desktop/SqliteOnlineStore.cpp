@@ -1,3 +1,4 @@
+#include "platform/storage/Log.h"
 #include "platform/desktop/SqliteOnlineStore.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/OnlineBoard.h"
-#include "platform/Worker.h"
+#include "platform/engine/Worker.h"
+#include "platform/services/OnlineBoard.h"
 
 class Engine;
 struct sqlite3;

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Paths.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Notifications.h"
-#include "platform/Worker.h"
+#include "platform/engine/Worker.h"
+#include "platform/services/Notifications.h"
 
 class Engine;
 

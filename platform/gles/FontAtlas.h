@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Typeface.h"
+#include "platform/ui/Typeface.h"
 
 // Fonts loaded from TrueType files and their glyphs rasterised on demand, at the exact pixel
 // size they are drawn at, into one single-channel atlas. Text stays crisp at any window size;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 
 // The vertices of the renderer's shapes, each centred on the origin with size 1: triangles of
 // position and normal, wound counter-clockwise seen from outside.

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ParticleEffect.h"
+#include "platform/engine/SceneObject.h"
 
 namespace {
 

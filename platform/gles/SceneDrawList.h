@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/math/Math.h"
 
 class Engine;
 class SceneObject;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
 #include "platform/gles/MeshBuilder.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/DrawOrder.h"
-#include "platform/Math.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/DrawOrder.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/gles/Damage.h"
 #include "platform/gles/GlProgram.h"
 #include "platform/gles/MeshBuilder.h"
 #include "platform/gles/SceneDrawList.h"
+#include "platform/math/Math.h"
 
 class Engine;
 class SceneObject;

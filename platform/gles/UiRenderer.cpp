@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Ui.h"
-#include "platform/UiLayout.h"
 #include "platform/gles/Damage.h"
 #include "platform/gles/FontAtlas.h"
 #include "platform/gles/GlProgram.h"
+#include "platform/math/Math.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 class Engine;
 

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 
 void HeadlessBackend::Render(Engine& engine) {
     if (onRender) onRender(engine);

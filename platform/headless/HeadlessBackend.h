@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/Backend.h"
+#include "platform/engine/Backend.h"
 
 // No window: a fixed screen, no events of its own, nothing drawn. Sound is mixed into nothing
 // so that players finish on time.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 
 // The fonts the desktop backend needs inside the asset directory (found by Assets::Find).
 class AssetLocator {

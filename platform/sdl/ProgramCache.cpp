@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

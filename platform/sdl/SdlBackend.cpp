@@ -1,3 +1,4 @@
+#include "platform/input/Clipboard.h"
 #include "platform/sdl/SdlBackend.h"
 
 #include <GLES3/gl3.h>
@@ -15,18 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/Texture.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Texture.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
 #include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/ProgramCache.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 void AudioCallback(void* user, Uint8* stream, int bytes) {

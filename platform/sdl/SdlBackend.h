@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
+#include "platform/engine/Backend.h"
 #include "platform/gles/Damage.h"
 
 class Engine;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/ShareSheet.h"
+#include "platform/input/Clipboard.h"
+#include "platform/services/ShareSheet.h"
 
 // The system clipboard through SDL.
 class SdlClipboard : public Clipboard {

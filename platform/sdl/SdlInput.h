@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/Gamepad.h"
-#include "platform/Input.h"
+#include "platform/input/Gamepad.h"
+#include "platform/input/Input.h"
 
 // Turns SDL's events into the engine's: the mouse and the first finger become one pointer in
 // drawable pixels, Escape and the back key become Back, a game controller's buttons and left

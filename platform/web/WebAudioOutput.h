@@ -3,7 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 
 // The game's sound in the browser: mixed in an AudioWorklet (audio-worklet.js), on the audio
 // thread, so that a long frame on the page's thread never leaves a gap. The worklet has a mixer

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
+#include "platform/storage/Log.h"
 #include "platform/web/WebAudioOutput.h"
 
 // Our small JavaScript library (WebLibrary.js): Web Audio, vibration, links and the page's

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/Gamepad.h"
-#include "platform/Log.h"
+#include "platform/engine/Backend.h"
+#include "platform/input/Gamepad.h"
+#include "platform/storage/Log.h"
 
 class Engine;
 class SceneRenderer;

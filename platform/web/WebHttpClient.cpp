@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 // The page's side (WebLibrary.js): starts the fetch and answers with tessaline_http_answered.
 extern "C" void tessaline_web_fetch(int id, const char* method, const char* url, const char* body, const char* bearer,

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/OnlineBoard.h"
+#include "platform/services/OnlineBoard.h"
 
 class Engine;
 

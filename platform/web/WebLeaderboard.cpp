@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 // The file: {"boards": {ID: {"players": {NAME: {"best", "date", "reports"}},
 //                            "records": {NAME: [[score, date], ...]}}}}.

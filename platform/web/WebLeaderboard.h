@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/GameServices.h"
+#include "platform/services/GameServices.h"
 
 class Log;
 

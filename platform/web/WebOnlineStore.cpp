@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
-#include "platform/Files.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
 
 namespace {
 // The service takes bodies of at most 64 KiB: room for hundreds of games waiting.

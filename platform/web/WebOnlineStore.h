@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OnlineBoard.h"
+#include "platform/services/OnlineBoard.h"
 
 class Engine;
 

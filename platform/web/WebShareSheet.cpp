@@ -2,9 +2,9 @@
 
 #include <emscripten.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ServiceScreens.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/storage/Log.h"
 
 extern "C" void tessaline_web_share(const char* text, const char* url, const char* file);
 

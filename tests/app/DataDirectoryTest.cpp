@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

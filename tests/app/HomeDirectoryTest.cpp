@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/storage/Paths.h"
 #include "tests/Driver.h"
 #include "tests/SkipRule.h"
 #include "tests/TestSession.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

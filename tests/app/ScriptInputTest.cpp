@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/ScriptSource.h"
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/app/LiveRun.h"

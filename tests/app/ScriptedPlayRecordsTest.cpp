@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/ScriptedPlay.h"
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "tests/TestSession.h"
 
 namespace {

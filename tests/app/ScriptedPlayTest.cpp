@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/ScriptedPlay.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/WindowSize.h"
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 #include "tests/TestSession.h"
 
 namespace {

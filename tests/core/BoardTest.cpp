@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/BlockSeter.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/storage/Log.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 

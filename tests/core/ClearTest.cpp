@@ -3,9 +3,9 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
-#include "platform/Animation.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEffect.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/ParticleEffect.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"

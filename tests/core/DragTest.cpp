@@ -3,9 +3,9 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
-#include "platform/Animation.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/storage/Log.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/BlockMoveMent.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/storage/Log.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 

@@ -1,7 +1,7 @@
 // The end of a game, from the failed check to the game-over panel, second by second.
 #include <filesystem>
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/ui/ScreensTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
 #include "core/KeyPlay.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Player.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

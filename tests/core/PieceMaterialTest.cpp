@@ -2,7 +2,7 @@
 // the marks "fits somewhere" and "fits nowhere", the piece comes back in the colour it was
 // made in, also when a resumed game greys it before its first frame.
 #include "core/BlockSeter.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 #include "tests/Pointer.h"
 #include "tests/ui/ScreensTest.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/BlockSeter.h"
 #include "core/Replay.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 #include "tests/Player.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeManager.h"

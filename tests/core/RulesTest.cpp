@@ -213,10 +213,10 @@ TEST(Rules, TheModuleIncludesOnlyTheStandardLibraryAndTheGenerator) {
     const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     const std::pair<const char*, std::vector<std::string>> files[] = {
         {"core/Rules.h", {}},
-        {"core/Rules.cpp", {"core/Rules.h", "platform/Random.h"}},
-        {"core/Replay.h", {"core/Rules.h", "platform/Random.h"}},
+        {"core/Rules.cpp", {"core/Rules.h", "platform/math/Random.h"}},
+        {"core/Replay.h", {"core/Rules.h", "platform/math/Random.h"}},
         {"core/Replay.cpp", {"core/Replay.h"}},
-        {"platform/Random.h", {}},
+        {"platform/math/Random.h", {}},
     };
     for (auto& [file, allowed] : files) {
         std::ifstream in(fs::path(TESSALINE_SOURCE_DIR) / file);

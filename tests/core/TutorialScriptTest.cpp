@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

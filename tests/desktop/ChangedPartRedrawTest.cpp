@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/GamePlay.h"
-#include "platform/Camera.h"
-#include "platform/TouchBox.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/TouchBox.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/GamePlay.h"
-#include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

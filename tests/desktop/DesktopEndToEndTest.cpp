@@ -24,8 +24,8 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-#include "platform/Camera.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/VideoDriverSkip.h"

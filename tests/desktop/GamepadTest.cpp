@@ -13,8 +13,8 @@
 
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
-#include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/VideoDriverSkip.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Camera.h"
+#include "platform/engine/Camera.h"
 #include "platform/gles/MeshBuilder.h"
 #include "platform/gles/SceneDrawList.h"
 #include "tests/TestSession.h"

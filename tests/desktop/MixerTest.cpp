@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

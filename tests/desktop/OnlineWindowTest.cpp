@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/LocalGameServices.h"
-#include "platform/TextField.h"
-#include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Ui.h"
 #include "scene/JoinPrompt.h"
 #include "scene/ServiceOverlay.h"
 #include "tests/OnlineBoardDouble.h"
@@ -37,8 +37,8 @@ protected:
             auto b = std::make_unique<RecordingOnlineBoard>();
             b->suggested = "Quiet Otter 42";
             board = b.get();
-            e.onlineBoard = std::move(b);
-            e.gameServices = std::make_unique<LocalGameServices>(e, nullptr, "ann");
+            e.services.onlineBoard = std::move(b);
+            e.services.gameServices = std::make_unique<LocalGameServices>(e, nullptr, "ann");
         };
         session = std::make_unique<Session>(&backend, so);
         ASSERT_EQ(session->error(), "");
@@ -117,7 +117,7 @@ TEST_P(OnlineWindow, TheFieldTakesSdlTextInputOnlyWhileFocusedAndThePromptAndBoa
     EXPECT_FALSE(SDL_IsTextInputActive());  // the prompt closed: letters are keys again
     // The board, as the service answers (after this device's board, read on its thread).
     for (int i = 0; i < 200 && board->ReadsWaiting() == 0; ++i) {
-        dynamic_cast<LocalGameServices&>(*engine().gameServices).Flush();
+        dynamic_cast<LocalGameServices&>(*engine().services.gameServices).Flush();
         Frames(1);
     }
     ASSERT_EQ(board->ReadsWaiting(), 1u);
@@ -135,7 +135,7 @@ TEST_P(OnlineWindow, TheFieldTakesSdlTextInputOnlyWhileFocusedAndThePromptAndBoa
     ASSERT_TRUE(board->AnswerRead(page));
     Frames(2);
     Shot("board");
-    auto& overlay = dynamic_cast<ServiceOverlay&>(*engine().serviceScreens);
+    auto& overlay = dynamic_cast<ServiceOverlay&>(*engine().services.serviceScreens);
     overlay.ShowSpan(BoardSpan::Week);
     board->state.reachable = false;
     ASSERT_TRUE(board->AnswerRead(std::nullopt));

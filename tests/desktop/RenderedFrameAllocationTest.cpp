@@ -9,16 +9,16 @@
 #include <functional>
 #include <memory>
 
-#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
-#include "platform/Log.h"
-#include "platform/Ui.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "scene/ScorePopups.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"
 #include "tests/desktop/VideoDriverSkip.h"
+#include "tools/AllocationCounter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/BlockMoveMent.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/gles/SceneDrawList.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "core/BlockMoveMent.h"
-#include "platform/Camera.h"
-#include "platform/TouchBox.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/TouchBox.h"
+#include "platform/ui/Ui.h"
 #include "tests/TestSession.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/VideoDriverSkip.h"

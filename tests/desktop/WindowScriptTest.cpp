@@ -16,12 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/Log.h"
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
-#include "tests/desktop/VideoDriverSkip.h"
 #include "tests/app/LiveRun.h"
+#include "tests/desktop/VideoDriverSkip.h"
 
 namespace {
 

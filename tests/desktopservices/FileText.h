@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/storage/Files.h"
 
 // A file's text as the game would read it, or `otherwise` when it cannot be read.
 inline std::string FileText(const std::string& path, const std::string& otherwise = "") {

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Files.h"
-#include "platform/LeaderboardDate.h"
-#include "platform/LocalGameServices.h"
-#include "platform/Log.h"
 #include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/services/LeaderboardDate.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "services/LeaderBoard.h"
 #include "tests/SkipRule.h"
 #include "tests/desktopservices/FileText.h"

@@ -5,12 +5,13 @@
 
 #include <sstream>
 
+#include "platform/input/Clipboard.h"
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
-#include "platform/LocalGameServices.h"
-#include "platform/ShareSheet.h"
-#include "platform/TextField.h"
 #include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/ui/TextField.h"
 #include "scene/JoinPrompt.h"
 #include "scene/Palette.h"
 #include "scene/ServiceOverlay.h"
@@ -32,17 +33,17 @@ protected:
         o.dataDir = dir.path;
         o.seed = 3;
         o.services = [this, withService](Engine& e) {
-            e.gameServices = std::make_unique<LocalGameServices>(
+            e.services.gameServices = std::make_unique<LocalGameServices>(
                 e, std::make_unique<SqliteLeaderboard>(dir.path + "/leaderboard.db", e), "ann");
             if (!withService) return;
             auto online = std::make_unique<RecordingOnlineBoard>();
             board = online.get();
-            e.onlineBoard = std::move(online);
+            e.services.onlineBoard = std::move(online);
         };
         session = std::make_unique<Session>(&backend, o);
         Frames(2);
     }
-    LocalGameServices& local() { return dynamic_cast<LocalGameServices&>(*engine().gameServices); }
+    LocalGameServices& local() { return dynamic_cast<LocalGameServices&>(*engine().services.gameServices); }
     void Settle() {
         local().Flush();
         Frames(1);
@@ -230,7 +231,7 @@ TEST_F(OnlineBoardScreenTest, TheNameFieldEditsByCodePointWithinItsCap) {
         {"paste: the clipboard's first line",
          [&] {
              for (int i = 0; i < 16; ++i) engine().PushEvent(InputEvent::KeyDown(Key::Backspace));
-             engine().clipboard->SetText(
+             engine().services.clipboard->SetText(
                  "\xc3\x9cn\xc3\xaf"
                  "code name\nsecond line");
              Press(Key::Paste);

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/desktop/SystemdReminders.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
 #include "tests/desktopservices/Zone.h"

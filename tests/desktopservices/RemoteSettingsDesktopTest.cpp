@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/desktop/CurlRemoteSettings.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/FileText.h"
 #include "tests/desktopservices/LocalHttpServer.h"

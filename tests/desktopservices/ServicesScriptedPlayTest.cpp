@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "platform/Log.h"
 #include "platform/desktop/LocalPlayer.h"
 #include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "tests/desktopservices/LocalHttpServer.h"

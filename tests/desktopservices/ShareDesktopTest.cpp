@@ -1,9 +1,10 @@
 // Sharing on the desktop: the picture in the cache directory, the text and the link on the
 // clipboard, and a message over the game for two seconds.
-#include "platform/ClipboardShareSheet.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Texture.h"
+#include "platform/input/Clipboard.h"
+#include "platform/engine/Texture.h"
+#include "platform/services/ClipboardShareSheet.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "services/ShareOnSocialMedia.h"
 #include "tests/ui/ScreensTest.h"
 

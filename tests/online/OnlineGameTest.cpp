@@ -8,8 +8,8 @@
 
 #include "app/ScriptedPlay.h"
 #include "app/Services.h"
-#include "platform/OnlineScoreClient.h"
 #include "platform/desktop/SqliteOnlineStore.h"
+#include "platform/services/OnlineScoreClient.h"
 #include "tests/Driver.h"
 #include "tests/Player.h"
 #include "tests/desktopservices/LocalHttpServer.h"
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(Until([&] { return client()->loaded(); })) << "the store never loaded";
     }
     Engine& engine() { return session->engine(); }
-    OnlineScoreClient* client() { return dynamic_cast<OnlineScoreClient*>(engine().onlineBoard.get()); }
+    OnlineScoreClient* client() { return dynamic_cast<OnlineScoreClient*>(engine().services.onlineBoard.get()); }
 
     // Frames until `done` holds; the answers come from other threads and processes, so a loaded
     // machine may take a while. False when ten seconds passed without it.
@@ -67,7 +67,7 @@ protected:
     }
     void Join(const std::string& name) {
         std::optional<std::string> error;
-        engine().onlineBoard->Join(name, [&](const std::string& e) { error = e; });
+        engine().services.onlineBoard->Join(name, [&](const std::string& e) { error = e; });
         ASSERT_TRUE(Until([&] { return error.has_value(); })) << "no answer to joining";
         ASSERT_EQ(*error, "");
     }
@@ -137,7 +137,7 @@ protected:
 
 TEST_F(OnlineGameTest, AJoinedPlayersGameIsOnTheBoardWithTheirNameAndRank) {
     Launch();
-    EXPECT_FALSE(engine().onlineBoard->State().joined);
+    EXPECT_FALSE(engine().services.onlineBoard->State().joined);
     Join("Ada Lovelace");
     ASSERT_TRUE(Until([&] { return client()->gameReady(); })) << "no seed came for the next game";
     StartGame();
@@ -152,7 +152,7 @@ TEST_F(OnlineGameTest, AJoinedPlayersGameIsOnTheBoardWithTheirNameAndRank) {
     EXPECT_EQ(board["entries"][0]["name"], "Ada Lovelace");
     EXPECT_EQ(board["entries"][0]["score"], score);
     EXPECT_EQ(board["entries"][0]["rank"], 1);
-    OnlineState state = engine().onlineBoard->State();
+    OnlineState state = engine().services.onlineBoard->State();
     EXPECT_TRUE(state.joined);
     EXPECT_EQ(state.name, "Ada Lovelace");
     EXPECT_EQ(state.queued, 0u);
@@ -161,7 +161,7 @@ TEST_F(OnlineGameTest, AJoinedPlayersGameIsOnTheBoardWithTheirNameAndRank) {
     // The board as the overlay reads it: the player's row marked.
     std::optional<BoardPage> page;
     bool answered = false;
-    engine().onlineBoard->Read(BoardSpan::Week, [&](std::optional<BoardPage> p) {
+    engine().services.onlineBoard->Read(BoardSpan::Week, [&](std::optional<BoardPage> p) {
         page = std::move(p);
         answered = true;
     });
@@ -171,7 +171,7 @@ TEST_F(OnlineGameTest, AJoinedPlayersGameIsOnTheBoardWithTheirNameAndRank) {
     EXPECT_TRUE(page->entries[0].mine);
     ASSERT_TRUE(page->me.has_value());
     EXPECT_EQ(page->me->score, score);
-    EXPECT_EQ(engine().onlineBoard->State().rank[size_t(BoardSpan::Week)], 1);
+    EXPECT_EQ(engine().services.onlineBoard->State().rank[size_t(BoardSpan::Week)], 1);
 
     nlohmann::json online = ScriptedOnline();
     EXPECT_EQ(online["address"], "http://127.0.0.1:" + std::to_string(port));
@@ -209,12 +209,12 @@ TEST_F(OnlineGameTest, NothingLeavesTheMachineBeforeThePlayerJoins) {
     // The local board still takes the report.
     EXPECT_TRUE(Until([&] { return Logged("ReportScore Success"); }));
     EXPECT_EQ(listener.requests, 0) << "requests went out before the player joined";
-    EXPECT_EQ(engine().onlineBoard->State().queued, 0u);
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u);
     nlohmann::json online = ScriptedOnline();
     EXPECT_EQ(online["joined"], false);
     EXPECT_TRUE(online["name"].is_null());
     bool answered = false, none = false;
-    engine().onlineBoard->Read(BoardSpan::All, [&](std::optional<BoardPage> page) {
+    engine().services.onlineBoard->Read(BoardSpan::All, [&](std::optional<BoardPage> page) {
         answered = true;
         none = !page;
     });
@@ -240,16 +240,16 @@ TEST_F(OnlineGameTest, ASubmissionCutOffByTheServiceIsSentAgainAtTheNextLaunchAn
     ASSERT_TRUE(Until([&] { return client()->busy(); })) << "the submission never went out";
     services[0].Kill(SIGKILL);
     ASSERT_TRUE(Until([&] { return Logged("ReportScore Not Success") && !client()->busy(); }));
-    EXPECT_EQ(engine().onlineBoard->State().queued, 1u);
-    EXPECT_FALSE(engine().onlineBoard->State().reachable);
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 1u);
+    EXPECT_FALSE(engine().services.onlineBoard->State().reachable);
     EXPECT_TRUE(Lines("refused").empty()) << "a lost answer is no refusal";
     session.reset();
 
     // A new launch, the service back on its address: the queue goes out by itself.
     ASSERT_EQ(StartService({"--port", std::to_string(port)}), port);
     Launch(6);
-    EXPECT_TRUE(engine().onlineBoard->State().joined) << "the credentials did not survive the restart";
-    ASSERT_TRUE(Until([&] { return engine().onlineBoard->State().queued == 0 && !client()->busy(); }));
+    EXPECT_TRUE(engine().services.onlineBoard->State().joined) << "the credentials did not survive the restart";
+    ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
     nlohmann::json board = Board();
     ASSERT_EQ(board["total"], 1) << board;
     EXPECT_EQ(board["entries"][0]["name"], "Alan Turing");
@@ -257,7 +257,7 @@ TEST_F(OnlineGameTest, ASubmissionCutOffByTheServiceIsSentAgainAtTheNextLaunchAn
     // Sent once more (an answer lost after the service counted it): counted once still.
     session.reset();
     Launch(7);
-    EXPECT_EQ(engine().onlineBoard->State().queued, 0u) << "an accepted submission stayed in the queue";
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u) << "an accepted submission stayed in the queue";
     EXPECT_EQ(Board()["total"], 1);
 }
 
@@ -272,8 +272,8 @@ TEST_F(OnlineGameTest, WithRedisGoneTheSubmissionWaitsInTheQueueAndNoFrameWaits)
     PlayToEnd();
     const long long score = UIManager::I()->score;
     ASSERT_TRUE(Until([&] { return Logged("ReportScore Not Success") && !client()->busy(); }));
-    EXPECT_EQ(engine().onlineBoard->State().queued, 1u);
-    EXPECT_FALSE(engine().onlineBoard->State().reachable);
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 1u);
+    EXPECT_FALSE(engine().services.onlineBoard->State().reachable);
     EXPECT_TRUE(Lines("refused").empty()) << "a 503 ended the submission";
     // The frames went on while the request was out: none waited for it.
     EXPECT_GE(framesWhileBusy, 1);
@@ -287,11 +287,11 @@ TEST_F(OnlineGameTest, WithRedisGoneTheSubmissionWaitsInTheQueueAndNoFrameWaits)
     auto later = std::chrono::steady_clock::now() + OnlineScoreClient::kMaxBackOff;
     client()->now = [later] { return later; };
     ASSERT_TRUE(driver::Tap(engine(), "GameOverPanel/Restart"));
-    ASSERT_TRUE(Until([&] { return engine().onlineBoard->State().queued == 0 && !client()->busy(); }));
+    ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
     nlohmann::json board = Board();
     ASSERT_EQ(board["total"], 1) << board;
     EXPECT_EQ(board["entries"][0]["score"], score);
-    EXPECT_TRUE(engine().onlineBoard->State().reachable);
+    EXPECT_TRUE(engine().services.onlineBoard->State().reachable);
 }
 
 TEST_F(OnlineGameTest, ARefusedSubmissionEndsWithOneErrorLine) {
@@ -306,12 +306,12 @@ TEST_F(OnlineGameTest, ARefusedSubmissionEndsWithOneErrorLine) {
     PlayToEnd();
     ASSERT_TRUE(Until([&] { return Logged("ReportScore Not Success") && !client()->busy(); }));
     EXPECT_EQ(Lines("the online board refused a score").size(), 1u);
-    EXPECT_EQ(engine().onlineBoard->State().queued, 0u);
-    EXPECT_TRUE(engine().onlineBoard->State().reachable);
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u);
+    EXPECT_TRUE(engine().services.onlineBoard->State().reachable);
     EXPECT_EQ(Board()["total"], 0);
     session.reset();
     Launch(6);
-    EXPECT_EQ(engine().onlineBoard->State().queued, 0u) << "a refused submission was kept";
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u) << "a refused submission was kept";
 }
 
 TEST_F(OnlineGameTest, ASubmissionToldToWaitIsNotSentBeforeItsRetryAfter) {
@@ -334,7 +334,7 @@ TEST_F(OnlineGameTest, ASubmissionToldToWaitIsNotSentBeforeItsRetryAfter) {
     StartGame();
     PlayToEnd();
     ASSERT_TRUE(Until([&] { return scores == 1 && !client()->busy(); }));
-    EXPECT_EQ(engine().onlineBoard->State().queued, 1u);
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 1u);
     EXPECT_TRUE(Lines("refused").empty()) << "a 429 ended the submission";
     // Past the first back-off, still inside the service's 100 seconds: the next game sends nothing.
     at = start + std::chrono::seconds(50);
@@ -385,7 +385,7 @@ TEST_F(OnlineGameTest, AResumedGameWhoseRecordDoesNotMatchStaysOnTheLocalBoard) 
     for (const std::string& text : records) {
         SCOPED_TRACE(text);
         Launch();
-        if (!engine().onlineBoard->State().joined) Join("John Backus");
+        if (!engine().services.onlineBoard->State().joined) Join("John Backus");
         ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
         StartGame();
         ::Player player{{engine()}};
@@ -403,7 +403,7 @@ TEST_F(OnlineGameTest, AResumedGameWhoseRecordDoesNotMatchStaysOnTheLocalBoard) 
         PlayToEnd();
         EXPECT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
         EXPECT_EQ(Board()["total"], 0) << "a game not dealt whole from its seed was sent";
-        EXPECT_EQ(engine().onlineBoard->State().queued, 0u);
+        EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u);
         Seconds(3);
     }
 }
@@ -412,7 +412,7 @@ TEST_F(OnlineGameTest, ADamagedStoreIsSetAsideAndTheGamePlaysOn) {
     { std::ofstream(data.path + "/online.db") << std::string(4096, 'x'); }
     Launch();
     EXPECT_EQ(Lines("online.db is damaged").size(), 1u);
-    EXPECT_FALSE(engine().onlineBoard->State().joined);
+    EXPECT_FALSE(engine().services.onlineBoard->State().joined);
     bool aside = false;
     for (const auto& f : std::filesystem::directory_iterator(data.path))
         aside = aside || f.path().filename().string().rfind("online.db.damaged-", 0) == 0;

@@ -11,8 +11,8 @@
 #include <map>
 #include <set>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "tests/SkipRule.h"
 #include "tests/persistence/SaveTest.h"
 #include "ui/AudioManager.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "persistence/GameData.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Player.h"
 #include "tests/persistence/SaveTest.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Replay.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Player.h"
 #include "tests/persistence/SaveTest.h"
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "tests/persistence/SaveTest.h"
 
 using Json = nlohmann::ordered_json;

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "tests/persistence/SaveTest.h"
 
 namespace {

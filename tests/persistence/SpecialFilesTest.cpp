@@ -14,9 +14,9 @@
 
 #include "persistence/GameData.h"
 #include "persistence/SaveData.h"
-#include "platform/AppSettings.h"
-#include "platform/Log.h"
-#include "platform/Preferences.h"
+#include "platform/storage/AppSettings.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Preferences.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/TestSession.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "persistence/GameData.h"
 #include "persistence/SaveData.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "tools/AllocationCounter.h"
 #include "core/BlockMoveMent.h"
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
+#include "tools/AllocationCounter.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animation.h"
-#include "platform/Engine.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
-#include "platform/Ui.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Tween.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

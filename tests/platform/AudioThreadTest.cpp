@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animation.h"
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ParticleEffect.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "platform/Camera.h"
-#include "platform/DrawOrder.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/DrawOrder.h"
 #include "tests/TestSession.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Tween.h"
 
 namespace {
 

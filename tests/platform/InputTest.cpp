@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/TouchBox.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/TouchBox.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

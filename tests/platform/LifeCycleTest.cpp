@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Routine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <sstream>
 
-#include "tools/AllocationCounter.h"
-#include "platform/LocalGameServices.h"
-#include "platform/Log.h"
-#include "platform/LogFile.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/LogFile.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tools/AllocationCounter.h"
 
 namespace {
 

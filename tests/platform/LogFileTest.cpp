@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/AllocationCounter.h"
-#include "platform/Log.h"
-#include "platform/LogFile.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/LogFile.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
+#include "tools/AllocationCounter.h"
 
 namespace {
 

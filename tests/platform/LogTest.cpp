@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/Log.h"
 #include "tools/AllocationCounter.h"
-#include "platform/Log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 
 TEST(MixerStop, AStoppedSoundFadesOutInAFewMillisecondsInsteadOfCutting) {
     Engine e;

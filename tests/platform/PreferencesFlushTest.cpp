@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Preferences.h"
+#include "platform/storage/Preferences.h"
 #include "tests/Player.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"

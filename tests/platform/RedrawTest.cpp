@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/BlockMoveMent.h"
-#include "platform/Animation.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
 #include "tests/Pointer.h"
 #include "tests/ui/ScreensTest.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Routine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FileLock.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
+#include "platform/math/Random.h"
+#include "platform/storage/FileLock.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Paths.h"
+#include "platform/storage/Preferences.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

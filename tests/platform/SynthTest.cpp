@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 namespace {
 

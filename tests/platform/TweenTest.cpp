@@ -4,10 +4,10 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/Engine.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
-#include "platform/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Tween.h"
+#include "platform/ui/Ui.h"
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
     for (int i = int(Ease::Linear); i <= int(Ease::InOutBounce); ++i) {

@@ -6,7 +6,7 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
-#include "platform/Animation.h"
+#include "platform/engine/Animation.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/Camera.h"
+#include "platform/engine/Camera.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/TestSession.h"
 #include "tests/desktop/OffscreenOptions.h"

@@ -9,7 +9,7 @@
 
 #include "core/BlockMoveMent.h"
 #include "core/BlockSeter.h"
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeManager.h"

@@ -2,7 +2,7 @@
 // score is above the best the game started from.
 #include <gtest/gtest.h>
 
-#include "platform/MeshRenderer.h"
+#include "platform/engine/MeshRenderer.h"
 #include "scene/NewBestRibbon.h"
 #include "tests/ui/ScreensTest.h"
 #include "ui/ThemeManager.h"

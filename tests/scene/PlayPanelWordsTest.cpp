@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/ui/Ui.h"
 #include "scene/NoMoreMoves.h"
 #include "scene/PlayBest.h"
 #include "tests/ui/ScreensTest.h"

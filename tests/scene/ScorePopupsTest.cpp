@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/ParticleEffect.h"
-#include "platform/Ui.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/ParticleEffect.h"
+#include "platform/ui/Ui.h"
 #include "scene/ScorePopups.h"
 #include "tests/scene/FeelTest.h"
 #include "ui/ThemeButton.h"

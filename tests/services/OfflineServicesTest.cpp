@@ -1,9 +1,9 @@
 // The services the engine ships with, behind the real scene, where a platform has none of its
 // own (the browser, a build without the desktop's): the game plays on, signed out.
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/Log.h"
-#include "platform/RemoteSettings.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/RemoteSettings.h"
+#include "platform/storage/Log.h"
 #include "tests/TestSession.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The settings fetched at start and the update prompt they may bring.
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "tests/services/ServicesTest.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/MainThread.h"
-#include "platform/Notifications.h"
-#include "platform/RemoteSettings.h"
-#include "platform/ShareSheet.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThread.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/RemoteSettings.h"
+#include "platform/services/ShareSheet.h"
 
 // Recording doubles of the online and device services. They answer as a platform would (later,
 // on the main thread), record every request, and let a test choose the answers. By default they

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/services/ServiceDoubles.h"
 #include "tests/ui/ScreensTest.h"
 

@@ -1,7 +1,7 @@
 // Sharing the game: the picture written, the text and the link handed to the share sheet.
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Texture.h"
+#include "platform/engine/Texture.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 #include "services/ShareOnSocialMedia.h"
 #include "tests/services/ServicesTest.h"
 

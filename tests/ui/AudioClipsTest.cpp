@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/audio/Audio.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"

@@ -8,7 +8,7 @@
 
 #include "core/BlockData.h"
 #include "core/BlockSeter.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "tests/Pointer.h"
 #include "tests/TestSession.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "scene/JoinPrompt.h"
 #include "scene/ServiceOverlay.h"
 #include "tests/OnlineBoardDouble.h"
@@ -158,11 +158,11 @@ TEST_F(CaptionSizeTest, TheOnlineBoardsScreensReadAtEverySupportedShape) {
             auto b = std::make_unique<RecordingOnlineBoard>();
             b->suggested = "WWWWWWWWWWWWWWWW";
             board = b.get();
-            e.onlineBoard = std::move(b);
+            e.services.onlineBoard = std::move(b);
         };
         session = std::make_unique<Session>(&backend, o);
         Frames(2);
-        auto& overlay = dynamic_cast<ServiceOverlay&>(*engine().serviceScreens);
+        auto& overlay = dynamic_cast<ServiceOverlay&>(*engine().services.serviceScreens);
         const std::string shape = std::to_string(int(w.x)) + "x" + std::to_string(int(w.y));
         for (size_t t = 0; t < ThemeManager::I()->theme.size(); ++t) {
             ThemeManager::I()->SetTheme(int(t));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/FocusRing.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameServices.h"
-#include "platform/ServiceScreens.h"
-#include "platform/Ui.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/ui/Ui.h"
 #include "tests/services/ServicesTest.h"
 #include "ui/FocusRing.h"
 
@@ -80,7 +80,7 @@ TEST_F(FocusWalkTest, EveryButtonOfEveryScreenIsReachedByTabAndPressedByEnter) {
          [this] {
              Standings s;
              s.players.push_back({"ada", 120, "2026-03-03T12:00:00Z", 1});
-             engine().serviceScreens->ShowLeaderboard(s);
+             engine().services.serviceScreens->ShowLeaderboard(s);
              Frames(1);
          },
          [this] { return engine().Find("LeaderboardOverlay"); }, 1},

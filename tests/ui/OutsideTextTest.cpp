@@ -6,10 +6,10 @@
 
 #include <sstream>
 
-#include "platform/GameServices.h"
-#include "platform/Log.h"
-#include "platform/ServiceScreens.h"
-#include "platform/UiLayout.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/services/ServicesTest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The tutorial-complete card slides in over a veil that covers the screen from the first frame.
 #include <gtest/gtest.h>
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 

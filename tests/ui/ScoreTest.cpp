@@ -1,7 +1,7 @@
 // The score, the best score and the count-up of the game-over panel.
 #include <gtest/gtest.h>
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/Log.h"
+#include "platform/storage/Log.h"
 #include "tests/ui/ScreensTest.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "persistence/SaveData.h"
-#include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/storage/Log.h"
+#include "platform/ui/Ui.h"
 #include "tests/Driver.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Files.h"
+#include "platform/engine/Camera.h"
+#include "platform/storage/Files.h"
 #include "tests/TestSession.h"
 #include "ui/UIManager.h"
 

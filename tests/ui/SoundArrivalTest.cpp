@@ -2,7 +2,7 @@
 // and swapped in when ready, and the music starts then if its switch is on.
 #include <gtest/gtest.h>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "scene/SoundBank.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"

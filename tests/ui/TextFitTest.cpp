@@ -7,9 +7,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/GameServices.h"
-#include "platform/ServiceScreens.h"
-#include "platform/UiLayout.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/TestSession.h"
 #include "ui/ThemeManager.h"
 

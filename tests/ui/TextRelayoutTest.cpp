@@ -5,9 +5,9 @@
 #include <functional>
 #include <sstream>
 
-#include "tools/AllocationCounter.h"
-#include "platform/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/TestSession.h"
+#include "tools/AllocationCounter.h"
 
 namespace {
 

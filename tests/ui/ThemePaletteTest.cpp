@@ -11,9 +11,9 @@
 #include <string>
 
 #include "persistence/SaveData.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Ui.h"
-#include "platform/UiLayout.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 #include "scene/Palette.h"
 #include "tests/TestSession.h"
 #include "ui/AudioManager.h"

@@ -1,6 +1,6 @@
 // The game's mixer on the audio thread: it plays what the game's own mixer is told (start, stop,
 // volume, pitch, as WebAudioOutput sends them), from clips whose samples come once each. The
-// mixing is the engine's (platform/Audio.cpp): linear interpolation at the voice's pitch, a fade
+// mixing is the engine's (platform/audio/Audio.cpp): linear interpolation at the voice's pitch, a fade
 // of a few milliseconds on a stop, and the same soft limiter on the sum.
 const STOP_FADE = 256;  // as the engine's mixer: about 6 ms
 const START = 0, STOP = 1, RELEASE = 2, VOLUME = 3, PITCH = 4, MASTER = 5;

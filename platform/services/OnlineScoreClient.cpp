@@ -1,0 +1,286 @@
+#include "platform/services/OnlineScoreClient.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "platform/engine/MainThread.h"
+#include "platform/storage/Log.h"
+
+using Json = nlohmann::json;
+
+namespace {
+
+const char* BoardName(BoardSpan span) {
+    switch (span) {
+        case BoardSpan::Day:
+            return "day";
+        case BoardSpan::Week:
+            return "week";
+        case BoardSpan::All:
+            break;
+    }
+    return "all";
+}
+
+Json Parse(const std::string& body) { return Json::parse(body, nullptr, false); }
+
+std::optional<BoardRow> Row(const Json& j) {
+    if (!j.is_object() || !j["rank"].is_number_integer() || !j["score"].is_number_integer()) return std::nullopt;
+    BoardRow row;
+    row.rank = j["rank"].get<long long>();
+    row.score = j["score"].get<long long>();
+    if (j["name"].is_string()) row.name = j["name"].get<std::string>();
+    if (j["date"].is_string()) row.date = j["date"].get<std::string>();
+    return row;
+}
+
+std::vector<BoardRow> Rows(const Json& list) {
+    std::vector<BoardRow> rows;
+    if (!list.is_array()) return rows;
+    for (const Json& j : list)
+        if (auto row = Row(j)) rows.push_back(std::move(*row));
+    return rows;
+}
+
+// A 4xx the service gives for a moment only: a twin of the submission under way, too many
+// requests, a request that took too long. The rest of them end the submission.
+bool Passing(int status) { return status == 408 || status == 409 || status == 429; }
+
+}  // namespace
+
+OnlineScoreClient::OnlineScoreClient(Log& log, MainThreadQueue& mainThread, std::string address,
+                                     std::unique_ptr<HttpClient> http, std::unique_ptr<OnlineStore> store)
+    : log_(log),
+      mainThread_(mainThread),
+      address_(std::move(address)),
+      http_(std::move(http)),
+      store_(std::move(store)) {
+    // Never the login name: a name goes public only when the player chooses it.
+    std::random_device device;
+    suggestedName_ = "Player " + std::to_string(1000 + device() % 9000);
+    std::shared_ptr<bool> alive = alive_;
+    store_->Load([this, alive](std::optional<OnlineCredentials> credentials, std::vector<QueuedSubmission> queue) {
+        if (*alive) Loaded(std::move(credentials), std::move(queue));
+    });
+}
+
+OnlineScoreClient::~OnlineScoreClient() { *alive_ = false; }
+
+void OnlineScoreClient::Later(std::function<void()> work) {
+    std::shared_ptr<bool> alive = alive_;
+    mainThread_.Post([alive, work = std::move(work)] {
+        if (*alive) work();
+    });
+}
+
+void OnlineScoreClient::Loaded(std::optional<OnlineCredentials> credentials, std::vector<QueuedSubmission> queue) {
+    loaded_ = true;
+    if (credentials && !credentials->secret.empty()) credentials_ = std::move(credentials);
+    for (QueuedSubmission& q : queue) queue_.push_back({q.id, std::move(q.body), q.attempts, false, {}, nullptr});
+    if (!credentials_) return;  // nothing leaves the machine before the player joins
+    FetchGame();
+    SendDue();
+}
+
+OnlineState OnlineScoreClient::State() const {
+    OnlineState s;
+    s.address = address_;
+    s.joined = credentials_.has_value();
+    if (credentials_) s.name = credentials_->name;
+    s.rank = rank_;
+    s.queued = queue_.size();
+    s.reachable = reachable_;
+    return s;
+}
+
+void OnlineScoreClient::Request(HttpRequest request, std::function<void(const HttpAnswer&)> done) {
+    ++inFlight_;
+    std::shared_ptr<bool> alive = alive_;
+    http_->Send(std::move(request), [this, alive, done = std::move(done)](HttpAnswer answer) {
+        if (!*alive) return;
+        --inFlight_;
+        Heard(answer);
+        done(answer);
+    });
+}
+
+void OnlineScoreClient::Heard(const HttpAnswer& answer) { reachable_ = answer.status != 0 && answer.status < 500; }
+
+std::string OnlineScoreClient::Reason(const HttpAnswer& answer) {
+    if (answer.status == 0) return "the service cannot be reached";
+    Json body = Parse(answer.body);
+    if (body.is_object() && body["error"].is_string()) return body["error"].get<std::string>();
+    return "the service answered " + std::to_string(answer.status);
+}
+
+void OnlineScoreClient::Join(const std::string& name, std::function<void(const std::string&)> done) {
+    if (credentials_ || joining_) {
+        std::string why = credentials_ ? "" : "joining already";
+        if (done) Later([done, why] { done(why); });
+        return;
+    }
+    joining_ = true;
+    Request({"POST", "/v1/players", Json{{"name", name}}.dump(), ""}, [this, name, done](const HttpAnswer& answer) {
+        joining_ = false;
+        Json body = Parse(answer.body);
+        if (answer.status / 100 != 2 || !body.is_object() || !body["player"].is_string() ||
+            !body["secret"].is_string()) {
+            std::string why = answer.status / 100 == 2 ? "the service's answer is not one it gives" : Reason(answer);
+            log_.Error("Leaderboard: joining the online board failed: " + why);
+            if (done) done(why);
+            return;
+        }
+        OnlineCredentials c;
+        c.player = body["player"].get<std::string>();
+        c.secret = body["secret"].get<std::string>();
+        c.name = body["name"].is_string() ? body["name"].get<std::string>() : name;
+        store_->SaveCredentials(c);
+        credentials_ = std::move(c);
+        log_.Info("Leaderboard: joined the online board as " + credentials_->name);
+        FetchGame();
+        SendDue();
+        if (done) done("");
+    });
+}
+
+void OnlineScoreClient::FetchGame() {
+    if (!credentials_ || ahead_ || fetchingGame_ || now() < gamesNotBefore_) return;
+    fetchingGame_ = true;
+    Request({"POST", "/v1/games", "", credentials_->secret}, [this](const HttpAnswer& answer) {
+        fetchingGame_ = false;
+        Json body = Parse(answer.body);
+        if (answer.status / 100 == 2 && body.is_object() && body["game"].is_string() &&
+            body["seed"].is_number_unsigned()) {
+            ahead_ = OnlineGame{body["game"].get<std::string>(), body["seed"].get<uint64_t>()};
+            return;
+        }
+        if (answer.status == 429) gamesNotBefore_ = now() + std::chrono::seconds(std::max(1, answer.retryAfter));
+        // The next game is played on the machine's own seed, for the local board alone.
+        if (answer.status != 0 && answer.status < 500)
+            log_.Error("Leaderboard: no online game from the service: " + Reason(answer));
+    });
+}
+
+std::optional<OnlineGame> OnlineScoreClient::TakeGame() {
+    std::optional<OnlineGame> game = std::exchange(ahead_, std::nullopt);
+    // A new game is when the ones kept back are sent again.
+    FetchGame();
+    SendDue();
+    return game;
+}
+
+void OnlineScoreClient::Submit(const OnlineGame& game, std::vector<Move> moves, long long score,
+                               std::function<void(Outcome)> done) {
+    Json list = Json::array();
+    for (const Move& m : moves) list.push_back({m[0], m[1], m[2]});
+    std::string body = Json{{"game", game.token}, {"moves", list}, {"score", score}}.dump();
+    std::shared_ptr<bool> alive = alive_;
+    // Kept first, so that a crash or a lost answer loses nothing; sent once the store has it.
+    store_->Queue(body, [this, alive, body, done](long long id) {
+        if (!*alive) return;
+        if (id <= 0) {
+            // The store could not keep it: it is sent all the same, only not again at a later launch.
+            id = --unkept_;
+        }
+        queue_.push_back({id, body, 0, false, {}, done});
+        if (credentials_) Send(id);
+    });
+}
+
+void OnlineScoreClient::SendDue() {
+    if (!credentials_) return;
+    const auto t = now();
+    std::vector<long long> due;
+    for (const Queued& q : queue_)
+        if (!q.sending && t >= q.notBefore) due.push_back(q.id);
+    for (long long id : due) Send(id);
+}
+
+void OnlineScoreClient::Send(long long id) {
+    auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Queued& q) { return q.id == id; });
+    if (it == queue_.end() || it->sending) return;
+    it->sending = true;
+    Request({"POST", "/v1/scores", it->body, credentials_->secret},
+            [this, id](const HttpAnswer& answer) { Finish(id, answer); });
+}
+
+void OnlineScoreClient::Finish(long long id, const HttpAnswer& answer) {
+    auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Queued& q) { return q.id == id; });
+    if (it == queue_.end()) return;
+    std::function<void(Outcome)> done = std::exchange(it->done, nullptr);
+    it->sending = false;
+    if (answer.status / 100 == 2) {
+        Json body = Parse(answer.body);
+        if (body.is_object() && body["rank"].is_number_integer())
+            rank_[size_t(BoardSpan::All)] = body["rank"].get<long long>();
+        if (id > 0) store_->Remove(id);
+        queue_.erase(it);
+        if (done) done(Outcome::Accepted);
+        return;
+    }
+    if (answer.status / 100 == 4 && !Passing(answer.status)) {
+        log_.Error("Leaderboard: the online board refused a score: " + Reason(answer));
+        if (id > 0) store_->Remove(id);
+        queue_.erase(it);
+        if (done) done(Outcome::Refused);
+        return;
+    }
+    // No answer, a 5xx, or a 4xx of the moment: kept, and sent again later.
+    ++it->attempts;
+    if (id > 0) store_->CountAttempt(id);
+    auto wait = kFirstBackOff * (1LL << std::min(it->attempts - 1, 10));
+    if (answer.status == 429) wait = std::max<std::chrono::seconds>(wait, std::chrono::seconds(answer.retryAfter));
+    it->notBefore = now() + std::min<std::chrono::seconds>(wait, kMaxBackOff);
+    if (done) done(Outcome::Queued);
+}
+
+void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<BoardPage>)> done) {
+    // Nothing leaves the machine before the player joins, not even a look at the board.
+    if (!credentials_) {
+        if (done) Later([done] { done(std::nullopt); });
+        return;
+    }
+    struct Pending {
+        std::optional<BoardPage> page;
+        bool board = false, me = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->page = BoardPage{};
+    pending->page->span = span;
+    auto finish = [pending, done] {
+        if (!pending->board || !pending->me) return;
+        if (pending->page && pending->page->me)
+            for (std::vector<BoardRow>* list : {&pending->page->entries, &pending->page->around})
+                for (BoardRow& r : *list) r.mine = r.rank == pending->page->me->rank;
+        if (done) done(std::move(pending->page));
+    };
+    const std::string board = std::string("/v1/boards/") + BoardName(span);
+    Request({"GET", board + "?start=0&count=100", "", ""}, [pending, finish](const HttpAnswer& answer) {
+        pending->board = true;
+        Json body = Parse(answer.body);
+        if (answer.status / 100 != 2 || !body.is_object()) {
+            pending->page.reset();
+        } else if (pending->page) {
+            pending->page->entries = Rows(body["entries"]);
+            if (body["total"].is_number_integer()) pending->page->total = body["total"].get<long long>();
+        }
+        finish();
+    });
+    Request({"GET", board + "/me", "", credentials_->secret}, [this, span, pending, finish](const HttpAnswer& answer) {
+        pending->me = true;
+        Json body = Parse(answer.body);
+        if (answer.status / 100 == 2 && body.is_object()) {
+            std::optional<long long> rank;
+            if (body["rank"].is_number_integer()) rank = body["rank"].get<long long>();
+            rank_[size_t(span)] = rank;
+            if (pending->page && rank) {
+                std::vector<BoardRow> around = Rows(body["entries"]);
+                for (const BoardRow& r : around)
+                    if (r.rank == *rank) pending->page->me = r;
+                pending->page->around = std::move(around);
+            }
+        }
+        finish();
+    });
+}
