@@ -61,7 +61,7 @@ void InstallWebServices(Engine& e) {
     }
     // The player's secret and the scores not yet sent: in IndexedDB, beside the saved game.
     e.services.onlineBoard = std::make_unique<OnlineScoreClient>(
-        e.log, address, std::make_unique<WebHttpClient>(e, address),
+        e.log, e.mainThread, address, std::make_unique<WebHttpClient>(e, address),
         std::make_unique<WebOnlineStore>(e, e.paths.data + "/online.json", address));
 }
 

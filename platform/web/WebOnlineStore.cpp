@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 // The service takes bodies of at most 64 KiB: room for hundreds of games waiting.
