@@ -129,7 +129,7 @@ void JoinPrompt::Show() {
     auto* field = box->AddComponent<TextField>();
     field->label = shown;
     field->maxLength = 16;
-    field->SetText(e.services.onlineBoard->SuggestedName());
+    field->SetSuggestion(e.services.onlineBoard->SuggestedName());
     field->onSubmit = [this] { JoinPressed(); };
     field->onChange = [this] { SayError(""); };
     field_ = field;

@@ -72,13 +72,26 @@ size_t TextField::ByteAt(size_t codePoint) const {
 }
 
 void TextField::SetText(std::string_view text) {
+    suggested_ = false;
     text_.clear();
     caret_ = 0;
     Insert(text);
     if (text_.empty()) Show();  // Insert shows only what it changed
 }
 
+void TextField::SetSuggestion(std::string_view text) {
+    SetText(text);
+    suggested_ = !text_.empty();
+}
+
+void TextField::DropSuggestion() {
+    suggested_ = false;
+    text_.clear();
+    caret_ = 0;
+}
+
 void TextField::Insert(std::string_view utf8) {
+    if (suggested_ && !utf8.empty()) DropSuggestion();
     std::string add;
     size_t length = Length(), added = 0;
     for (size_t i = 0; i < utf8.size() && length + added < maxLength;) {
@@ -102,6 +115,12 @@ void TextField::Insert(std::string_view utf8) {
 }
 
 void TextField::Backspace() {
+    if (suggested_) {
+        DropSuggestion();
+        Show();
+        if (onChange) onChange();
+        return;
+    }
     if (caret_ == 0) return;
     size_t to = ByteAt(caret_), from = ByteAt(caret_ - 1);
     text_.erase(from, to - from);
@@ -113,6 +132,7 @@ void TextField::Backspace() {
 void TextField::MoveCaret(int by) {
     long long to = (long long)caret_ + by;
     to = std::max(0LL, std::min(to, (long long)Length()));
+    suggested_ = false;  // the player edits what was offered
     if (size_t(to) == caret_) return;
     caret_ = size_t(to);
     Show();

@@ -27,7 +27,11 @@ public:
     void RemapReferences(const CloneMap& map) override;
 
     const std::string& text() const { return text_; }
-    void SetText(std::string_view text);     // the caret goes to its end
+    void SetText(std::string_view text);  // the caret goes to its end
+    // Text offered to the player, as if selected: the first letter typed or pasted takes its
+    // place, and the first Backspace clears it; moving the caret keeps it, to edit.
+    void SetSuggestion(std::string_view text);
+    bool suggested() const { return suggested_; }
     size_t caret() const { return caret_; }  // in code points from the start
     size_t Length() const;                   // in code points
 
@@ -46,8 +50,10 @@ public:
 
 private:
     void Show();
+    void DropSuggestion();
     size_t ByteAt(size_t codePoint) const;
     std::string text_;
     size_t caret_ = 0;
     bool shownFocused_ = false;  // whether the label shows the caret
+    bool suggested_ = false;     // the text is a suggestion nobody has edited yet
 };

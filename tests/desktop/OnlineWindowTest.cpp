@@ -104,14 +104,14 @@ TEST_P(OnlineWindow, TheFieldTakesSdlTextInputOnlyWhileFocusedAndThePromptAndBoa
     KeyDown(SDLK_s);
     Text("s");
     KeyDown(SDLK_BACKSPACE);
-    Text("\xc3\xa9");
+    Text("Zo\xc3\xab");
     Frames(1);
-    EXPECT_EQ(field->text(), "Quiet Otter 42\xc3\xa9");
+    EXPECT_EQ(field->text(), "Zo\xc3\xab");  // the offered name gave way to the first letter
     Shot("join-prompt");
 
     KeyDown(SDLK_RETURN);
     Frames(1);
-    ASSERT_EQ(board->joins, std::vector<std::string>{"Quiet Otter 42\xc3\xa9"});
+    ASSERT_EQ(board->joins, std::vector<std::string>{"Zo\xc3\xab"});
     ASSERT_TRUE(board->AnswerJoin(""));
     Frames(2);
     EXPECT_FALSE(SDL_IsTextInputActive());  // the prompt closed: letters are keys again

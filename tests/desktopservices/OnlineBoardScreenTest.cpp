@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "platform/input/Clipboard.h"
 #include "app/Recorder.h"
 #include "app/ScriptedPlay.h"
 #include "platform/desktop/SqliteLeaderboard.h"
+#include "platform/input/Clipboard.h"
 #include "platform/services/LocalGameServices.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/TextField.h"
@@ -175,9 +175,8 @@ TEST_F(OnlineBoardScreenTest, WithoutAServiceTheBoardIsThisDevicesAsBefore) {
 
 TEST_F(OnlineBoardScreenTest, APlayerJoinsByTypingANameAndPressingJoin) {
     BootOnline();
-    std::string keys;
-    for (int i = 0; i < 14; ++i) keys += "key backspace\n";
-    Script("tap HomePanel/Leaderboard\nframes 1\n" + keys + "frames 1\ntype Sam\nframes 1\ntap JoinPrompt/Join\n");
+    // The offered name gives way to the first letter typed.
+    Script("tap HomePanel/Leaderboard\nframes 1\ntype Sam\nframes 1\ntap JoinPrompt/Join\n");
     ASSERT_EQ(board->joins, std::vector<std::string>{"Sam"});
     EXPECT_EQ(TextOf("JoinPrompt/Card/Error"), "Joining\xe2\x80\xa6");
     EXPECT_FALSE(At("JoinPrompt/Card/Join")->GetComponent<Button>()->interactable);
@@ -203,6 +202,36 @@ TEST_F(OnlineBoardScreenTest, APlayerJoinsByTypingANameAndPressingJoin) {
     OpenBoard();
     EXPECT_FALSE(Up("JoinPrompt"));
     EXPECT_TRUE(Up("LeaderboardOverlay/Card/Tabs"));
+}
+
+// The offered name stands as if selected: what the player types or pastes first takes its place,
+// the first Backspace clears it, and a move of the caret keeps it to edit.
+TEST_F(OnlineBoardScreenTest, TheOfferedNameGivesWayToWhatThePlayerTypes) {
+    BootOnline();
+    OpenBoard();
+    ASSERT_EQ(field().text(), "Quiet Otter 42");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"typed", [&] { Type("Ann"); }, "Ann"},
+        {"pasted",
+         [&] {
+             engine().services.clipboard->SetText("Bo");
+             Press(Key::Paste);
+         },
+         "Bo"},
+        {"a backspace clears it", [&] { Press(Key::Backspace); }, ""},
+        {"moved into, then typed", [&] { Press(Key::Left), Type("x"); }, "Quiet Otter 4x2"},
+        {"typed, then typed again", [&] { Type("Al"), Type("ex"); }, "Alex"},
+    };
+    for (const Case& c : cases) {
+        field().SetSuggestion("Quiet Otter 42");
+        c.act();
+        EXPECT_EQ(field().text(), c.text) << c.what;
+    }
 }
 
 TEST_F(OnlineBoardScreenTest, TheNameFieldEditsByCodePointWithinItsCap) {
@@ -273,24 +302,24 @@ TEST_F(OnlineBoardScreenTest, TabReachesTheFieldAndTheButtonsAndEnterPresses) {
     Press(Key::Tab);
     ASSERT_TRUE(ring().Showing());
     EXPECT_EQ(&ring().Focused()->gameObject(), At("JoinPrompt/Name"));
-    Type(" x");
-    EXPECT_EQ(field().text(), "Quiet Otter 42 x");
+    Type("Ann x");
+    EXPECT_EQ(field().text(), "Ann x");  // in place of the offered name
     // On Join the keys are the ring's again: typing goes nowhere, Enter presses.
     Press(Key::Tab);
     EXPECT_EQ(&ring().Focused()->gameObject(), At("JoinPrompt/Card/Join"));
     EXPECT_FALSE(field().Focused());
-    EXPECT_EQ(TextOf("JoinPrompt/Name/Text"), "Quiet Otter 42 x");  // no caret
+    EXPECT_EQ(TextOf("JoinPrompt/Name/Text"), "Ann x");  // no caret
     Type("zzz");
-    EXPECT_EQ(field().text(), "Quiet Otter 42 x");
+    EXPECT_EQ(field().text(), "Ann x");
     Press(Key::Enter);
-    EXPECT_EQ(board->joins, std::vector<std::string>{"Quiet Otter 42 x"});
+    EXPECT_EQ(board->joins, std::vector<std::string>{"Ann x"});
     ASSERT_TRUE(board->AnswerJoin("the service is busy"));
     Frames(1);
     // Back to the field, which types again; Not now by Tab and Enter.
     Press(Key::ShiftTab);
     EXPECT_TRUE(field().Focused());
     Press(Key::Backspace);
-    EXPECT_EQ(field().text(), "Quiet Otter 42 ");
+    EXPECT_EQ(field().text(), "Ann ");
     Press(Key::Tab), Press(Key::Tab);
     EXPECT_EQ(&ring().Focused()->gameObject(), At("JoinPrompt/Card/NotNow"));
     Press(Key::Enter);
