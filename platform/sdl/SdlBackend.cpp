@@ -1,4 +1,3 @@
-#include "platform/input/Clipboard.h"
 #include "platform/sdl/SdlBackend.h"
 
 #include <GLES3/gl3.h>
@@ -22,6 +21,7 @@
 #include "platform/engine/Texture.h"
 #include "platform/gles/SceneRenderer.h"
 #include "platform/gles/UiRenderer.h"
+#include "platform/input/Clipboard.h"
 #include "platform/sdl/AssetLocator.h"
 #include "platform/sdl/ProgramCache.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -159,8 +159,15 @@ bool SdlBackend::Open(const Options& options, std::string& error) {
         x = usable.x + (usable.w - width) / 2;
         y = usable.y + (usable.h - height) / 2;
     }
+    // A player's window is never made smaller than its captions can be read at (a script's may
+    // be: its runs take pictures at any size).
+    if (!options.offscreen && options.userInput) {
+        width = std::max(width, kPlayerWindowMin);
+        height = std::max(height, kPlayerWindowMin);
+    }
     window_ = SDL_CreateWindow("Tessaline", x, y, width, height, flags);
     if (!window_) return Fail(Failure::NoSurface, SDL_GetError(), error);
+    if (!options.offscreen && options.userInput) SDL_SetWindowMinimumSize(window_, kPlayerWindowMin, kPlayerWindowMin);
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) return Fail(Failure::NoContext, SDL_GetError(), error);
     windowedSize_ = {float(width), float(height)};

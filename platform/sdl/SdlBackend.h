@@ -43,6 +43,9 @@ public:
     };
 
     static constexpr int kHardwareSamples = 4;
+    // The smallest a player's window gets, either way: below it the interface's captions would
+    // draw under 12 pixels.
+    static constexpr int kPlayerWindowMin = 480;
     // Whether a GL_RENDERER string names a renderer that runs on the CPU (Mesa's llvmpipe and
     // softpipe, SwiftShader, ...), where multisampling costs more than it gives.
     static bool SoftwareRenderer(const std::string& renderer);

@@ -63,14 +63,14 @@ std::string WindowRun(const std::string& dataDir, const std::string& args, std::
 TEST(WindowRun, TheNextRunOpensAtTheSizeTheLastLeftAndEachRunKeepsItsLog) {
     TempDir dir;
     std::string data = dir.path + "/data", failure;
-    std::string first = WindowRun(data, "--window 240x320", failure);
+    std::string first = WindowRun(data, "--window 480x640", failure);
     SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(failure), failure);
     ASSERT_EQ(failure, "");
-    EXPECT_NE(first.find("info: Window 240x320\n"), std::string::npos) << first;
-    EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n");
+    EXPECT_NE(first.find("info: Window 480x640\n"), std::string::npos) << first;
+    EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":480,\"height\":640}\n");
     std::string second = WindowRun(data, "", failure);
     ASSERT_EQ(failure, "");
-    EXPECT_NE(second.find("info: Window 240x320\n"), std::string::npos) << "remembered size not used:\n" << second;
+    EXPECT_NE(second.find("info: Window 480x640\n"), std::string::npos) << "remembered size not used:\n" << second;
     EXPECT_EQ(driver::ReadAll(data + "/state/tessaline.log.1"), first) << "the first run's log moves along";
 }
 
@@ -85,19 +85,20 @@ TEST(WindowRun, EndingSignalsSaveAsAClosedWindowDoes) {
     for (const Case& c : cases) {
         TempDir dir;
         std::string data = dir.path + "/data", failure;
-        std::string log = WindowRun(data, "--window 240x320", failure, c.signals);
+        std::string log = WindowRun(data, "--window 480x640", failure, c.signals);
         SKIP_WITHOUT_VIDEO_DRIVER(NoVideoDriver(failure), failure);
         EXPECT_EQ(failure, "") << c.what;
         EXPECT_NE(log.find("info: Focus lost\n"), std::string::npos) << c.what << ": no trip to the background:\n"
                                                                      << log;
-        EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":240,\"height\":320}\n") << c.what;
+        EXPECT_EQ(driver::ReadAll(data + "/config/window.json"), "{\"width\":480,\"height\":640}\n") << c.what;
         EXPECT_NE(driver::ReadAll(data + "/config/prefs.json"), "") << c.what << ": the preferences were not written";
     }
 }
 
 // A size larger than the screen, asked for or remembered from a larger one, is fitted in its own
 // shape to the display's usable area (SDL's offscreen driver has one display of 1024 x 768), and
-// the fitted size is what the next run opens at.
+// the fitted size is what the next run opens at. A player's window is never under 480 on a side,
+// where captions would read under 12 pixels: a smaller size, asked or fitted, grows to it.
 TEST(WindowRun, ASizeLargerThanTheScreenIsFittedToIt) {
     struct Case {
         const char* what;
@@ -106,7 +107,9 @@ TEST(WindowRun, ASizeLargerThanTheScreenIsFittedToIt) {
         const char* opened;
     } cases[] = {
         {"asked", "--window 3000x2000", nullptr, "1024x682"},
-        {"asked, tall", "--window 540x1920", nullptr, "216x768"},
+        {"asked, tall", "--window 540x1920", nullptr, "480x768"},
+        {"asked, small", "--window 240x320", nullptr, "480x480"},
+        {"remembered, small", "", "{\"width\":300,\"height\":600}", "480x600"},
         {"remembered", "", "{\"width\":16384,\"height\":16384}", "768x768"},
         {"fits already", "--window 1000x700", nullptr, "1000x700"},
     };

@@ -94,12 +94,14 @@ TEST_F(CaptionSizeTest, EveryWordIsAtLeastTwelvePixelsAndWholeAtEverySupportedSh
     ASSERT_TRUE(fonts.ok) << fonts.why;
     struct Window {
         Vec2 size;
-        bool supported;  // below that, words must still stay whole
+        // The smallest a desktop window gets is 480 x 480, the smallest phone 320 x 568; at 320 x
+        // 240 (a window made by a script) words must still stay whole.
+        bool supported;
     };
     const Window windows[] = {{{360, 640}, true},   {{390, 844}, true},  {{540, 960}, true},   {{1170, 2532}, true},
                               {{1080, 1920}, true}, {{844, 390}, true},  {{640, 360}, true},   {{1280, 720}, true},
                               {{1920, 1080}, true}, {{1024, 768}, true}, {{1000, 1000}, true}, {{1280, 1024}, true},
-                              {{800, 600}, true},   {{320, 240}, false}};
+                              {{800, 600}, true},   {{480, 480}, true},  {{320, 568}, true},   {{320, 240}, false}};
     std::string failures;
     for (const Window& w : windows) {
         backend.SetScreen(w.size);
