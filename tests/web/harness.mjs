@@ -75,3 +75,40 @@ export async function launch(extraArgs = []) {
     };
     return browser;
 }
+
+// Runs in the page: one whole game played by scripted drags, each queued piece that fits tried
+// with the pointer on every cell until one takes it, until none fits.
+export function playToTheEnd() {
+    const run = (c) => {
+        const line = window.tessaline.run(c);
+        return line ? JSON.parse(line) : null;
+    };
+    const ground = (r, c) => `${(1.5 * c + 0.2).toFixed(2)} ${(1.65 * r + 0.3 - 2.2).toFixed(2)}`;
+    let placed = 0;
+    for (let turn = 0; turn < 400; ++turn) {
+        const s = run('state');
+        if (s.isGameOver) return {placed, score: s.score};
+        let took = false;
+        // The pointer's cell need not be the piece's first: a piece that fits is tried with the
+        // pointer on every cell, and a little beyond the board.
+        for (const piece of s.queue.filter((q) => q.placeable)) {
+            for (let r = -2; r < 10 && !took; ++r) {
+                for (let c = -2; c < 10 && !took; ++c) {
+                    run(`down piece ${piece.name}`);
+                    run('frames 2');
+                    run(`move ${ground(r, c)}`);
+                    run('frames 2');
+                    run('up');
+                    run('frames 30');
+                    const after = run('state');
+                    if (after.score > s.score) took = true;
+                    else if (after.isGameOver) return {placed, score: after.score};
+                }
+            }
+            if (took) break;
+        }
+        if (took) ++placed;
+        else run('frames 120');  // nothing fits: the game sees it and ends
+    }
+    return {placed, unfinished: run('state')};
+}
