@@ -9,27 +9,8 @@
 
 namespace {
 
-struct Transfer {
-    std::string body;
-    size_t maxBytes;
-    bool tooLarge = false;
-    int retryAfter = 0;
-    const std::atomic<bool>* cancel;
-};
-
-size_t Receive(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (t->body.size() + n > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;  // stops the transfer
-    }
-    t->body.append(data, n);
-    return n;
-}
-
 size_t Header(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<CurlTransfer*>(user);
     size_t n = size * count;
     static constexpr char kName[] = "retry-after:";
     constexpr size_t kLength = sizeof kName - 1;
@@ -41,11 +22,6 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
         if (end != value.c_str() && v > 0) t->retryAfter = int(std::min(v, 24L * 3600));
     }
     return n;
-}
-
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
 }  // namespace
@@ -76,7 +52,7 @@ HttpAnswer CurlHttpClient::Perform(const std::string& address, const HttpRequest
         if (error) *error = "the HTTP client cannot start";
         return out;
     }
-    Transfer t{{}, limits.maxBytes, false, 0, cancel};
+    CurlTransfer t{{}, limits.maxBytes, false, 0, cancel};
     const std::string url = address + request.path;
     curl_slist* headers = nullptr;
     headers = lib->slistAppend(headers, "Accept: application/json");
@@ -94,11 +70,11 @@ HttpAnswer CurlHttpClient::Perform(const std::string& address, const HttpRequest
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlTransfer::Receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CurlTransfer::Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads and signals do not mix

@@ -38,3 +38,19 @@ const CurlLibrary* CurlLibrary::Get(std::string& error) {
     error = failure;
     return failure.empty() ? &curl : nullptr;
 }
+
+size_t CurlTransfer::Receive(char* data, size_t size, size_t count, void* transfer) {
+    auto* t = static_cast<CurlTransfer*>(transfer);
+    size_t n = size * count;
+    if (t->body.size() + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;  // stops the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int CurlTransfer::Progress(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<CurlTransfer*>(transfer);
+    return t->cancel && t->cancel->load() ? 1 : 0;
+}

@@ -6,33 +6,6 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Log.h"
 
-namespace {
-
-struct Transfer {
-    std::string body;
-    size_t maxBytes;
-    bool tooLarge = false;
-    const std::atomic<bool>* cancel;
-};
-
-size_t Receive(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (t->body.size() + n > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;  // stops the transfer
-    }
-    t->body.append(data, n);
-    return n;
-}
-
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    return t->cancel && t->cancel->load() ? 1 : 0;
-}
-
-}  // namespace
-
 CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::string cacheFile, Limits limits)
     : engine_(engine), url_(std::move(url)), cacheFile_(std::move(cacheFile)), limits_(std::move(limits)) {
     // The cache holds what a fetch accepted, so it is never larger than a fetch may be.
@@ -77,13 +50,13 @@ CurlRemoteSettings::Outcome CurlRemoteSettings::Fetch(const std::string& url, co
         out.error = "the HTTP client cannot start";
         return out;
     }
-    Transfer t{{}, limits.maxBytes, false, cancel};
+    CurlTransfer t{{}, limits.maxBytes, false, 0, cancel};
     char errbuf[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlTransfer::Receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CurlTransfer::Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads and signals do not mix
