@@ -2,10 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
-#include <filesystem>
 
+#include "platform/desktop/DamagedDatabase.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Log.h"
 
@@ -70,15 +68,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int index_ = 0;
 };
-
-std::string Stamp() {
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
 
 }  // namespace
 
@@ -149,21 +138,7 @@ SqliteLeaderboard::Trouble SqliteLeaderboard::Open() {
 
 void SqliteLeaderboard::SetAside(const std::string& why) {
     Close();
-    std::string aside = path_ + ".damaged-" + Stamp();
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
-        aside = path_ + ".damaged-" + Stamp() + "-" + std::to_string(n);
-    std::filesystem::rename(path_, aside, ec);
-    // Its journal belongs to it: a new database must not pick it up.
-    for (const char* part : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path_ + part, ignored))
-            std::filesystem::rename(path_ + part, aside + part, ignored);
-    }
-    if (ec)
-        Say("Leaderboard: " + path_ + " is damaged (" + why + ") and cannot be moved aside: " + ec.message());
-    else
-        Say("Leaderboard: " + path_ + " is damaged (" + why + "); kept as " + aside + ", a new one started");
+    Say(SetDatabaseAside(path_, why));
 }
 
 LeaderboardStore::Outcome SqliteLeaderboard::Report(const std::string& board, const std::string& player,

@@ -1,4 +1,3 @@
-#include "platform/storage/Log.h"
 #include "platform/desktop/SqliteOnlineStore.h"
 
 #include <fcntl.h>
@@ -6,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 
+#include "platform/desktop/DamagedDatabase.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/Log.h"
 
 namespace {
 
@@ -19,15 +18,6 @@ constexpr const char* kSchema =
     " one INTEGER PRIMARY KEY CHECK (one = 1), player TEXT NOT NULL, secret TEXT NOT NULL, name TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS queue ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0);";
-
-std::string Stamp() {
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
 
 bool Damaged(int code) {
     int primary = code & 0xff;
@@ -57,20 +47,7 @@ void SqliteOnlineStore::Close() {
 
 void SqliteOnlineStore::SetAside(const std::string& why) {
     Close();
-    std::string aside = path_ + ".damaged-" + Stamp();
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
-        aside = path_ + ".damaged-" + Stamp() + "-" + std::to_string(n);
-    std::filesystem::rename(path_, aside, ec);
-    for (const char* part : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path_ + part, ignored))
-            std::filesystem::rename(path_ + part, aside + part, ignored);
-    }
-    if (ec)
-        Say("Leaderboard: " + path_ + " is damaged (" + why + ") and cannot be moved aside: " + ec.message());
-    else
-        Say("Leaderboard: " + path_ + " is damaged (" + why + "); kept as " + aside + ", a new one started");
+    Say(SetDatabaseAside(path_, why));
 }
 
 void SqliteOnlineStore::Failed(const std::string& what) {
