@@ -29,9 +29,9 @@ if [ "${CI:-}" = "true" ] || [ "${TESSALINE_SANITIZE:-}" = "1" ]; then
 fi
 if [ "${CI:-}" = "true" ] || [ "${TESSALINE_TSAN:-}" = "1" ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON -DTESSALINE_TSAN=ON >/dev/null
-  cmake --build build-tsan -j"$jobs" --target tessaline_tests
+  cmake --build build-tsan -j"$jobs" --target tessaline_thread_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(Audio|Mixer|Desktop|SdlInput|UiToolkit|SqliteLeaderboard|LeaderboardScreen|ReminderDesktop|OnlineGame)'
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 fi
 # The engine's tests once more with <experimental/coroutine>, the browser library's only one:
 # clang and libc++ have both headers, so the desktop checks the one it does not use.
