@@ -22,6 +22,13 @@ constexpr size_t kRecordsShown = Standings::kRecordsShown;  // the local player'
 // letters at the smallest size with "  (you)" beside them. Cut before the label lays it out, so
 // that a name of any length costs the same.
 constexpr size_t kNameShown = 12;
+// On the online board a name stands alone (the player's row is marked instead): it keeps the
+// service's longest, 16, and a name of wide letters that its column cannot hold is cut to fit.
+constexpr size_t kOnlineNameShown = 16;
+// A landscape card is as tall as its taller block needs (in block units), never taller than the
+// screen: a sheet from edge to edge left the blocks floating in empty card.
+constexpr float kLocalCardHeight = 1040, kOnlineCardHeight = 1200, kUprightCardHeight = 1560;
+float CardHeight(float k, float wide) { return k > 0 ? std::min(kUprightCardHeight, wide * k) : kUprightCardHeight; }
 
 Image* Paint(SceneObject* o, const Sprite& s, Color color) {
     auto* img = o->AddComponent<Image>();
@@ -153,7 +160,8 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     const float k = WideScale(e, canvas);
     const Place top = k > 0 ? Left(k, 286) : Place{};
     const Place mine = k > 0 ? Right(k, -490) : Place{};
-    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {k > 0 ? 2 * 940 * k + 60 : 940, 1560});
+    SceneObject* card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0},
+                                     {k > 0 ? 2 * 940 * k + 60 : 940, CardHeight(k, kLocalCardHeight)});
     Paint(card, s.card, Palette::panel);
     Write(e, card, "Title", top.P(0, 680), top.S(860), top.S(96), "Leaderboard", Palette::accent, TextAlign::Center);
     // Name, best and date side by side, the best right-aligned and the date left-aligned, with
@@ -178,7 +186,8 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
         Write(e, row, "Date", {top.S(dateX), 0}, top.S(220), top.S(38), Day(p.date), Palette::textMuted);
     }
     if (standings.players.empty())
-        Write(e, card, "Empty", top.P(0, y), top.S(860), top.S(46), "No scores yet", Palette::textMuted);
+        Write(e, card, "Empty", top.P(0, y), top.S(860), top.S(46), "No scores yet", Palette::textMuted,
+              TextAlign::Center);
 
     // The local player's records, the latest first.
     float hy = -260;
@@ -239,8 +248,8 @@ void ServiceOverlay::ShowOnline() {
     const float k = WideScale(e, canvas);
     const Place top = on->top = k > 0 ? Left(k, 202) : Place{};
     on->mine = k > 0 ? Right(k, -548) : Place{};
-    SceneObject* card = on->card =
-        AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0}, {k > 0 ? 2 * 940 * k + 60 : 940, 1560});
+    SceneObject* card = on->card = AnchoredRect(e, root, "Card", {0.5f, 0.5f}, {0, 0},
+                                                {k > 0 ? 2 * 940 * k + 60 : 940, CardHeight(k, kOnlineCardHeight)});
     Paint(card, s.card, Palette::panel);
     card->AddComponent<Button>()->interactable = false;
     Write(e, card, "Title", top.P(0, 690), top.S(860), top.S(80), "Leaderboard", Palette::accent, TextAlign::Center);
@@ -266,7 +275,7 @@ void ServiceOverlay::ShowOnline() {
         TurnPage(1);
     });
     const Place& mine = on->mine;
-    Button* close = TextButton(e, card, "Close", mine.P(0, -711), {mine.S(300), mine.S(92)}, "Close", false);
+    Button* close = TextButton(e, card, "Close", mine.P(0, -722), {mine.S(300), mine.S(92)}, "Close", false);
     close->AddListener([this] {
         Click();
         CloseLeaderboard();
@@ -334,8 +343,9 @@ void ServiceOverlay::FillOnline() {
         Color ink = r.mine ? Palette::accent : Palette::text;
         Write(e, o, "Rank", {at.S(rankX), 0}, at.S(180), at.S(38), "#" + Grouped(r.rank),
               r.mine ? Palette::accent : Palette::textMuted, TextAlign::Right);
-        Label* n = Write(e, o, "Name", {at.S(nameX), 0}, at.S(450), at.S(42), ShownText(r.name, kNameShown), ink);
+        Label* n = Write(e, o, "Name", {at.S(nameX), 0}, at.S(450), at.S(42), ShownText(r.name, kOnlineNameShown), ink);
         n->minScale = 0.9f;
+        n->cutToFit = true;
         Write(e, o, "Best", {at.S(bestX), 0}, at.S(245), at.S(42), Grouped(r.score), ink, TextAlign::Right);
     };
     auto header = [&](float y) {
@@ -398,8 +408,9 @@ void ServiceOverlay::FillOnline() {
     Write(e, content, "MyPlace", mine.P(0, -375), mine.S(860), mine.S(48),
           "#" + Grouped(page.me->rank) + " of " + Grouped(page.total), Palette::accent, TextAlign::Center);
     float ay = -435;
-    for (size_t i = 0; i < std::min<size_t>(page.around.size(), 5); ++i, ay -= 54)
-        row(mine, "Around" + std::to_string(i), ay, 54, page.around[i]);
+    // Rows of 52, so that the fifth ends clear of Close.
+    for (size_t i = 0; i < std::min<size_t>(page.around.size(), 5); ++i, ay -= 52)
+        row(mine, "Around" + std::to_string(i), ay, 52, page.around[i]);
 }
 void ServiceOverlay::ShowMessage(const std::string& text, float seconds) {
     if (!canvas) return;

@@ -139,10 +139,42 @@ PixelRect PlacedGlyph::Ink(const Typeface& face) const {
     return {std::round(penX + float(b.x0)), std::round(baseline + float(b.y0)), float(b.Width()), float(b.Height())};
 }
 
+namespace {
+
+// Letters off the end, one at a time, with "…" after what is left, until the line fits. Only
+// text that overflows at its smallest size comes here, which is short by then (a name).
+bool CutToFit(const Typeface& face, const std::vector<TextRun>& runs, const PixelRect& rect, float pixelsPerUnit,
+              TextAlign align, TextLayout& out) {
+    std::vector<TextRun> kept = runs;
+    auto dropLast = [&] {
+        while (!kept.empty() && kept.back().text.empty()) kept.pop_back();
+        if (kept.empty()) return false;
+        std::string& t = kept.back().text;
+        size_t at = t.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) --at;  // a whole letter
+        t.erase(at);
+        return true;
+    };
+    while (dropLast()) {
+        std::vector<TextRun> shown = kept;
+        while (!shown.empty() && shown.back().text.empty()) shown.pop_back();
+        if (shown.empty()) return false;
+        std::string& t = shown.back().text;
+        while (!t.empty() && t.back() == ' ') t.pop_back();  // no gap before the dots
+        t += "\xe2\x80\xa6";
+        Place(face, shown, rect, pixelsPerUnit, align, 0, out);
+        if (out.fits) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void LayOutText(const Typeface& face, const std::vector<TextRun>& runs, const PixelRect& rect, float canvasScale,
-                TextAlign align, float minScale, TextLayout& out) {
+                TextAlign align, float minScale, TextLayout& out, bool cut) {
     out.scale = 1;
     out.wrapped = false;
+    out.cut = false;
     Place(face, runs, rect, canvasScale, align, 0, out);
     if (out.fits || rect.w <= 0 || rect.h <= 0) return;
     // Shrink in small steps, as far as the smallest size, without wrapping; then wrap at that
@@ -156,6 +188,11 @@ void LayOutText(const Typeface& face, const std::vector<TextRun>& runs, const Pi
         out.wrapped = false;
         Place(face, runs, rect, canvasScale * k, align, 0, out);
         if (out.fits) return;
+        if (k <= minScale + 1e-4f && cut) {
+            out.cut = true;
+            if (CutToFit(face, runs, rect, canvasScale * k, align, out)) return;
+            out.cut = false;
+        }
         if (k <= minScale + 1e-4f) {
             out.wrapped = true;
             Place(face, runs, rect, canvasScale * k, align, rect.w, out);

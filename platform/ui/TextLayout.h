@@ -36,15 +36,17 @@ struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     float scale = 1;  // what the label's sizes were multiplied by
     bool wrapped = false;
+    bool cut = false;         // letters were left off the end for "…"
     bool fits = true;         // the ink lies inside the rectangle
     PixelRect ink;            // the union of the glyphs' pixels
     std::vector<Line> lines;  // the last placement's lines, before the glyph list drops spaces
 };
 
 // `canvasScale`: pixels per canvas unit; run sizes are in canvas units. `minScale`: how far
-// the text may shrink before it wraps.
+// the text may shrink before it wraps. `cut`: instead of wrapping, text still too wide at its
+// smallest size is cut at a letter and ends in "…" (one line of a column, such as a name).
 void LayOutText(const Typeface& face, const std::vector<TextRun>& runs, const PixelRect& rect, float canvasScale,
-                TextAlign align, float minScale, TextLayout& out);
+                TextAlign align, float minScale, TextLayout& out, bool cut = false);
 
 // Gives the glyphs that take the label's colour a new one; where they stand does not change.
 void RecolorText(TextLayout& layout, Color color);

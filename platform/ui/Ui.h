@@ -106,6 +106,9 @@ public:
     // Text too big for the rectangle shrinks, as far as this part of its size, then wraps at
     // spaces; only text that fits in no way shrinks further.
     float minScale = 0.6f;
+    // Instead of wrapping, text still too wide at its smallest size is cut at a letter and ends
+    // in "…": one line of a column, such as a player's name.
+    bool cutToFit = false;
     bool raycastTarget = false;
     // False: the text is shown as it is, tags and all (a player's name, a server's text), so
     // that what it holds cannot restyle the label. Line breaks still break lines.

@@ -32,7 +32,7 @@ const TextLayout& UiLayout::Text(const Label& label, const PixelRect& rect, floa
     // The text is parsed again only when it or its size changed, and laid out again when where
     // or how big it stands changed too; a colour alone (a fading label) only recolours it.
     bool parse = c.size <= 0 || c.text != label.text || c.size != label.fontSize || c.richText != label.richText;
-    bool place = parse || c.minScale != label.minScale || c.scale != scale || c.align != align || c.rect.x != rect.x ||
+    bool place = parse || c.minScale != label.minScale || c.cut != label.cutToFit || c.scale != scale || c.align != align || c.rect.x != rect.x ||
                  c.rect.y != rect.y || c.rect.w != rect.w || c.rect.h != rect.h;
     if (parse) {
         if (label.richText)
@@ -52,10 +52,11 @@ const TextLayout& UiLayout::Text(const Label& label, const PixelRect& rect, floa
     }
     if (place) {
         c.minScale = label.minScale;
+        c.cut = label.cutToFit;
         c.scale = scale;
         c.align = align;
         c.rect = rect;
-        LayOutText(face, c.runs, rect, scale, align, label.minScale, c.layout);
+        LayOutText(face, c.runs, rect, scale, align, label.minScale, c.layout, label.cutToFit);
     }
     return c.layout;
 }

@@ -69,7 +69,7 @@ private:
         std::string text;
         Color color;
         float size = 0, minScale = 0, scale = 0;
-        bool richText = true;
+        bool richText = true, cut = false;
         TextAlign align = TextAlign::Center;
         PixelRect rect;
         std::vector<TextRun> runs;

@@ -85,6 +85,78 @@ TEST(TextLayout, TooWideTextShrinksThenWrapsAndStaysCentred) {
     }
 }
 
+// A column's one line: what fits stays whole, what does not at its smallest size is cut at a
+// letter and ends in "…", on one line and inside its rectangle, with as many letters as fit.
+TEST(TextLayout, TextTooWideForItsColumnIsCutAtALetterWhenAsked) {
+    Fonts fonts;
+    ASSERT_TRUE(fonts.ok) << fonts.why;
+    struct Case {
+        const char* text;
+        float width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Quiet Otter 42", 600, false},          // fits as it is
+        {"Quiet Otter 42", 300, false},          // fits once shrunk
+        {"WWWWWWWWWWWWWWWW", 300, true},         // wide letters and no space
+        {"Ola Nordmann Zo\xc3\xab", 200, true},  // would wrap at its spaces
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 60,
+         true},  // cut between two-byte letters
+    };
+    auto shown = [](const TextLayout& t) {
+        std::string s;
+        for (const PlacedGlyph& g : t.glyphs)
+            s += g.codepoint == 0x2026 ? std::string("\xe2\x80\xa6")
+                 : g.codepoint < 0x80  ? std::string(1, char(g.codepoint))
+                                       : std::string("?");
+        return s;
+    };
+    for (const Case& c : cases) {
+        const PixelRect rect{10, 10, c.width, 60};
+        const auto runs = ParseRichText(c.text, Color{1, 1, 1, 1}, 42);
+        TextLayout t;
+        LayOutText(fonts.text, runs, rect, 1, TextAlign::Left, 0.9f, t, true);
+        std::string what = std::string("\"") + c.text + "\" in " + std::to_string(int(c.width)) + ": shows \"" +
+                           shown(t) + "\", scale " + std::to_string(t.scale);
+        EXPECT_TRUE(t.fits) << what;
+        EXPECT_FALSE(t.wrapped) << what;
+        EXPECT_EQ(t.lines.size(), 1u) << what;
+        EXPECT_EQ(t.cut, c.cut) << what;
+        ASSERT_FALSE(t.glyphs.empty()) << what;
+        EXPECT_EQ(t.glyphs.back().codepoint == 0x2026, c.cut) << what;
+        if (c.cut) {
+            EXPECT_NEAR(t.scale, 0.9f, 1e-3f) << what << ": cut only at the smallest size";
+            // As many letters as fit: one letter more, with the dots, overflows.
+            // (Spaces draw no glyph, so the letters drawn before the dots are counted past them.)
+            const std::string text = c.text;
+            const size_t drawn = t.glyphs.size() - 1;
+            size_t keep = 0, counted = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+                if (counted == drawn + 1) {
+                    keep = i;  // the first letter beyond one more
+                    break;
+                }
+                if (text[i] != ' ') ++counted;
+            }
+            std::string more = keep > 0 ? text.substr(0, keep) : text;
+            if (keep > 0) {
+                TextLayout bigger;
+                LayOutText(fonts.text, ParseRichText(more + "\xe2\x80\xa6", Color{1, 1, 1, 1}, 42 * 0.9f), rect, 1,
+                           TextAlign::Left, 1, bigger);
+                EXPECT_FALSE(bigger.fits && bigger.scale == 1 && !bigger.wrapped)
+                    << what << ": a letter more would have fitted";
+            }
+        }
+        // Without the cut, the same text wraps or shrinks past its smallest size instead.
+        if (c.cut) {
+            TextLayout plain;
+            LayOutText(fonts.text, runs, rect, 1, TextAlign::Left, 0.9f, plain);
+            EXPECT_TRUE(plain.wrapped || plain.scale < 0.9f - 1e-3f) << what;
+        }
+    }
+}
+
 class TextFitTest : public GameTest {
 protected:
     void SetUp() override {
