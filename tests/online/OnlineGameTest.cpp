@@ -244,6 +244,8 @@ TEST_F(OnlineGameTest, ASubmissionCutOffByTheServiceIsSentAgainAtTheNextLaunchAn
     EXPECT_FALSE(engine().services.onlineBoard->State().reachable);
     EXPECT_TRUE(Lines("refused").empty()) << "a lost answer is no refusal";
     session.reset();
+    // The first back-off passes, which a relaunch keeps to as well.
+    std::this_thread::sleep_for(OnlineScoreClient::kFirstBackOff);
 
     // A new launch, the service back on its address: the queue goes out by itself.
     ASSERT_EQ(StartService({"--port", std::to_string(port)}), port);
@@ -284,7 +286,7 @@ TEST_F(OnlineGameTest, WithRedisGoneTheSubmissionWaitsInTheQueueAndNoFrameWaits)
 
     // Redis is back; the next game sends what waited, once its back-off has passed.
     StartRedis();
-    auto later = std::chrono::steady_clock::now() + OnlineScoreClient::kMaxBackOff;
+    auto later = std::chrono::system_clock::now() + OnlineScoreClient::kMaxBackOff;
     client()->now = [later] { return later; };
     ASSERT_TRUE(driver::Tap(engine(), "GameOverPanel/Restart"));
     ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
@@ -328,7 +330,7 @@ TEST_F(OnlineGameTest, ASubmissionToldToWaitIsNotSentBeforeItsRetryAfter) {
     Launch(5, "http://127.0.0.1:" + std::to_string(listener.port));
     Join("Karen Jones");
     ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
-    auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::system_clock::now();
     auto at = start;
     client()->now = [&at] { return at; };
     StartGame();
