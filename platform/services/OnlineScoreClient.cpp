@@ -149,7 +149,9 @@ void OnlineScoreClient::Forget(const std::string& why) {
     rank_ = {};
     log_.Error("Leaderboard: the online board no longer knows the player " + name + " (" + why +
                "); the player's credentials are forgotten" +
-               (dropped ? ", with " + std::to_string(dropped) + " scores that were waiting to be sent" : "") +
+               (dropped == 0   ? ""
+                : dropped == 1 ? ", with 1 score that was waiting to be sent"
+                               : ", with " + std::to_string(dropped) + " scores that were waiting to be sent") +
                ", and joining is offered again");
     for (auto& done : told) done(Outcome::Refused);
 }
