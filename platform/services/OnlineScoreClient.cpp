@@ -163,7 +163,8 @@ void OnlineScoreClient::Join(const std::string& name, std::function<void(const s
         return;
     }
     joining_ = true;
-    Request({"POST", "/v1/players", Json{{"name", name}}.dump(), "", HttpLane::Players}, [this, name, done](const HttpAnswer& answer) {
+    HttpRequest join{"POST", "/v1/players", Json{{"name", name}}.dump(), "", HttpLane::Players};
+    Request(std::move(join), [this, name, done](const HttpAnswer& answer) {
         joining_ = false;
         Json body = Parse(answer.body);
         if (answer.status / 100 != 2 || !body.is_object() || !body["player"].is_string() ||
@@ -312,7 +313,8 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
         if (done) done(std::move(pending->page));
     };
     const std::string board = std::string("/v1/boards/") + BoardName(span);
-    Request({"GET", board + "?start=0&count=100", "", "", HttpLane::Boards}, [pending, finish](const HttpAnswer& answer) {
+    HttpRequest top{"GET", board + "?start=0&count=100", "", "", HttpLane::Boards};
+    Request(std::move(top), [pending, finish](const HttpAnswer& answer) {
         pending->board = true;
         Json body = Parse(answer.body);
         if (answer.status / 100 != 2 || !body.is_object()) {
@@ -323,7 +325,8 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
         }
         finish();
     });
-    Request({"GET", board + "/me", "", credentials_->secret, HttpLane::Boards}, [this, span, pending, finish](const HttpAnswer& answer) {
+    HttpRequest me{"GET", board + "/me", "", credentials_->secret, HttpLane::Boards};
+    Request(std::move(me), [this, span, pending, finish](const HttpAnswer& answer) {
         pending->me = true;
         Json body = Parse(answer.body);
         if (answer.status / 100 == 2 && body.is_object()) {

@@ -96,7 +96,7 @@ private:
     std::array<std::optional<long long>, 3> rank_{};
     bool reachable_ = true;
     int inFlight_ = 0;
-    int storing_ = 0;  // submissions the store has not said it keeps yet
+    int storing_ = 0;       // submissions the store has not said it keeps yet
     long long unkept_ = 0;  // ids below 0: submissions the store could not keep
     // Shared with the answers still on their way: they find the client gone and do nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

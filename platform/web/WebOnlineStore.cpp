@@ -28,10 +28,10 @@ void WebOnlineStore::Read() {
             credentials_ = OnlineCredentials{c.at("player").get<std::string>(), c.at("secret").get<std::string>(),
                                              c.at("name").get<std::string>()};
         }
+        // A row kept before its next try was goes at once.
         for (const nlohmann::json& q : mine.value("queue", nlohmann::json::array()))
-            // A row kept before its next try was goes at once.
-            queue_.push_back({q.at("id").get<long long>(), q.at("body").get<std::string>(),
-                              q.at("attempts").get<int>(), q.value("nextTry", 0LL)});
+            queue_.push_back({q.at("id").get<long long>(), q.at("body").get<std::string>(), q.at("attempts").get<int>(),
+                              q.value("nextTry", 0LL)});
         lastId_ = mine.value("lastId", 0LL);
         for (const QueuedSubmission& q : queue_) lastId_ = std::max(lastId_, q.id);
     } catch (const std::exception& e) {

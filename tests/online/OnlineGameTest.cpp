@@ -179,7 +179,8 @@ protected:
         EXPECT_EQ(play.Run(in), 0) << err.str();
         std::vector<nlohmann::json> lines;
         std::istringstream printed(out.str());
-        for (std::string line; std::getline(printed, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        for (std::string line; std::getline(printed, line);)
+            lines.push_back(nlohmann::json::parse(line, nullptr, false));
         return lines;
     }
     // What the store keeps now, read as a later launch would (the game's own store writes on its
@@ -567,8 +568,11 @@ TEST_F(OnlineGameTest, AStoreWrittenBeforeTheNextTryWasKeptStillLoadsAndSendsIts
             " secret TEXT NOT NULL, name TEXT NOT NULL);"
             "CREATE TABLE queue (id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL,"
             " attempts INTEGER NOT NULL DEFAULT 0);"
-            "INSERT INTO credentials VALUES (1, '" + player.id + "', '" + player.secret + "', 'Old Timer');"
-            "INSERT INTO queue (body, attempts) VALUES ('" + game.Body() + "', 3);";
+            "INSERT INTO credentials VALUES (1, '" +
+            player.id + "', '" + player.secret +
+            "', 'Old Timer');"
+            "INSERT INTO queue (body, attempts) VALUES ('" +
+            game.Body() + "', 3);";
         char* error = nullptr;
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_close(db);
@@ -595,9 +599,9 @@ TEST_F(OnlineGameTest, APlayerTheServiceHasLostIsForgottenAndAskedToJoinAgain) {
         SceneObject* join = overlay ? overlay->FindDescendant("JoinOnline") : nullptr;
         return join && join->ActiveInHierarchy();
     }));
-    std::vector<nlohmann::json> said =
-        Script("tap LeaderboardOverlay/Card/JoinOnline\nframes 1\ntype Ada Byron\nframes 1\ntap JoinPrompt/Join\n"
-               "settle\nleaderboard\nkey back\nframes 2\n");
+    std::vector<nlohmann::json> said = Script(
+        "tap LeaderboardOverlay/Card/JoinOnline\nframes 1\ntype Ada Byron\nframes 1\ntap JoinPrompt/Join\n"
+        "settle\nleaderboard\nkey back\nframes 2\n");
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0], (nlohmann::json{{"settled", true}}));
     ASSERT_EQ(said[1]["online"]["joined"], true) << said[1];
@@ -648,15 +652,16 @@ TEST_F(OnlineGameTest, APlayerTheServiceHasLostIsForgottenAndAskedToJoinAgain) {
     EXPECT_TRUE(Until([&] {
         kept = StoredNow();
         return !kept.credentials && kept.queue.empty();
-    })) << "the store still has " << (kept.credentials ? "the credentials" : "") << " and " << kept.queue.size()
-        << " submissions";
+    })) << "the store still has "
+        << (kept.credentials ? "the credentials" : "") << " and " << kept.queue.size() << " submissions";
 
     // The next launch asks again, and the player joins afresh.
     session.reset();
     Launch(7);
     EXPECT_FALSE(engine().services.onlineBoard->State().joined);
-    said = Script("tap HomePanel/Leaderboard\nframes 1\ninspect JoinPrompt\ntype Ada Again\nframes 1\n"
-                  "tap JoinPrompt/Join\nsettle\nleaderboard\n");
+    said = Script(
+        "tap HomePanel/Leaderboard\nframes 1\ninspect JoinPrompt\ntype Ada Again\nframes 1\n"
+        "tap JoinPrompt/Join\nsettle\nleaderboard\n");
     ASSERT_EQ(said.size(), 3u);
     EXPECT_EQ(said[0]["active"], true) << "no join prompt for a player the service lost";
     EXPECT_EQ(said[2]["online"]["joined"], true) << said[2];
@@ -692,10 +697,14 @@ TEST_F(OnlineGameTest, ASubmissionTheServiceSitsOnHoldsUpNeitherTheBoardNorTheNe
     EXPECT_TRUE(client()->gameReady()) << "the seed request waited behind the submission";
     EXPECT_EQ(proxy.held, 1);
     EXPECT_TRUE(client()->busy());
-    // A script's settle gives up at its time, and says so.
+    // A script's settle gives up at its time, and says so; the frames it ran meanwhile moved
+    // neither of the game's clocks.
     const auto settling = std::chrono::steady_clock::now();
+    const double time = engine().time, realtime = engine().realtime;
     EXPECT_EQ(Script("settle 0.3\n").at(0), (nlohmann::json{{"settled", false}}));
     EXPECT_GE(std::chrono::steady_clock::now() - settling, std::chrono::milliseconds(300));
+    EXPECT_EQ(engine().time, time);
+    EXPECT_EQ(engine().realtime, realtime);
 
     proxy.LetGo();
     ASSERT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
