@@ -82,8 +82,8 @@ void OnlineScoreClient::Loaded(std::optional<OnlineCredentials> credentials, std
     loaded_ = true;
     if (credentials && !credentials->secret.empty()) credentials_ = std::move(credentials);
     // A relaunch keeps to the back-off the last run set, so that a player who relaunches often
-    // does not hammer a service that keeps failing.
-    // A clock set back since delays it by no more than the longest back-off.
+    // does not hammer a service that keeps failing; a clock set back since delays a submission
+    // by no more than the longest back-off.
     const Clock::time_point latest = now() + kMaxBackOff;
     for (QueuedSubmission& q : queue) {
         Clock::time_point next{std::chrono::milliseconds(std::max(0LL, q.nextTry))};
