@@ -1,12 +1,14 @@
 #include "app/ScriptedPlay.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/WindowSize.h"
@@ -396,6 +398,7 @@ std::string ScriptedPlay::State() {
 const ScriptedPlay::Command ScriptedPlay::kCommands[] = {
     {"frames", "frames N", &ScriptedPlay::DoFrames},
     {"wait", "wait S", &ScriptedPlay::DoWait},
+    {"settle", "settle [S]", &ScriptedPlay::DoSettle},
     {"down", "down X Z | down piece NAME", &ScriptedPlay::DoDown},
     {"move", "move X Z", &ScriptedPlay::DoMove},
     {"up", "up", &ScriptedPlay::DoUp},
@@ -486,6 +489,28 @@ void ScriptedPlay::DoWait(const Args& a) {
         throw BadInput{"not a duration: " + a.w[1] + " seconds is more than a day (" + std::to_string(kDay) + ")"};
     double until = engine_.time + s;
     while (!quit_ && engine_.time + 1e-6 < until) Frame();
+}
+
+void ScriptedPlay::DoSettle(const Args& a) {
+    // The service answers in real time while the game's clocks stand: frames of no time hand
+    // over its answers and move nothing else, so a script runs the same however long they take.
+    float s = 15;
+    if (a.w.size() > 2) a.Usage();
+    if (a.w.size() == 2) s = a.Number(1);
+    if (s < 0) throw BadInput{"not a duration: " + a.w[1]};
+    if (s > float(kDay))
+        throw BadInput{"not a duration: " + a.w[1] + " seconds is more than a day (" + std::to_string(kDay) + ")"};
+    auto busy = [this] { return engine_.services.onlineBoard && engine_.services.onlineBoard->State().busy; };
+    Frame(0);  // answers already in hand
+#ifndef __EMSCRIPTEN__
+    // A page cannot wait inside a command: its answers come only once the command has returned.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    while (!quit_ && busy() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frame(0);
+    }
+#endif
+    out_ << Dump(json{{"settled", !busy()}}) << "\n";
 }
 
 void ScriptedPlay::DoDown(const Args& a) {

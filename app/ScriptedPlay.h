@@ -92,6 +92,7 @@ private:
     void Execute(const std::string& line);
     void DoFrames(const Args& a);
     void DoWait(const Args& a);
+    void DoSettle(const Args& a);
     void DoDown(const Args& a);
     void DoMove(const Args& a);
     void DoUp(const Args& a);

@@ -176,6 +176,8 @@ void JoinPrompt::JoinPressed() {
             SayError(error);
             return;
         }
+        // Answered: should the service lose the player one day, the question is asked afresh.
+        engine().prefs.SetInt(kDeclinedKey, 0);
         Close();
         LeaderBoard::ShowLeaderboard();
     });

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/desktop/CurlLibrary.h"
@@ -34,7 +35,7 @@ CurlHttpClient::CurlHttpClient(MainThreadQueue& mainThread, std::string address,
 CurlHttpClient::~CurlHttpClient() {
     // A request under way ends at once; those not begun are answered with nothing.
     *cancel_ = true;
-    worker_.Stop();
+    for (Worker& lane : lanes_) lane.Stop();
 }
 
 HttpAnswer CurlHttpClient::Perform(const std::string& address, const HttpRequest& request, const Limits& limits,
@@ -106,7 +107,8 @@ HttpAnswer CurlHttpClient::Perform(const std::string& address, const HttpRequest
 void CurlHttpClient::Send(HttpRequest request, std::function<void(HttpAnswer)> done) {
     std::shared_ptr<std::atomic<bool>> cancel = cancel_;
     MainThreadQueue* mainThread = &mainThread_;
-    worker_.Queue([this, cancel, mainThread, request = std::move(request), done = std::move(done)] {
+    Worker& lane = lanes_[std::min(size_t(request.lane), lanes_.size() - 1)];
+    lane.Queue([this, cancel, mainThread, request = std::move(request), done = std::move(done)] {
         if (*cancel) return;
         HttpAnswer answer = Perform(address_, request, limits_, cancel.get());
         if (*cancel) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -9,9 +10,11 @@
 
 class MainThreadQueue;
 
-// HTTP requests to one service with libcurl, one after another on a worker thread, so that no
-// frame waits on the network; each answer is handed to the main thread. A request that finds no
-// service, or none within the time limits, answers with status 0.
+// HTTP requests to one service with libcurl on worker threads, so that no frame waits on the
+// network; each answer is handed to the main thread. Each lane has a thread of its own, on which
+// its requests go one after another: a submission the service sits on for the whole time limit
+// holds up no seed and no board. A request that finds no service, or none within the time
+// limits, answers with status 0.
 class CurlHttpClient : public HttpClient {
 public:
     struct Limits {
@@ -37,5 +40,5 @@ private:
     Limits limits_;
     // Shared with the jobs: once the client goes, their answers are not posted.
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-    Worker worker_;  // last: it stops before what its jobs use goes
+    std::array<Worker, 3> lanes_;  // by HttpLane; last: they stop before what their jobs use goes
 };

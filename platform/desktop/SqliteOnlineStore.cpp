@@ -17,7 +17,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS credentials ("
     " one INTEGER PRIMARY KEY CHECK (one = 1), player TEXT NOT NULL, secret TEXT NOT NULL, name TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS queue ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0);";
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,"
+    " nextTry INTEGER NOT NULL DEFAULT 0);";
+// The queue of a store written before a submission's next try was kept: its rows go at once.
+constexpr const char* kNextTry = "ALTER TABLE queue ADD COLUMN nextTry INTEGER NOT NULL DEFAULT 0;";
 
 bool Damaged(int code) {
     int primary = code & 0xff;
@@ -83,6 +86,11 @@ bool SqliteOnlineStore::Open() {
             Failed("cannot open the online board's store");
             return false;
         }
+    if (sqlite3_exec(db_, "SELECT nextTry FROM queue LIMIT 0;", nullptr, nullptr, nullptr) != SQLITE_OK &&
+        sqlite3_exec(db_, kNextTry, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Failed("cannot open the online board's store");
+        return false;
+    }
     return true;
 }
 
@@ -136,13 +144,13 @@ void SqliteOnlineStore::Load(
             }
             sqlite3_finalize(stmt);
             stmt = nullptr;
-            if (ok && sqlite3_prepare_v2(db_, "SELECT id, body, attempts FROM queue ORDER BY id", -1, &stmt, nullptr) ==
-                          SQLITE_OK) {
+            if (ok && sqlite3_prepare_v2(db_, "SELECT id, body, attempts, nextTry FROM queue ORDER BY id", -1, &stmt,
+                                         nullptr) == SQLITE_OK) {
                 int rc;
                 while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                     const unsigned char* t = sqlite3_column_text(stmt, 1);
                     queue.push_back({sqlite3_column_int64(stmt, 0), t ? reinterpret_cast<const char*>(t) : "",
-                                     sqlite3_column_int(stmt, 2)});
+                                     sqlite3_column_int(stmt, 2), sqlite3_column_int64(stmt, 3)});
                 }
                 ok = rc == SQLITE_DONE;
             } else {
@@ -176,9 +184,14 @@ void SqliteOnlineStore::Queue(const std::string& body, std::function<void(long l
     });
 }
 
-void SqliteOnlineStore::CountAttempt(long long id) {
-    worker_.Queue([this, id] {
-        Run("cannot count a try", "UPDATE queue SET attempts = attempts + 1 WHERE id = ?1", {std::to_string(id)});
+void SqliteOnlineStore::ForgetCredentials() {
+    worker_.Queue([this] { Run("cannot forget the player's credentials", "DELETE FROM credentials", {}); });
+}
+
+void SqliteOnlineStore::Postpone(long long id, int attempts, long long nextTry) {
+    worker_.Queue([this, id, attempts, nextTry] {
+        Run("cannot count a try", "UPDATE queue SET attempts = ?1, nextTry = ?2 WHERE id = ?3",
+            {std::to_string(attempts), std::to_string(nextTry), std::to_string(id)});
     });
 }
 

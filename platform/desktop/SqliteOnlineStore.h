@@ -23,7 +23,8 @@ public:
     void Load(std::function<void(std::optional<OnlineCredentials>, std::vector<QueuedSubmission>)> done) override;
     void SaveCredentials(const OnlineCredentials& credentials) override;
     void Queue(const std::string& body, std::function<void(long long id)> done) override;
-    void CountAttempt(long long id) override;
+    void ForgetCredentials() override;
+    void Postpone(long long id, int attempts, long long nextTry) override;
     void Remove(long long id) override;
     // Waits until what was asked so far is done: for tests and for leaving.
     void Flush() { worker_.Flush(); }

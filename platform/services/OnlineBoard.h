@@ -46,6 +46,7 @@ struct OnlineState {
     std::array<std::optional<long long>, 3> rank;  // by BoardSpan, from the last answer
     size_t queued = 0;       // submissions waiting to be sent
     bool reachable = true;   // false after a request found no service (until one succeeds)
+    bool busy = false;       // a request on its way, or an answer from the store awaited
 };
 
 class OnlineBoard {
@@ -77,11 +78,16 @@ public:
 // What an implementation of OnlineBoard needs from a platform: HTTP requests answered on the
 // main thread, and a small store kept in the data directory (SQLite on the desktop, IndexedDB in
 // the browser) for the player's credentials and the queue.
+//
+// Requests of one lane go in the order they were asked for; no lane waits for another's, so that
+// a submission the service sits on holds up neither the next game's seed nor a look at the board.
+enum class HttpLane { Players, Boards, Scores };
 struct HttpRequest {
     std::string method;  // "GET", "POST", "PUT"
     std::string path;    // from the service's address on, "/v1/games"
     std::string body;    // JSON, or empty
     std::string bearer;  // the player's secret, or empty
+    HttpLane lane = HttpLane::Players;
 };
 struct HttpAnswer {
     int status = 0;  // 0: no answer (no network, refused, timed out)
@@ -98,6 +104,9 @@ struct QueuedSubmission {
     long long id = 0;  // the store's own, for Remove
     std::string body;  // the request body, as it will be sent
     int attempts = 0;
+    // Not sent again before this wall-clock time, in milliseconds since 1970; 0: at once. Kept
+    // with it, so that a relaunch keeps to the back-off too.
+    long long nextTry = 0;
 };
 struct OnlineCredentials {
     std::string player;
@@ -111,8 +120,11 @@ public:
     // first. `done` runs on the main thread.
     virtual void Load(std::function<void(std::optional<OnlineCredentials>, std::vector<QueuedSubmission>)> done) = 0;
     virtual void SaveCredentials(const OnlineCredentials& credentials) = 0;
+    // The service no longer knows the player: the credentials go, and joining starts afresh.
+    virtual void ForgetCredentials() = 0;
     // Keeps a submission durably before it is sent; `done` gets its id.
     virtual void Queue(const std::string& body, std::function<void(long long id)> done) = 0;
-    virtual void CountAttempt(long long id) = 0;
+    // A try that failed: its count of tries and when the next one may go.
+    virtual void Postpone(long long id, int attempts, long long nextTry) = 0;
     virtual void Remove(long long id) = 0;
 };

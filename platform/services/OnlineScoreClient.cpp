@@ -47,6 +47,10 @@ std::vector<BoardRow> Rows(const Json& list) {
 // requests, a request that took too long. The rest of them end the submission.
 bool Passing(int status) { return status == 408 || status == 409 || status == 429; }
 
+long long Millis(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
 }  // namespace
 
 OnlineScoreClient::OnlineScoreClient(Log& log, MainThreadQueue& mainThread, std::string address,
@@ -77,7 +81,14 @@ void OnlineScoreClient::Later(std::function<void()> work) {
 void OnlineScoreClient::Loaded(std::optional<OnlineCredentials> credentials, std::vector<QueuedSubmission> queue) {
     loaded_ = true;
     if (credentials && !credentials->secret.empty()) credentials_ = std::move(credentials);
-    for (QueuedSubmission& q : queue) queue_.push_back({q.id, std::move(q.body), q.attempts, false, {}, nullptr});
+    // A relaunch keeps to the back-off the last run set, so that a player who relaunches often
+    // does not hammer a service that keeps failing; a clock set back since delays a submission
+    // by no more than the longest back-off.
+    const Clock::time_point latest = now() + kMaxBackOff;
+    for (QueuedSubmission& q : queue) {
+        Clock::time_point next{std::chrono::milliseconds(std::max(0LL, q.nextTry))};
+        queue_.push_back({q.id, std::move(q.body), q.attempts, std::min(next, latest), nullptr});
+    }
     if (!credentials_) return;  // nothing leaves the machine before the player joins
     FetchGame();
     SendDue();
@@ -91,16 +102,21 @@ OnlineState OnlineScoreClient::State() const {
     s.rank = rank_;
     s.queued = queue_.size();
     s.reachable = reachable_;
+    s.busy = busy();
     return s;
 }
 
 void OnlineScoreClient::Request(HttpRequest request, std::function<void(const HttpAnswer&)> done) {
     ++inFlight_;
     std::shared_ptr<bool> alive = alive_;
-    http_->Send(std::move(request), [this, alive, done = std::move(done)](HttpAnswer answer) {
+    const std::string bearer = request.bearer;
+    http_->Send(std::move(request), [this, alive, bearer, done = std::move(done)](HttpAnswer answer) {
         if (!*alive) return;
         --inFlight_;
         Heard(answer);
+        // Only the secret in use now: the answer to an older one says nothing of this player.
+        if (answer.status == 401 && !bearer.empty() && credentials_ && credentials_->secret == bearer)
+            Forget(Reason(answer));
         done(answer);
     });
 }
@@ -114,6 +130,32 @@ std::string OnlineScoreClient::Reason(const HttpAnswer& answer) {
     return "the service answered " + std::to_string(answer.status);
 }
 
+void OnlineScoreClient::Forget(const std::string& why) {
+    const std::string name = credentials_ ? credentials_->name : "";
+    credentials_.reset();
+    store_->ForgetCredentials();
+    // The queued games' tokens name the player the service lost: no other player can send them
+    // (the service refuses another's game), so they go with the credentials.
+    std::vector<std::function<void(Outcome)>> told;
+    for (Queued& q : queue_) {
+        if (q.id > 0) store_->Remove(q.id);
+        if (q.done) told.push_back(std::move(q.done));
+    }
+    const size_t dropped = queue_.size();
+    queue_.clear();
+    sending_.reset();
+    ahead_.reset();
+    gamesNotBefore_ = {};
+    rank_ = {};
+    log_.Error("Leaderboard: the online board no longer knows the player " + name + " (" + why +
+               "); the player's credentials are forgotten" +
+               (dropped == 0   ? ""
+                : dropped == 1 ? ", with 1 score that was waiting to be sent"
+                               : ", with " + std::to_string(dropped) + " scores that were waiting to be sent") +
+               ", and joining is offered again");
+    for (auto& done : told) done(Outcome::Refused);
+}
+
 void OnlineScoreClient::Join(const std::string& name, std::function<void(const std::string&)> done) {
     if (credentials_ || joining_) {
         std::string why = credentials_ ? "" : "joining already";
@@ -121,7 +163,8 @@ void OnlineScoreClient::Join(const std::string& name, std::function<void(const s
         return;
     }
     joining_ = true;
-    Request({"POST", "/v1/players", Json{{"name", name}}.dump(), ""}, [this, name, done](const HttpAnswer& answer) {
+    HttpRequest join{"POST", "/v1/players", Json{{"name", name}}.dump(), "", HttpLane::Players};
+    Request(std::move(join), [this, name, done](const HttpAnswer& answer) {
         joining_ = false;
         Json body = Parse(answer.body);
         if (answer.status / 100 != 2 || !body.is_object() || !body["player"].is_string() ||
@@ -147,7 +190,7 @@ void OnlineScoreClient::Join(const std::string& name, std::function<void(const s
 void OnlineScoreClient::FetchGame() {
     if (!credentials_ || ahead_ || fetchingGame_ || now() < gamesNotBefore_) return;
     fetchingGame_ = true;
-    Request({"POST", "/v1/games", "", credentials_->secret}, [this](const HttpAnswer& answer) {
+    Request({"POST", "/v1/games", "", credentials_->secret, HttpLane::Players}, [this](const HttpAnswer& answer) {
         fetchingGame_ = false;
         Json body = Parse(answer.body);
         if (answer.status / 100 == 2 && body.is_object() && body["game"].is_string() &&
@@ -156,8 +199,9 @@ void OnlineScoreClient::FetchGame() {
             return;
         }
         if (answer.status == 429) gamesNotBefore_ = now() + std::chrono::seconds(std::max(1, answer.retryAfter));
-        // The next game is played on the machine's own seed, for the local board alone.
-        if (answer.status != 0 && answer.status < 500)
+        // The next game is played on the machine's own seed, for the local board alone. A 401
+        // has said so already, as the player forgotten.
+        if (answer.status != 0 && answer.status < 500 && answer.status != 401)
             log_.Error("Leaderboard: no online game from the service: " + Reason(answer));
     });
 }
@@ -174,42 +218,52 @@ void OnlineScoreClient::Submit(const OnlineGame& game, std::vector<Move> moves, 
                                std::function<void(Outcome)> done) {
     Json list = Json::array();
     for (const Move& m : moves) list.push_back({m[0], m[1], m[2]});
+    if (loaded_ && !credentials_) {
+        // The game was dealt for a player the service has since lost (said with one line then):
+        // no one can send it now.
+        if (done) Later([done] { done(Outcome::Refused); });
+        return;
+    }
     std::string body = Json{{"game", game.token}, {"moves", list}, {"score", score}}.dump();
     std::shared_ptr<bool> alive = alive_;
     // Kept first, so that a crash or a lost answer loses nothing; sent once the store has it.
+    ++storing_;
     store_->Queue(body, [this, alive, body, done](long long id) {
         if (!*alive) return;
+        --storing_;
         if (id <= 0) {
             // The store could not keep it: it is sent all the same, only not again at a later launch.
             id = --unkept_;
         }
-        queue_.push_back({id, body, 0, false, {}, done});
-        if (credentials_) Send(id);
+        queue_.push_back({id, body, 0, {}, done});
+        SendDue();
     });
 }
 
 void OnlineScoreClient::SendDue() {
-    if (!credentials_) return;
+    // One at a time, the oldest due first; each answer that counted or ended one sends the next.
+    if (!credentials_ || sending_) return;
     const auto t = now();
-    std::vector<long long> due;
     for (const Queued& q : queue_)
-        if (!q.sending && t >= q.notBefore) due.push_back(q.id);
-    for (long long id : due) Send(id);
+        if (t >= q.notBefore) {
+            Send(q.id);
+            return;
+        }
 }
 
 void OnlineScoreClient::Send(long long id) {
     auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Queued& q) { return q.id == id; });
-    if (it == queue_.end() || it->sending) return;
-    it->sending = true;
-    Request({"POST", "/v1/scores", it->body, credentials_->secret},
+    if (it == queue_.end() || sending_) return;
+    sending_ = id;
+    Request({"POST", "/v1/scores", it->body, credentials_->secret, HttpLane::Scores},
             [this, id](const HttpAnswer& answer) { Finish(id, answer); });
 }
 
 void OnlineScoreClient::Finish(long long id, const HttpAnswer& answer) {
     auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Queued& q) { return q.id == id; });
-    if (it == queue_.end()) return;
+    if (it == queue_.end()) return;  // gone with a forgotten player
     std::function<void(Outcome)> done = std::exchange(it->done, nullptr);
-    it->sending = false;
+    sending_.reset();
     if (answer.status / 100 == 2) {
         Json body = Parse(answer.body);
         if (body.is_object() && body["rank"].is_number_integer())
@@ -217,6 +271,7 @@ void OnlineScoreClient::Finish(long long id, const HttpAnswer& answer) {
         if (id > 0) store_->Remove(id);
         queue_.erase(it);
         if (done) done(Outcome::Accepted);
+        SendDue();
         return;
     }
     if (answer.status / 100 == 4 && !Passing(answer.status)) {
@@ -224,14 +279,16 @@ void OnlineScoreClient::Finish(long long id, const HttpAnswer& answer) {
         if (id > 0) store_->Remove(id);
         queue_.erase(it);
         if (done) done(Outcome::Refused);
+        SendDue();
         return;
     }
-    // No answer, a 5xx, or a 4xx of the moment: kept, and sent again later.
+    // No answer, a 5xx, or a 4xx of the moment: kept, and sent again later. The rest wait for
+    // the next round too: a service that failed one would fail them all now.
     ++it->attempts;
-    if (id > 0) store_->CountAttempt(id);
     auto wait = kFirstBackOff * (1LL << std::min(it->attempts - 1, 10));
     if (answer.status == 429) wait = std::max<std::chrono::seconds>(wait, std::chrono::seconds(answer.retryAfter));
     it->notBefore = now() + std::min<std::chrono::seconds>(wait, kMaxBackOff);
+    if (id > 0) store_->Postpone(id, it->attempts, Millis(it->notBefore));
     if (done) done(Outcome::Queued);
 }
 
@@ -256,7 +313,8 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
         if (done) done(std::move(pending->page));
     };
     const std::string board = std::string("/v1/boards/") + BoardName(span);
-    Request({"GET", board + "?start=0&count=100", "", ""}, [pending, finish](const HttpAnswer& answer) {
+    HttpRequest top{"GET", board + "?start=0&count=100", "", "", HttpLane::Boards};
+    Request(std::move(top), [pending, finish](const HttpAnswer& answer) {
         pending->board = true;
         Json body = Parse(answer.body);
         if (answer.status / 100 != 2 || !body.is_object()) {
@@ -267,7 +325,8 @@ void OnlineScoreClient::Read(BoardSpan span, std::function<void(std::optional<Bo
         }
         finish();
     });
-    Request({"GET", board + "/me", "", credentials_->secret}, [this, span, pending, finish](const HttpAnswer& answer) {
+    HttpRequest me{"GET", board + "/me", "", credentials_->secret, HttpLane::Boards};
+    Request(std::move(me), [this, span, pending, finish](const HttpAnswer& answer) {
         pending->me = true;
         Json body = Parse(answer.body);
         if (answer.status / 100 == 2 && body.is_object()) {

@@ -39,25 +39,26 @@ public:
     bool loaded() const { return loaded_; }
     // Whether a seed for the next game has come and waits to be taken.
     bool gameReady() const { return ahead_.has_value(); }
-    // Whether any request is on its way.
-    bool busy() const { return inFlight_ > 0; }
+    // Whether any request is on its way, or an answer of the store is awaited.
+    bool busy() const { return inFlight_ > 0 || storing_ > 0 || !loaded_; }
     // Sends every queued submission that is due, now rather than at the next game.
     void SendQueued() { SendDue(); }
 
-    // The clock the back-off counts on; the steady clock unless a test sets another.
-    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+    // The clock the back-off counts on: the wall clock, since a submission's next try is kept
+    // with it for a later launch. A test may set another.
+    std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
     // After a failed send, a submission waits this long, doubled with each failure, up to
-    // kMaxBackOff, before a new game sends it again. A new launch sends it at once.
+    // kMaxBackOff, before it goes again (at a new game or a new launch, whichever comes after).
     static constexpr std::chrono::seconds kFirstBackOff{2};
     static constexpr std::chrono::seconds kMaxBackOff{600};
 
 private:
+    using Clock = std::chrono::system_clock;
     struct Queued {
         long long id = 0;
         std::string body;
         int attempts = 0;
-        bool sending = false;
-        std::chrono::steady_clock::time_point notBefore{};
+        Clock::time_point notBefore{};
         std::function<void(Outcome)> done;  // the game's own, for a submission of this run
     };
     void Loaded(std::optional<OnlineCredentials> credentials, std::vector<QueuedSubmission> queue);
@@ -66,6 +67,9 @@ private:
     void Send(long long id);
     void Finish(long long id, const HttpAnswer& answer);
     void Request(HttpRequest request, std::function<void(const HttpAnswer&)> done);
+    // The service answered a request made with the player's secret that it knows no such player:
+    // the credentials go, and with them the submissions only that player could have sent.
+    void Forget(const std::string& why);
     // What an answer says of the service: false for no answer or a 5xx.
     void Heard(const HttpAnswer& answer);
     static std::string Reason(const HttpAnswer& answer);
@@ -85,10 +89,14 @@ private:
     std::vector<Queued> queue_;  // oldest first
     std::optional<OnlineGame> ahead_;
     bool fetchingGame_ = false;
-    std::chrono::steady_clock::time_point gamesNotBefore_{};  // after a 429 on a new game
+    Clock::time_point gamesNotBefore_{};  // after a 429 on a new game
+    // The submission on its way: one at a time, oldest first, so that they reach the service in
+    // the order they were played.
+    std::optional<long long> sending_;
     std::array<std::optional<long long>, 3> rank_{};
     bool reachable_ = true;
     int inFlight_ = 0;
+    int storing_ = 0;       // submissions the store has not said it keeps yet
     long long unkept_ = 0;  // ids below 0: submissions the store could not keep
     // Shared with the answers still on their way: they find the client gone and do nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

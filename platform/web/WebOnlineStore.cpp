@@ -28,9 +28,10 @@ void WebOnlineStore::Read() {
             credentials_ = OnlineCredentials{c.at("player").get<std::string>(), c.at("secret").get<std::string>(),
                                              c.at("name").get<std::string>()};
         }
+        // A row kept before its next try was goes at once.
         for (const nlohmann::json& q : mine.value("queue", nlohmann::json::array()))
-            queue_.push_back(
-                {q.at("id").get<long long>(), q.at("body").get<std::string>(), q.at("attempts").get<int>()});
+            queue_.push_back({q.at("id").get<long long>(), q.at("body").get<std::string>(), q.at("attempts").get<int>(),
+                              q.value("nextTry", 0LL)});
         lastId_ = mine.value("lastId", 0LL);
         for (const QueuedSubmission& q : queue_) lastId_ = std::max(lastId_, q.id);
     } catch (const std::exception& e) {
@@ -58,7 +59,7 @@ void WebOnlineStore::Write() {
         mine["credentials"] = {
             {"player", credentials_->player}, {"secret", credentials_->secret}, {"name", credentials_->name}};
     for (const QueuedSubmission& q : queue_)
-        mine["queue"].push_back({{"id", q.id}, {"body", q.body}, {"attempts", q.attempts}});
+        mine["queue"].push_back({{"id", q.id}, {"body", q.body}, {"attempts", q.attempts}, {"nextTry", q.nextTry}});
     all["services"][address_] = std::move(mine);
     std::string why;
     if (!Files::WriteAtomic(path_, all.dump(), &why, Files::Parent::Make))
@@ -88,11 +89,19 @@ void WebOnlineStore::Queue(const std::string& body, std::function<void(long long
     });
 }
 
-void WebOnlineStore::CountAttempt(long long id) {
+void WebOnlineStore::ForgetCredentials() {
+    Read();
+    if (!credentials_) return;
+    credentials_.reset();
+    Write();
+}
+
+void WebOnlineStore::Postpone(long long id, int attempts, long long nextTry) {
     Read();
     for (QueuedSubmission& q : queue_)
         if (q.id == id) {
-            ++q.attempts;
+            q.attempts = attempts;
+            q.nextTry = nextTry;
             Write();
             return;
         }

@@ -19,7 +19,8 @@ public:
     void Load(std::function<void(std::optional<OnlineCredentials>, std::vector<QueuedSubmission>)> done) override;
     void SaveCredentials(const OnlineCredentials& credentials) override;
     void Queue(const std::string& body, std::function<void(long long id)> done) override;
-    void CountAttempt(long long id) override;
+    void ForgetCredentials() override;
+    void Postpone(long long id, int attempts, long long nextTry) override;
     void Remove(long long id) override;
 
 private:

@@ -161,6 +161,10 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         {"wait 86401\n", "line 1: not a duration: 86401 seconds is more than a day"},
         {"\v\f\nwait 1e30\n", "line 2: not a duration: 1e30 seconds is more than a day"},
         {"frames 5184001\n", "line 1: not a frame count: 5184001 frames is more than a day"},
+        {"settle 1 2\n", "line 1: usage: settle [S]"},
+        {"settle soon\n", "line 1: not a number: soon"},
+        {"settle -1\n", "line 1: not a duration: -1"},
+        {"settle 86401\n", "line 1: not a duration: 86401 seconds is more than a day"},
         {"frames 99999999999999999999\n", "line 1: not a frame count: 99999999999999999999"},
         // The script's control characters reach the terminal as escapes, not as its sequences.
         {"pref HighScore \x1b[2J\x1b[31m1\n", "line 1: not an integer: \\x1b[2J\\x1b[31m1\n"},
@@ -172,6 +176,14 @@ TEST(ScriptedPlay, BadInputEndsTheRunWithTheLineAndExitCodeTwo) {
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.Report();
     }
+}
+
+// With nothing on its way (no service here) settle answers at once.
+TEST(ScriptedPlay, SettleWithNothingOnItsWayAnswersAtOnce) {
+    TempDir dir;
+    driver::Run r = Play("settle\nsettle 0\ntap HomePanel/Play\nsettle 3\n", RealGameDir(dir));
+    ASSERT_EQ(r.code, 0) << r.Report();
+    EXPECT_EQ(r.lines, std::vector<std::string>(3, R"({"settled":true})")) << r.Report();
 }
 
 TEST(ScriptedPlay, AMissingScriptFileIsBadInput) {

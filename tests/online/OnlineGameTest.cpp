@@ -1,9 +1,11 @@
 // The game against the real score service (and a real redis-server behind it): the headless
 // scene plays whole games, and the online board, its queue and its log lines follow what the
 // service answers.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 
 #include "app/ScriptedPlay.h"
@@ -17,6 +19,65 @@
 #include "ui/UIManager.h"
 
 namespace {
+
+// The service behind a proxy that sits on every submission without a word until let go, and
+// passes everything else on at once.
+class HoldingProxy {
+public:
+    explicit HoldingProxy(int servicePort) : servicePort_(servicePort) {
+        server_.Post("/v1/scores", [this](const httplib::Request& req, httplib::Response& res) {
+            ++held;
+            {
+                std::unique_lock lock(mutex_);
+                let_go_.wait(lock, [this] { return open_; });
+            }
+            Forward(req, res);
+        });
+        auto pass = [this](const httplib::Request& req, httplib::Response& res) { Forward(req, res); };
+        server_.Get(".*", pass);
+        server_.Post(".*", pass);
+        server_.Put(".*", pass);
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~HoldingProxy() {
+        LetGo();
+        server_.stop();
+        thread_.join();
+    }
+    void LetGo() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        let_go_.notify_all();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    int port = -1;
+    std::atomic<int> held{0};
+
+private:
+    void Forward(const httplib::Request& req, httplib::Response& res) {
+        httplib::Client client("127.0.0.1", servicePort_);
+        httplib::Headers headers;
+        if (req.has_header("Authorization")) headers.emplace("Authorization", req.get_header_value("Authorization"));
+        httplib::Result r = req.method == "GET"   ? client.Get(req.target, headers)
+                            : req.method == "PUT" ? client.Put(req.target, headers, req.body, "application/json")
+                                                  : client.Post(req.target, headers, req.body, "application/json");
+        if (!r) {
+            res.status = 502;
+            return;
+        }
+        res.status = r->status;
+        res.set_content(r->body, "application/json");
+    }
+    int servicePort_;
+    httplib::Server server_;
+    std::mutex mutex_;
+    std::condition_variable let_go_;
+    bool open_ = false;
+    std::thread thread_;
+};
 
 class OnlineGameTest : public LeaderboardTest {
 protected:
@@ -109,6 +170,41 @@ protected:
         EXPECT_EQ(play.Run(in), 0) << err.str();
         return nlohmann::json::parse(out.str(), nullptr, false)["online"];
     }
+    // Scripted play's commands on this run, as `tessaline --script` would run them; one JSON
+    // value a line of what they printed.
+    std::vector<nlohmann::json> Script(const std::string& commands) {
+        std::ostringstream out, err;
+        ScriptedPlay play(engine(), out, err);
+        std::istringstream in(commands);
+        EXPECT_EQ(play.Run(in), 0) << err.str();
+        std::vector<nlohmann::json> lines;
+        std::istringstream printed(out.str());
+        for (std::string line; std::getline(printed, line);)
+            lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
+    }
+    // What the store keeps now, read as a later launch would (the game's own store writes on its
+    // thread: a test waits for what it expects with Until).
+    struct Stored {
+        std::optional<OnlineCredentials> credentials;
+        std::vector<QueuedSubmission> queue;
+    };
+    Stored StoredNow() {
+        Stored kept;
+        bool loaded = false;
+        SqliteOnlineStore store(engine(), data.path + "/online.db");
+        store.Load([&](std::optional<OnlineCredentials> c, std::vector<QueuedSubmission> q) {
+            kept = {std::move(c), std::move(q)};
+            loaded = true;
+        });
+        store.Flush();
+        while (!loaded) Frame();
+        return kept;
+    }
+    static long long Millis(std::chrono::system_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    }
+
     // The credentials the store keeps, read as a later launch would, once the game's own store
     // (on its thread) has written them.
     std::optional<OnlineCredentials> Kept() {
@@ -244,6 +340,8 @@ TEST_F(OnlineGameTest, ASubmissionCutOffByTheServiceIsSentAgainAtTheNextLaunchAn
     EXPECT_FALSE(engine().services.onlineBoard->State().reachable);
     EXPECT_TRUE(Lines("refused").empty()) << "a lost answer is no refusal";
     session.reset();
+    // The first back-off passes, which a relaunch keeps to as well.
+    std::this_thread::sleep_for(OnlineScoreClient::kFirstBackOff);
 
     // A new launch, the service back on its address: the queue goes out by itself.
     ASSERT_EQ(StartService({"--port", std::to_string(port)}), port);
@@ -284,7 +382,7 @@ TEST_F(OnlineGameTest, WithRedisGoneTheSubmissionWaitsInTheQueueAndNoFrameWaits)
 
     // Redis is back; the next game sends what waited, once its back-off has passed.
     StartRedis();
-    auto later = std::chrono::steady_clock::now() + OnlineScoreClient::kMaxBackOff;
+    auto later = std::chrono::system_clock::now() + OnlineScoreClient::kMaxBackOff;
     client()->now = [later] { return later; };
     ASSERT_TRUE(driver::Tap(engine(), "GameOverPanel/Restart"));
     ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
@@ -328,7 +426,7 @@ TEST_F(OnlineGameTest, ASubmissionToldToWaitIsNotSentBeforeItsRetryAfter) {
     Launch(5, "http://127.0.0.1:" + std::to_string(listener.port));
     Join("Karen Jones");
     ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
-    auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::system_clock::now();
     auto at = start;
     client()->now = [&at] { return at; };
     StartGame();
@@ -406,6 +504,213 @@ TEST_F(OnlineGameTest, AResumedGameWhoseRecordDoesNotMatchStaysOnTheLocalBoard) 
         EXPECT_EQ(engine().services.onlineBoard->State().queued, 0u);
         Seconds(3);
     }
+}
+
+TEST_F(OnlineGameTest, ASubmissionsBackOffHoldsAtTheNextLaunchToo) {
+    Launch();
+    Join("Grace Murray");
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    StartGame();
+    redis.Kill(SIGKILL);
+    // The test's own clock, moved on to each try's time: every failure doubles the wait.
+    auto at = std::chrono::system_clock::now();
+    client()->now = [&at] { return at; };
+    PlayToEnd();
+    const long long score = UIManager::I()->score;
+    ASSERT_TRUE(Until([&] { return Logged("ReportScore Not Success") && !client()->busy(); }));
+    constexpr int kTries = 8;
+    for (int tried = 1; tried < kTries; ++tried) {
+        at += OnlineScoreClient::kFirstBackOff * (1 << (tried - 1));
+        client()->SendQueued();
+        ASSERT_TRUE(Until([&] { return !client()->busy(); }));
+    }
+    const auto next = at + OnlineScoreClient::kFirstBackOff * (1 << (kTries - 1));  // 256 s after the last
+    Stored kept;
+    ASSERT_TRUE(Until([&] {
+        kept = StoredNow();
+        return kept.queue.size() == 1 && kept.queue[0].attempts == kTries;
+    })) << "the tries were not kept";
+    EXPECT_EQ(kept.queue[0].nextTry, Millis(next));
+    session.reset();
+
+    // The service is whole again (begun afresh, so that no old connection to the dead Redis
+    // answers first), and the player relaunches at once, then starts a game: the submission
+    // waits for its time all the same.
+    StartRedis();
+    services[0].Stop();
+    ASSERT_EQ(StartService({"--port", std::to_string(port)}), port);
+    Launch(6);
+    EXPECT_EQ(Script("settle\n").at(0), (nlohmann::json{{"settled", true}}));
+    Seconds(1);
+    StartGame();
+    ASSERT_TRUE(Until([&] { return !client()->busy(); }));
+    EXPECT_EQ(engine().services.onlineBoard->State().queued, 1u);
+    EXPECT_EQ(Board()["total"], 0) << "sent before its back-off had passed";
+
+    // Its time comes.
+    client()->now = [next] { return next + std::chrono::seconds(1); };
+    client()->SendQueued();
+    ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
+    nlohmann::json board = Board();
+    ASSERT_EQ(board["total"], 1) << board;
+    EXPECT_EQ(board["entries"][0]["score"], score);
+}
+
+TEST_F(OnlineGameTest, AStoreWrittenBeforeTheNextTryWasKeptStillLoadsAndSendsItsQueue) {
+    Player player = LeaderboardTest::Join(port, "Old Timer");
+    Played game = NewGame(port, player);
+    {
+        // The store as the game wrote it before: the queue's rows have no next try.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data.path + "/online.db").c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "CREATE TABLE credentials (one INTEGER PRIMARY KEY CHECK (one = 1), player TEXT NOT NULL,"
+            " secret TEXT NOT NULL, name TEXT NOT NULL);"
+            "CREATE TABLE queue (id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL,"
+            " attempts INTEGER NOT NULL DEFAULT 0);"
+            "INSERT INTO credentials VALUES (1, '" +
+            player.id + "', '" + player.secret +
+            "', 'Old Timer');"
+            "INSERT INTO queue (body, attempts) VALUES ('" +
+            game.Body() + "', 3);";
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_close(db);
+    }
+    Launch();
+    EXPECT_TRUE(Lines("online.db").empty()) << "the old store was taken for a damaged one";
+    OnlineState state = engine().services.onlineBoard->State();
+    EXPECT_TRUE(state.joined);
+    EXPECT_EQ(state.name, "Old Timer");
+    ASSERT_TRUE(Until([&] { return engine().services.onlineBoard->State().queued == 0 && !client()->busy(); }));
+    nlohmann::json board = Board();
+    ASSERT_EQ(board["total"], 1) << board;
+    EXPECT_EQ(board["entries"][0]["name"], "Old Timer");
+    EXPECT_EQ(board["entries"][0]["score"], game.score);
+}
+
+TEST_F(OnlineGameTest, APlayerTheServiceHasLostIsForgottenAndAskedToJoinAgain) {
+    Launch();
+    // Not now at first, and joined later from the board: asked again all the same, once lost.
+    Script("tap HomePanel/Leaderboard\nframes 1\ntap JoinPrompt/NotNow\n");
+    // This device's board comes from its database, on a thread of its own.
+    ASSERT_TRUE(Until([&] {
+        SceneObject* overlay = engine().Find("LeaderboardOverlay");
+        SceneObject* join = overlay ? overlay->FindDescendant("JoinOnline") : nullptr;
+        return join && join->ActiveInHierarchy();
+    }));
+    std::vector<nlohmann::json> said = Script(
+        "tap LeaderboardOverlay/Card/JoinOnline\nframes 1\ntype Ada Byron\nframes 1\ntap JoinPrompt/Join\n"
+        "settle\nleaderboard\nkey back\nframes 2\n");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], (nlohmann::json{{"settled", true}}));
+    ASSERT_EQ(said[1]["online"]["joined"], true) << said[1];
+    EXPECT_EQ(said[1]["online"]["name"], "Ada Byron");
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    // A game of the player's kept back from before, its time not come yet.
+    std::optional<OnlineCredentials> credentials = Kept();
+    ASSERT_TRUE(credentials.has_value());
+    Played earlier = NewGame(port, {credentials->player, credentials->secret});
+    session.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data.path + "/online.db").c_str(), &db), SQLITE_OK);
+        const auto later = std::chrono::system_clock::now() + OnlineScoreClient::kMaxBackOff;
+        const std::string sql = "INSERT INTO queue (body, attempts, nextTry) VALUES ('" + earlier.Body() + "', 4, " +
+                                std::to_string(Millis(later)) + ");";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Launch(6);
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    ASSERT_EQ(engine().services.onlineBoard->State().queued, 1u);
+    StartGame();
+    ASSERT_FALSE(GamePlay::I()->deal.game.empty());
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));  // the next game's seed, while known
+
+    // The service loses every player (its Redis wiped) before the game ends.
+    RedisClient("unix:" + Socket(), 1000).Run({"FLUSHALL"});
+    Lines("");  // what came before
+    PlayToEnd();
+    ASSERT_TRUE(Until([&] { return Logged("ReportScore Not Success") && !client()->busy(); }));
+    std::vector<std::string> errors;
+    for (const std::string& line : Lines("Leaderboard:")) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("no longer knows the player Ada Byron"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("with 2 scores"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find(credentials->secret), std::string::npos) << "the secret in the log";
+    OnlineState state = engine().services.onlineBoard->State();
+    EXPECT_FALSE(state.joined);
+    EXPECT_EQ(state.queued, 0u) << "games only the lost player could send were kept";
+    EXPECT_FALSE(client()->gameReady()) << "a seed of the lost player's was kept";
+    said = Script("settle\nleaderboard\n");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1]["online"]["joined"], false) << said[1];
+    EXPECT_TRUE(said[1]["online"]["name"].is_null());
+    EXPECT_EQ(said[1]["online"]["queued"], 0);
+    Stored kept;
+    EXPECT_TRUE(Until([&] {
+        kept = StoredNow();
+        return !kept.credentials && kept.queue.empty();
+    })) << "the store still has "
+        << (kept.credentials ? "the credentials" : "") << " and " << kept.queue.size() << " submissions";
+
+    // The next launch asks again, and the player joins afresh.
+    session.reset();
+    Launch(7);
+    EXPECT_FALSE(engine().services.onlineBoard->State().joined);
+    said = Script(
+        "tap HomePanel/Leaderboard\nframes 1\ninspect JoinPrompt\ntype Ada Again\nframes 1\n"
+        "tap JoinPrompt/Join\nsettle\nleaderboard\n");
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0]["active"], true) << "no join prompt for a player the service lost";
+    EXPECT_EQ(said[2]["online"]["joined"], true) << said[2];
+    EXPECT_EQ(said[2]["online"]["name"], "Ada Again");
+}
+
+TEST_F(OnlineGameTest, ASubmissionTheServiceSitsOnHoldsUpNeitherTheBoardNorTheNextSeed) {
+    HoldingProxy proxy(port);
+    Launch(5, proxy.Url());
+    Join("Radia Perlman");
+    ASSERT_TRUE(Until([&] { return client()->gameReady(); }));
+    StartGame();
+    PlayToEnd();
+    ASSERT_TRUE(Until([&] { return proxy.held == 1; })) << "the submission never went out";
+
+    // While the service sits on it, the next game takes its seed and asks for the one after,
+    // and the player looks at the board: both answered long before the submission's time limit.
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client()->TakeGame().has_value());
+    std::optional<BoardPage> page;
+    bool answered = false;
+    engine().services.onlineBoard->Read(BoardSpan::All, [&](std::optional<BoardPage> p) {
+        page = std::move(p);
+        answered = true;
+    });
+    auto prompt = [&] {
+        return std::chrono::steady_clock::now() - asked < std::chrono::seconds(5) &&
+               !(answered && client()->gameReady());
+    };
+    while (prompt()) Frame();
+    EXPECT_TRUE(answered) << "the board read waited behind the submission";
+    EXPECT_TRUE(page.has_value());
+    EXPECT_TRUE(client()->gameReady()) << "the seed request waited behind the submission";
+    EXPECT_EQ(proxy.held, 1);
+    EXPECT_TRUE(client()->busy());
+    // A script's settle gives up at its time, and says so; the frames it ran meanwhile moved
+    // neither of the game's clocks.
+    const auto settling = std::chrono::steady_clock::now();
+    const double time = engine().time, realtime = engine().realtime;
+    EXPECT_EQ(Script("settle 0.3\n").at(0), (nlohmann::json{{"settled", false}}));
+    EXPECT_GE(std::chrono::steady_clock::now() - settling, std::chrono::milliseconds(300));
+    EXPECT_EQ(engine().time, time);
+    EXPECT_EQ(engine().realtime, realtime);
+
+    proxy.LetGo();
+    ASSERT_TRUE(Until([&] { return Logged("ReportScore Success") && !client()->busy(); }));
+    nlohmann::json board = Board();
+    ASSERT_EQ(board["total"], 1) << board;
+    EXPECT_EQ(board["entries"][0]["score"], UIManager::I()->score);
 }
 
 TEST_F(OnlineGameTest, ADamagedStoreIsSetAsideAndTheGamePlaysOn) {

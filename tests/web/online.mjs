@@ -258,6 +258,7 @@ async function onlineBoard(browser, site, service, t) {
         // While the service is down the browser says of each request that it found no one; the
         // page cannot keep it from saying so. Only those lines, for the service's address, go.
         const downFrom = t.problems.length;
+        const downAt = Date.now();
         await service.stopService();
         await t.run(page, 'tap GameOverPanel/Restart');
         await t.until(page, 'the next game', (s) => t.showing('GamePlayPanel')(s) && s.score === 0);
@@ -267,6 +268,9 @@ async function onlineBoard(browser, site, service, t) {
         await t.until(page, 'the game-over panel', t.showing('GameOverPanel'));
         const waiting = await waitFor('the submission kept', stored, (s) => s && s.queue.length === 1);
         assert.equal(JSON.parse(waiting.queue[0].body).score, played.score);
+        // Its try and back-off are kept with it, for a reload to keep to.
+        assert.equal(waiting.queue[0].attempts, 1);
+        assert.ok(waiting.queue[0].nextTry >= downAt + 2000, JSON.stringify(waiting.queue[0]));
         assert.equal((await online()).queued, 1);
         await service.startService();
         const said = t.problems.splice(downFrom);
