@@ -68,5 +68,7 @@ private:
 
     std::optional<std::string> PlayerOf(const std::string& secret);
     std::optional<Answer> Limit(const std::string& what, const std::string& who, int perMinute);
-    static void WriteEntries(std::string& out, const RedisReply& page, long long firstRank);
+    // A page's entries as JSON: the members with their scores, and their names and dates in order.
+    static void WriteEntries(std::string& out, const RedisReply& withScores, const RedisReply& names,
+                             const RedisReply& dates, long long firstRank);
 };
