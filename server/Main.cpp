@@ -132,10 +132,12 @@ int main(int argc, char** argv) {
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
 
-    auto send = [](httplib::Response& res, const ScoreService::Answer& a) {
+    auto send = [](httplib::Response& res, ScoreService::Answer a) {
         res.status = a.status;
         if (a.retryAfter > 0) res.set_header("Retry-After", std::to_string(a.retryAfter));
-        res.set_content(a.Json(), "application/json");
+        // A page of the board is moved into the response, not copied twice on the way.
+        res.set_content("", 0, "application/json");
+        res.body = a.text.empty() ? a.body.dump() : std::move(a.text);
     };
     // Every handler answers in JSON; a storage outage is a 503 the caller may retry, and no
     // failure shows more than its reason.

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -279,19 +280,22 @@ return {total, page, redis.call('HMGET', KEYS[3], unpack(members)), redis.call('
 // backslashes and, should one ever get in, control characters need escaping.
 void WriteString(std::string& out, const std::string& s) {
     out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    size_t plain = 0;  // the start of the run of characters that go out as they are
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c != '"' && c != '\\' && c >= 0x20) continue;
+        out.append(s, plain, i - plain);
+        plain = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
+            out += char(c);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
-        } else {
-            out += ch;
         }
     }
+    out.append(s, plain, s.size() - plain);
     out += '"';
 }
 
@@ -307,7 +311,7 @@ void ScoreService::WriteEntries(std::string& out, const RedisReply& withScores, 
         return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : none;
     };
     char number[24];
-    auto integer = [&](long long v) { out.append(number, size_t(std::snprintf(number, sizeof number, "%lld", v))); };
+    auto integer = [&](long long v) { out.append(number, std::to_chars(number, number + sizeof number, v).ptr); };
     for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
         if (i) out += ',';
         out += "{\"date\":";

@@ -29,7 +29,6 @@ public:
         nlohmann::json body;
         int retryAfter = 0;
         std::string text;  // the body already written as JSON (a board's page), when not empty
-        std::string Json() const { return text.empty() ? body.dump() : text; }
     };
     // What a call carries: its body, the secret of its Authorization header, its address.
     struct Call {
