@@ -2,6 +2,7 @@
 // replaying its moves with the game's own rules; all its state is in Redis.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstring>
@@ -195,12 +196,20 @@ int main(int argc, char** argv) {
         res.set_content(nlohmann::json{{"error", ReasonOf(res.status)}}.dump(), "application/json");
     });
 
+    // The library listens with a backlog of 5: callers connecting at once past that lose their
+    // first SYN and wait a second for its resend. Listening again on the same socket raises it.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     int port = o.port;
     if (port == 0) {
         port = server.bind_to_any_port(o.host);
     } else if (!server.bind_to_port(o.host, port)) {
         port = -1;
     }
+    if (port >= 0 && listening >= 0) ::listen(listening, SOMAXCONN);
     if (port < 0) {
         std::fprintf(stderr, "tessaline-leaderboard: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
