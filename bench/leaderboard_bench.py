@@ -103,7 +103,10 @@ def rows(build):
             subprocess.run(["redis-cli", "-s", sock, "flushall"], capture_output=True, check=True)
             procs, ports = start_services(build, sock, scratch, n)
             try:
-                r = load(build, ports, players=200, games=10, threads=32, reads=4000)
+                # 20,000 reads: at ten thousand a second, fewer would time the threads' start as much as the reads.
+                r = load(build, ports, players=200, games=10, threads=32, reads=20000)
+                if n == 1:
+                    cpu = read_cpu(build, ports, redis, procs)
             finally:
                 for p in procs:
                     p.terminate()
@@ -115,6 +118,9 @@ def rows(build):
                         f"{r['p50_ms']:.2f} / {r['p99_ms']:.2f}", "", "", ""))
             out.append((f"board reads/s (top 100), {n} process{'es' if n > 1 else ''}", f"{r['reads_per_s']:.0f}",
                         f"{read_floor:.0f}", f"{read_floor / r['reads_per_s']:.2f}", "<= 2 x"))
+            if n == 1:
+                out.append(("  CPU of a board read: Redis / the service / the load (us)",
+                            " / ".join(f"{c:.0f}" for c in cpu), "", "", ""))
         subprocess.run(["redis-cli", "-s", sock, "flushall"], capture_output=True, check=True)
         r = steady(build, sock, scratch)
         f = load(build, [], players=300, games=10, threads=48, reads=1, rate=1000, floor="unix:" + sock)
@@ -141,6 +147,22 @@ def rows(build):
             redis.wait()
             shutil.rmtree(shm, ignore_errors=True)
     return out
+
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def read_cpu(build, ports, redis, procs, reads=20000):
+    """The CPU time one board read costs Redis, the service and the load, in microseconds: where a
+    read's time goes."""
+    before = cpu_seconds(redis.pid), sum(cpu_seconds(p.pid) for p in procs), os.times()
+    load(build, ports, players=1, games=1, threads=32, reads=reads)
+    after = cpu_seconds(redis.pid), sum(cpu_seconds(p.pid) for p in procs), os.times()
+    children = lambda t: t.children_user + t.children_system
+    return ((after[0] - before[0]) / reads * 1e6, (after[1] - before[1]) / reads * 1e6,
+            (children(after[2]) - children(before[2])) / reads * 1e6)
 
 
 def steady(build, sock, scratch):

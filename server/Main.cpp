@@ -2,6 +2,7 @@
 // replaying its moves with the game's own rules; all its state is in Redis.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstring>
@@ -132,10 +133,12 @@ int main(int argc, char** argv) {
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
 
-    auto send = [](httplib::Response& res, const ScoreService::Answer& a) {
+    auto send = [](httplib::Response& res, ScoreService::Answer a) {
         res.status = a.status;
         if (a.retryAfter > 0) res.set_header("Retry-After", std::to_string(a.retryAfter));
-        res.set_content(a.Json(), "application/json");
+        // A page of the board is moved into the response, not copied twice on the way.
+        res.set_content("", 0, "application/json");
+        res.body = a.text.empty() ? a.body.dump() : std::move(a.text);
     };
     // Every handler answers in JSON; a storage outage is a 503 the caller may retry, and no
     // failure shows more than its reason.
@@ -193,12 +196,20 @@ int main(int argc, char** argv) {
         res.set_content(nlohmann::json{{"error", ReasonOf(res.status)}}.dump(), "application/json");
     });
 
+    // The library listens with a backlog of 5: callers connecting at once past that lose their
+    // first SYN and wait a second for its resend. Listening again on the same socket raises it.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     int port = o.port;
     if (port == 0) {
         port = server.bind_to_any_port(o.host);
     } else if (!server.bind_to_port(o.host, port)) {
         port = -1;
     }
+    if (port >= 0 && listening >= 0) ::listen(listening, SOMAXCONN);
     if (port < 0) {
         std::fprintf(stderr, "tessaline-leaderboard: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;

@@ -18,39 +18,73 @@ struct RedisClient::Connection {
 
 namespace {
 
-RedisReply Convert(const redisReply* r) {
-    RedisReply out;
-    switch (r->type) {
-        case REDIS_REPLY_INTEGER:
-            out.type = RedisReply::Type::Integer;
-            out.integer = r->integer;
-            break;
-        case REDIS_REPLY_STRING:
-            out.type = RedisReply::Type::String;
-            out.str.assign(r->str, r->len);
-            break;
-        case REDIS_REPLY_STATUS:
-            out.type = RedisReply::Type::Status;
-            out.str.assign(r->str, r->len);
-            break;
-        case REDIS_REPLY_ARRAY:
-            out.type = RedisReply::Type::Array;
-            out.elements.reserve(r->elements);
-            for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(Convert(r->element[i]));
-            break;
-        case REDIS_REPLY_ERROR:
-            // A command the service got wrong, not a storage outage: the caller's 500.
-            throw RedisError(std::string(r->str, r->len));
-        default:
-            break;
+// hiredis's reader builds our replies itself: no tree of its own to copy from and then free. Its
+// calls come from C, so nothing may throw out of them; a null answer is its out-of-memory error.
+void* Place(const redisReadTask* task, RedisReply&& value) noexcept {
+    try {
+        if (task->parent) {
+            // The parent reserved room for all its elements, so their addresses stay.
+            auto* parent = static_cast<RedisReply*>(task->parent->obj);
+            parent->elements.push_back(std::move(value));
+            return &parent->elements.back();
+        }
+        return new RedisReply(std::move(value));
+    } catch (...) {
+        return nullptr;
     }
-    return out;
 }
 
-void Args(const RedisClient::Command& c, std::vector<const char*>& argv, std::vector<size_t>& len) {
+void* CreateString(const redisReadTask* task, char* str, size_t len) {
+    try {
+        RedisReply r;
+        r.type = task->type == REDIS_REPLY_ERROR    ? RedisReply::Type::Error
+                 : task->type == REDIS_REPLY_STATUS ? RedisReply::Type::Status
+                                                    : RedisReply::Type::String;
+        r.str.assign(str, len);
+        return Place(task, std::move(r));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* CreateArray(const redisReadTask* task, int elements) {
+    try {
+        RedisReply r;
+        r.type = RedisReply::Type::Array;
+        r.elements.reserve(size_t(elements));
+        return Place(task, std::move(r));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* CreateInteger(const redisReadTask* task, long long value) {
+    RedisReply r;
+    r.type = RedisReply::Type::Integer;
+    r.integer = value;
+    return Place(task, std::move(r));
+}
+
+void* CreateNil(const redisReadTask* task) { return Place(task, RedisReply{}); }
+
+// Called for a whole reply only: its elements go with it.
+void FreeReply(void* reply) { delete static_cast<RedisReply*>(reply); }
+
+redisReplyObjectFunctions replyFunctions = {CreateString, CreateArray, CreateInteger, CreateNil, FreeReply};
+
+// An error answer anywhere in a reply: a command the service got wrong, not a storage outage.
+const RedisReply* ErrorIn(const RedisReply& r) {
+    if (r.type == RedisReply::Type::Error) return &r;
+    for (const RedisReply& e : r.elements)
+        if (const RedisReply* inner = ErrorIn(e)) return inner;
+    return nullptr;
+}
+
+template <class Arguments>
+void Args(const Arguments& c, std::vector<const char*>& argv, std::vector<size_t>& len) {
     argv.clear();
     len.clear();
-    for (const std::string& a : c) {
+    for (const auto& a : c) {
         argv.push_back(a.data());
         len.push_back(a.size());
     }
@@ -83,16 +117,24 @@ RedisClient::Connection& RedisClient::Connect() {
         throw RedisUnavailable("cannot connect to redis");
     }
     redisSetTimeout(c.context, tv);
+    c.context->reader->fn = &replyFunctions;
     return c;
 }
 
 RedisReply RedisClient::Run(const Command& command) { return std::move(Pipeline({command}).front()); }
 
 std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& commands) {
+    return Send(commands);
+}
+
+std::vector<RedisReply> RedisClient::PipelineViews(const std::vector<Views>& commands) { return Send(commands); }
+
+template <class Commands>
+std::vector<RedisReply> RedisClient::Send(const Commands& commands) {
     Connection& c = Connect();
     std::vector<const char*> argv;
     std::vector<size_t> len;
-    for (const Command& command : commands) {
+    for (const auto& command : commands) {
         Args(command, argv, len);
         if (redisAppendCommandArgv(c.context, int(argv.size()), argv.data(), len.data()) != REDIS_OK) {
             c.Close();
@@ -100,6 +142,7 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
         }
     }
     std::vector<RedisReply> replies;
+    replies.reserve(commands.size());
     std::optional<RedisError> error;
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
@@ -107,14 +150,14 @@ std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& comman
             c.Close();
             throw RedisUnavailable("redis read failed");
         }
-        std::unique_ptr<redisReply, void (*)(void*)> reply(static_cast<redisReply*>(raw), freeReplyObject);
+        std::unique_ptr<RedisReply> reply(static_cast<RedisReply*>(raw));
         // Every answer of the pipeline is read before an error is raised, so the connection
         // stays in step.
-        try {
-            replies.push_back(Convert(reply.get()));
-        } catch (const RedisError& e) {
-            if (!error) error = e;
+        if (const RedisReply* e = ErrorIn(*reply)) {
+            if (!error) error.emplace(e->str);
             replies.emplace_back();
+        } else {
+            replies.push_back(std::move(*reply));
         }
     }
     if (error) throw *error;

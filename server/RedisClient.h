@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Redis has gone away (or never answered): the service answers 503 and keeps nothing.
@@ -23,7 +24,7 @@ private:
 
 // One answer of Redis, as hiredis gives it.
 struct RedisReply {
-    enum class Type { Nil, Integer, String, Status, Array } type = Type::Nil;
+    enum class Type { Nil, Integer, String, Status, Error, Array } type = Type::Nil;
     long long integer = 0;
     std::string str;
     std::vector<RedisReply> elements;
@@ -41,10 +42,16 @@ public:
     using Command = std::vector<std::string>;
     RedisReply Run(const Command& command);
     std::vector<RedisReply> Pipeline(const std::vector<Command>& commands);
+    // The same, for commands whose arguments are already held elsewhere (a page's hundred
+    // members): nothing is copied on the way out.
+    using Views = std::vector<std::string_view>;
+    std::vector<RedisReply> PipelineViews(const std::vector<Views>& commands);
 
 private:
     std::string address_;
     int timeoutMs_;
     struct Connection;
     Connection& Connect();
+    template <class Commands>
+    std::vector<RedisReply> Send(const Commands& commands);
 };

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -279,47 +280,49 @@ return {total, page, redis.call('HMGET', KEYS[3], unpack(members)), redis.call('
 // backslashes and, should one ever get in, control characters need escaping.
 void WriteString(std::string& out, const std::string& s) {
     out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    size_t plain = 0;  // the start of the run of characters that go out as they are
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c != '"' && c != '\\' && c >= 0x20) continue;
+        out.append(s, plain, i - plain);
+        plain = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
+            out += char(c);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
-        } else {
-            out += ch;
         }
     }
+    out.append(s, plain, s.size() - plain);
     out += '"';
 }
 
 }  // namespace
 
-void ScoreService::WriteEntries(std::string& out, const RedisReply& page, long long firstRank) {
+void ScoreService::WriteEntries(std::string& out, const RedisReply& withScores, const RedisReply& names,
+                                const RedisReply& dates, long long firstRank) {
     // A page of a hundred is the service's most frequent answer: it is written straight out, in
     // the order of keys the JSON library writes, rather than built as a tree first.
-    // page: the board's size, its members and scores, their names, their dates.
     out += '[';
-    if (page.elements.size() >= 4) {
-        const RedisReply &withScores = page.elements[1], &names = page.elements[2], &dates = page.elements[3];
-        static const std::string none;
-        auto text = [](const RedisReply& list, size_t i) -> const std::string& {
-            return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : none;
-        };
-        for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
-            if (i) out += ',';
-            out += "{\"date\":";
-            WriteString(out, text(dates, i / 2));
-            out += ",\"name\":";
-            WriteString(out, text(names, i / 2));
-            out += ",\"rank\":";
-            out += std::to_string(firstRank + (long long)(i / 2));
-            out += ",\"score\":";
-            out += std::to_string(std::stoll(withScores.elements[i + 1].str));
-            out += '}';
-        }
+    static const std::string none;
+    auto text = [](const RedisReply& list, size_t i) -> const std::string& {
+        return i < list.elements.size() && !list.elements[i].nil() ? list.elements[i].str : none;
+    };
+    char number[24];
+    auto integer = [&](long long v) { out.append(number, std::to_chars(number, number + sizeof number, v).ptr); };
+    for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) {
+        if (i) out += ',';
+        out += "{\"date\":";
+        WriteString(out, text(dates, i / 2));
+        out += ",\"name\":";
+        WriteString(out, text(names, i / 2));
+        out += ",\"rank\":";
+        integer(firstRank + (long long)(i / 2));
+        out += ",\"score\":";
+        integer(std::stoll(withScores.elements[i + 1].str));
+        out += '}';
     }
     out += ']';
 }
@@ -340,24 +343,27 @@ ScoreService::Answer ScoreService::Board(const std::string& board, const std::st
     if (!count || *count < 1) return Error(400, "count must be from 1 to 100");
     // Plain commands, two round trips: reads wait for no flush, and Redis, which every process
     // shares, spends less on them than on a script that hands a hundred entries through Lua.
-    auto r = redis_.Pipeline(
-        {{"ZREVRANGE", keys->scores, std::to_string(*start), std::to_string(*start + *count - 1), "WITHSCORES"},
-         {"ZCARD", keys->scores}});
-    RedisReply page;
-    page.elements = {std::move(r[1]), std::move(r[0])};
-    if (!page.elements[1].elements.empty()) {
-        RedisClient::Command names = {"HMGET", keys->names}, dates = {"HMGET", keys->dates};
-        for (size_t i = 0; i + 1 < page.elements[1].elements.size(); i += 2) {
-            names.push_back(page.elements[1].elements[i].str);
-            dates.push_back(page.elements[1].elements[i].str);
-        }
-        for (RedisReply& list : redis_.Pipeline({names, dates})) page.elements.push_back(std::move(list));
+    const std::string first = std::to_string(*start), last = std::to_string(*start + *count - 1);
+    auto r = redis_.PipelineViews({
+        {"ZREVRANGE", keys->scores, first, last, "WITHSCORES"}, {"ZCARD", keys->scores}});
+    const RedisReply &withScores = r[0], &total = r[1];
+    std::vector<RedisReply> lists;
+    if (!withScores.elements.empty()) {
+        // The members' names and dates, asked for with the members the page already holds.
+        std::vector<RedisClient::Views> fields(2);
+        fields[0].reserve(withScores.elements.size() / 2 + 2);
+        fields[0] = {"HMGET", keys->names};
+        for (size_t i = 0; i + 1 < withScores.elements.size(); i += 2) fields[0].push_back(withScores.elements[i].str);
+        fields[1] = fields[0];
+        fields[1][1] = keys->dates;
+        lists = redis_.PipelineViews(fields);
     }
+    static const RedisReply none;
     Answer a;
     a.text.reserve(size_t(*count) * 80 + 32);
     a.text = "{\"entries\":";
-    WriteEntries(a.text, page, *start + 1);
-    a.text += ",\"total\":" + std::to_string(page.elements.at(0).integer) + "}";
+    WriteEntries(a.text, withScores, lists.empty() ? none : lists[0], lists.empty() ? none : lists[1], *start + 1);
+    a.text += ",\"total\":" + std::to_string(total.integer) + "}";
     return a;
 }
 
@@ -373,7 +379,7 @@ ScoreService::Answer ScoreService::Me(const Call& c, const std::string& board) {
         out["rank"] = rank + 1;
         out["best"] = std::stoll(page.elements[5].str);
         std::string entries;
-        WriteEntries(entries, page, std::max(0LL, rank - 2) + 1);
+        WriteEntries(entries, page.elements[1], page.elements[2], page.elements[3], std::max(0LL, rank - 2) + 1);
         out["entries"] = json::parse(entries);
     }
     return {200, out, 0, {}};

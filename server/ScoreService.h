@@ -29,7 +29,6 @@ public:
         nlohmann::json body;
         int retryAfter = 0;
         std::string text;  // the body already written as JSON (a board's page), when not empty
-        std::string Json() const { return text.empty() ? body.dump() : text; }
     };
     // What a call carries: its body, the secret of its Authorization header, its address.
     struct Call {
@@ -68,5 +67,7 @@ private:
 
     std::optional<std::string> PlayerOf(const std::string& secret);
     std::optional<Answer> Limit(const std::string& what, const std::string& who, int perMinute);
-    static void WriteEntries(std::string& out, const RedisReply& page, long long firstRank);
+    // A page's entries as JSON: the members with their scores, and their names and dates in order.
+    static void WriteEntries(std::string& out, const RedisReply& withScores, const RedisReply& names,
+                             const RedisReply& dates, long long firstRank);
 };

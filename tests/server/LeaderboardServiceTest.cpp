@@ -121,6 +121,56 @@ TEST_F(LeaderboardTest, APageOfTheBoardIsTheJsonOfItsNamesWhateverTheyHoldWithin
     }
 }
 
+// Every row of a page is one player's: the name and the date beside a score are that player's own,
+// on a board larger than a page (so also larger than Redis keeps packed), whole and in slices.
+TEST_F(LeaderboardTest, EveryRowOfAPageIsOnePlayersNameScoreAndDate) {
+    const int port = StartService({"--signup-rate", "1000", "--player-rate", "1000", "--address-rate", "1000"});
+    auto today = [] {
+        const std::time_t t = std::time(nullptr);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&t));
+        return std::string(text);
+    };
+    const std::string firstDay = today();
+    std::map<std::string, int> bestOf;
+    const int players = 120;
+    for (int i = 0; i < players; ++i) {
+        const std::string name = "Player " + std::to_string(i);
+        Player p = Join(port, name);
+        Played game = NewGame(port, p, i % 7);
+        ASSERT_EQ(Send(port, "POST", "/v1/scores", game.Body(), p.secret).status, 200) << name;
+        bestOf[name] = game.score;
+    }
+    const std::set<std::string> days = {firstDay, today()};  // the test may run over midnight (UTC)
+    json whole = json::array();
+    for (const char* page : {"/v1/boards/all?count=100", "/v1/boards/all?start=100&count=100"}) {
+        Reply r = Send(port, "GET", page);
+        ASSERT_EQ(r.status, 200) << page;
+        EXPECT_EQ(r.body["total"], players) << page;
+        for (const json& e : r.body["entries"]) whole.push_back(e);
+    }
+    ASSERT_EQ(whole.size(), size_t(players));
+    std::set<std::string> seen;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const json& e = whole[i];
+        const std::string name = e["name"];
+        ASSERT_TRUE(bestOf.count(name)) << e;
+        EXPECT_TRUE(seen.insert(name).second) << e;
+        EXPECT_EQ(e["score"], bestOf[name]) << e;
+        EXPECT_EQ(e["rank"], i + 1) << e;
+        EXPECT_TRUE(days.count(e["date"])) << e;
+        if (i) {
+            EXPECT_LE(e["score"].get<int>(), whole[i - 1]["score"].get<int>()) << e;
+        }
+    }
+    // A slice of any board with the same players is the same rows.
+    const json slice(whole.begin() + 37, whole.begin() + 48);
+    for (const char* board : {"all", "day", "week"}) {
+        Reply r = Send(port, "GET", std::string("/v1/boards/") + board + "?start=37&count=11");
+        EXPECT_EQ(r.body["entries"], slice) << board;
+    }
+}
+
 TEST_F(LeaderboardTest, ForgedAndReplayedInputIsRefusedWithItsReasonAndNoBoardChanges) {
     const int port = StartService();
     Player ada = Join(port, "Ada"), eve = Join(port, "Eve");
