@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <sys/time.h>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,13 +95,14 @@ void Args(const Arguments& c, std::vector<const char*>& argv, std::vector<size_t
 
 RedisClient::RedisClient(std::string address, int timeoutMs) : address_(std::move(address)), timeoutMs_(timeoutMs) {}
 
-RedisClient::Connection& RedisClient::Connect() {
+RedisClient::Connection& RedisClient::Connect(bool* fresh) {
     // One connection per thread and client: the server's worker threads never share one.
     thread_local std::map<const RedisClient*, std::unique_ptr<Connection>> connections;
     auto& slot = connections[this];
     if (!slot) slot = std::make_unique<Connection>();
     Connection& c = *slot;
     if (c.context && c.context->err) c.Close();
+    if (fresh) *fresh = !c.context;
     if (c.context) return c;
     timeval tv{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
     std::string path = address_.rfind("unix:", 0) == 0 ? address_.substr(5) : address_;
@@ -123,15 +125,28 @@ RedisClient::Connection& RedisClient::Connect() {
 
 RedisReply RedisClient::Run(const Command& command) { return std::move(Pipeline({command}).front()); }
 
-std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& commands) {
-    return Send(commands);
-}
+std::vector<RedisReply> RedisClient::Pipeline(const std::vector<Command>& commands) { return Send(commands); }
 
 std::vector<RedisReply> RedisClient::PipelineViews(const std::vector<Views>& commands) { return Send(commands); }
 
+// A kept connection finds out that Redis went away (restarted, or failed over) only when it is
+// used: that first use is sent once more on a new connection, so that a restart costs no
+// caller a 503. Sending again is safe: reads change nothing, a game's submission counts once
+// however often it comes, and a player made twice leaves one unused id.
 template <class Commands>
 std::vector<RedisReply> RedisClient::Send(const Commands& commands) {
-    Connection& c = Connect();
+    bool fresh = false;
+    Connection& c = Connect(&fresh);
+    if (fresh) return SendOn(c, commands);
+    try {
+        return SendOn(c, commands);
+    } catch (const RedisConnectionLost&) {
+        return SendOn(Connect(), commands);
+    }
+}
+
+template <class Commands>
+std::vector<RedisReply> RedisClient::SendOn(Connection& c, const Commands& commands) {
     std::vector<const char*> argv;
     std::vector<size_t> len;
     for (const auto& command : commands) {
@@ -147,7 +162,11 @@ std::vector<RedisReply> RedisClient::Send(const Commands& commands) {
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
         if (redisGetReply(c.context, &raw) != REDIS_OK || !raw) {
+            // Closed by Redis before anything came back, rather than timed out or cut off mid-way.
+            const bool lost = i == 0 && (c.context->err == REDIS_ERR_EOF ||
+                                         (c.context->err == REDIS_ERR_IO && (errno == ECONNRESET || errno == EPIPE)));
             c.Close();
+            if (lost) throw RedisConnectionLost("redis closed the connection");
             throw RedisUnavailable("redis read failed");
         }
         std::unique_ptr<RedisReply> reply(static_cast<RedisReply*>(raw));

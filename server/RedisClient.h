@@ -9,6 +9,11 @@
 struct RedisUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// Redis closed the connection (it restarted, or another took its place), as against not
+// answering in time.
+struct RedisConnectionLost : RedisUnavailable {
+    using RedisUnavailable::RedisUnavailable;
+};
 
 // An error answer of Redis to a command: one the service got wrong (its 500), or one it expects,
 // such as NOSCRIPT, told by its code (the answer's first word).
@@ -51,7 +56,10 @@ private:
     std::string address_;
     int timeoutMs_;
     struct Connection;
-    Connection& Connect();
+    // `fresh`: set when the connection was opened by this call rather than kept from before.
+    Connection& Connect(bool* fresh = nullptr);
     template <class Commands>
     std::vector<RedisReply> Send(const Commands& commands);
+    template <class Commands>
+    std::vector<RedisReply> SendOn(Connection& c, const Commands& commands);
 };

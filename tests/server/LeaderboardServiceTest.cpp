@@ -335,6 +335,24 @@ TEST_F(LeaderboardTest, AScoreAcceptedJustBeforeRedisIsKilledIsThereAfterItsRest
     EXPECT_EQ(Send(port, "POST", "/v1/scores", game.Body(), ada.secret).body["rank"], 1);
 }
 
+// One worker thread, so that every request after the restart meets the connection it kept
+// from before: Redis coming back costs no request a 503.
+TEST_F(LeaderboardTest, TheFirstRequestsAfterARedisRestartAreAnsweredOnANewConnection) {
+    const int port = StartService({"--threads", "1"});
+    Player ada = Join(port, "Ada");
+    Played game = NewGame(port, ada);
+    ASSERT_EQ(Send(port, "GET", "/v1/boards/all").status, 200);
+    redis.Kill(SIGKILL);
+    StartRedis();
+    Reply board = Send(port, "GET", "/v1/boards/all");
+    EXPECT_EQ(board.status, 200) << board.body;
+    redis.Kill(SIGKILL);
+    StartRedis();
+    Reply sent = Send(port, "POST", "/v1/scores", game.Body(), ada.secret);
+    EXPECT_EQ(sent.status, 200) << sent.body;
+    EXPECT_EQ(sent.body["rank"], 1);
+}
+
 TEST_F(LeaderboardTest, WithRedisUnreachableTheServiceAnswers503) {
     const int port = StartService();
     Player ada = Join(port, "Ada");
