@@ -2,12 +2,12 @@
 // the same headless Chromium: the time to the first frame (from the start of navigation, a
 // fresh profile each time) and a frame's time during a drag, with the frame rate unlimited so
 // that a frame takes what it costs. Prints both and their ratio; a benchmark, not a test.
-// Then the same as a phone (see scripts/web-bench.sh): paced drag frames under CPU throttling, and
-// first frames over a slow network and from the service worker's cache; and the memory of ten
-// games in a row in one page.
-// Usage: node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]
-// With an earlier build of the game, its drag frames are measured in the same rounds, so that a
-// change is compared with what it replaced on the same machine at the same moment.
+// Then the same as a phone (see scripts/web-bench.sh): paced frames of a drag and of a clear
+// under CPU throttling, first frames over a slow network and from the service worker's cache, and
+// the memory of ten games in a row in one page.
+// Usage: [ROWS=first,drag,phone,clear,network,memory] node bench.mjs GAME_SITE_DIR MINIMAL_SITE_DIR [RUNS [EARLIER_GAME_SITE_DIR]]
+// With an earlier build of the game, its drag and clear frames are measured in the same rounds,
+// so that a change is compared with what it replaced on the same machine at the same moment.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -172,22 +172,84 @@ async function longSession(url, games) {
     }
 }
 
-// The CPU time of the browser's GPU process so far, in seconds.
+// The CPU time of the browser's GPU process so far, in seconds (DevTools names it "GPU").
 async function gpuSeconds(browser) {
     const cdp = await browser.target().createCDPSession();
     const {processInfo} = await cdp.send('SystemInfo.getProcessInfo');
     await cdp.detach();
-    return processInfo.filter((p) => p.type === 'gpu').reduce((sum, p) => sum + p.cpuTime, 0);
+    return processInfo.filter((p) => p.type.toLowerCase() === 'gpu').reduce((sum, p) => sum + p.cpuTime, 0);
 }
 
-// Paced frames (requestAnimationFrame at the display's rate) during a touch drag over the
-// board: the median frame interval, and the CPU time per frame of the page's main thread
-// (DevTools' TaskDuration) and of the GPU process.
+// A phone's browser: WebGL and the compositor in a GPU process of their own (on SwiftShader
+// here), so that the throttled page pays only for what a phone's CPU does; composited in
+// software, the page's own process drew 1170 x 2532 pixels a frame at the throttled speed.
+const phoneBrowser = () => launch([], {gpuProcess: true});
+
+// A real game on a phone page, past the tutorial, its board showing; `at` gives a cell's or a
+// queued piece's place in CSS pixels.
+async function phoneGame(page, url) {
+    const run = async (c) => {
+        const line = await page.evaluate((c) => window.tessaline.run(c), c);
+        return line ? JSON.parse(line) : null;
+    };
+    const ready = () =>
+        page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 120000});
+    await page.goto(url);
+    await ready();
+    await run('pref Tutorial 1');
+    await page.reload();
+    await ready();
+    await run('tap HomePanel/Play');
+    await run('wait 2.2');
+    const r = phone.deviceScaleFactor;
+    const at = async (what) => {
+        const p = await run(`where ${what}`);
+        return {x: p.x / r, y: p.y / r};
+    };
+    return {run, at};
+}
+
+// Paced frames (requestAnimationFrame at the display's rate) for `ms` while `during` runs: the
+// frame intervals, and the CPU time per frame of the page's main thread (DevTools' TaskDuration,
+// which throttling stretches as a phone's slower CPU would) and of the GPU process.
+async function pacedFrames(browser, page, cdp, ms, during) {
+    const metrics = async () => {
+        const all = (await cdp.send('Performance.getMetrics')).metrics;
+        return ['TaskDuration', 'ThreadTime'].map((k) => all.find((m) => m.name === k).value);
+    };
+    const [task0, thread0] = await metrics(), gpu0 = await gpuSeconds(browser);
+    const collecting = page.evaluate((ms) => new Promise((resolve) => {
+        const stamps = [];
+        const end = performance.now() + ms;
+        function tick(t) {
+            stamps.push(t);
+            if (t < end)
+                requestAnimationFrame(tick);
+            else
+                resolve(stamps.slice(1).map((s, i) => s - stamps[i]));
+        }
+        requestAnimationFrame(tick);
+    }), ms);
+    collecting.catch(() => {});  // a failure below is the one reported
+    await during();
+    const intervals = await collecting;
+    const [task1, thread1] = await metrics(), gpu1 = await gpuSeconds(browser);
+    const n = intervals.length;
+    return {
+        intervals,
+        ms: median(intervals),
+        longest: Math.max(...intervals),
+        pageCpu: ((task1 - task0) * 1000) / n,
+        pageThread: ((thread1 - thread0) * 1000) / n,
+        gpuCpu: ((gpu1 - gpu0) * 1000) / n,
+    };
+}
+
+// Paced frames during a touch drag over the board, back and forth between its corners.
 async function pacedDrag(url, isGame, rate, corners = null) {
-    const browser = await launch();
+    const browser = await phoneBrowser();
     try {
         const {page, cdp} = await phonePage(browser, rate);
-        const r = phone.deviceScaleFactor;
         let [a, b] = corners || [];
         let held = true;
         if (!isGame) {
@@ -195,27 +257,14 @@ async function pacedDrag(url, isGame, rate, corners = null) {
             await page.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 120000});
             await page.touchscreen.touchStart(a.x, a.y);  // the same finger on the glass as the game's
         } else {
-            const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
-            const ready = () =>
-                page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 120000});
-            await page.goto(url);
-            await ready();
-            await run('pref Tutorial 1');
-            await page.reload();
-            await ready();
-            await run('tap HomePanel/Play');
-            await run('wait 2.2');
-            const at = async (what) => {
-                const p = JSON.parse(await run(`where ${what}`));
-                return {x: p.x / r, y: p.y / r};
-            };
+            const {run, at} = await phoneGame(page, url);
             a = await at('1 1');
             b = await at('8 8');
-            const name = JSON.parse(await run('state')).queue[0].name;
+            const name = (await run('state')).queue[0].name;
             const from = await at(`piece ${name}`);
             await page.touchscreen.touchStart(from.x, from.y);
             await run('frames 1');
-            held = JSON.parse(await run('state')).held === name;
+            held = (await run('state')).held === name;
         }
         const sweep = async () => {
             const end = Date.now() + 2900;
@@ -224,32 +273,83 @@ async function pacedDrag(url, isGame, rate, corners = null) {
                 for (let k = 1; k <= 10; ++k) await page.touchscreen.touchMove(to.x, to.y);
             }
         };
-        const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-        const task0 = await task(), gpu0 = await gpuSeconds(browser);
-        const collecting = page.evaluate(() => new Promise((resolve) => {
-            const stamps = [];
-            const end = performance.now() + 3000;
-            function tick(t) {
-                stamps.push(t);
-                if (t < end)
-                    requestAnimationFrame(tick);
-                else
-                    resolve(stamps.slice(1).map((s, i) => s - stamps[i]));
-            }
-            requestAnimationFrame(tick);
-        }));
-        collecting.catch(() => {});  // a failure below is the one reported
-        await sweep();
-        const intervals = await collecting;
-        const task1 = await task(), gpu1 = await gpuSeconds(browser);
-        const n = intervals.length;
-        return {
-            ms: median(intervals),
-            pageCpu: ((task1 - task0) * 1000) / n,
-            gpuCpu: ((gpu1 - gpu0) * 1000) / n,
-            held,
-            corners: [a, b],
-        };
+        const f = await pacedFrames(browser, page, cdp, 3000, sweep);
+        return {...f, held, corners: [a, b]};
+    } finally {
+        await browser.close();
+    }
+}
+
+// How long a clear's frames are measured: the cells' clip (0.3 s) and their bursts' particles
+// (0.55 s) from the drop.
+const clearMs = 650;
+
+// Paced frames from the drop of a piece that completes a row and a column: the game, its
+// first queued piece held over the board's middle, the cells it would fill read from its shadow;
+// the saved game then given the rest of the first of those rows and columns and loaded, and
+// the piece dropped there by touch. The board page gets the same touch, put down and lifted.
+async function pacedClear(url, isGame, rate, spot = null) {
+    const browser = await phoneBrowser();
+    try {
+        const {page, cdp} = await phonePage(browser, rate);
+        const settle = () => new Promise((r) => setTimeout(r, 400));
+        let cleared = true;
+        let [from, to] = spot || [];
+        if (!isGame) {
+            await page.goto(url);
+            await page.waitForFunction(() => window.minimalReady, {polling: 100, timeout: 120000});
+            await page.touchscreen.touchStart(to.x, to.y);
+        } else {
+            const {run, at} = await phoneGame(page, url);
+            const name = (await run('state')).queue[0].name;
+            from = await at(`piece ${name}`);
+            to = await at('4 4');
+            const drag = async (a, b) => {
+                for (let k = 1; k <= 10; ++k)
+                    await page.touchscreen.touchMove(a.x + ((b.x - a.x) * k) / 10, a.y + ((b.y - a.y) * k) / 10);
+            };
+            await page.touchscreen.touchStart(from.x, from.y);
+            await drag(from, to);
+            await settle();
+            const cells = [];
+            (await run('state')).shadows.forEach((line, r) => [...line].forEach((v, c) => v !== '0' && cells.push([r, c])));
+            await drag(to, from);  // back to the queue: nothing placed
+            await page.touchscreen.touchEnd();
+            await settle();
+            if (!cells.length) throw new Error('the held piece cast no shadow on the board');
+            const row = Math.min(...cells.map(([r]) => r)), column = Math.min(...cells.map(([, c]) => c));
+            const covered = (r, c) => cells.some(([pr, pc]) => pr === r && pc === c);
+            await run('key s');
+            await run('frames 2');
+            await page.evaluate((row, column, cells) => {
+                const file = '/data/GameData.txt';
+                const game = JSON.parse(FS.readFile(file, {encoding: 'utf8'}));
+                for (let r = 0; r < 8; ++r)
+                    for (let c = 0; c < 8; ++c)
+                        if ((r === row || c === column) && !cells.some(([pr, pc]) => pr === r && pc === c))
+                            game.blockData[8 * c + r] = {blockStatus: 1, materialID: (r + c) % 4};
+                FS.writeFile(file, JSON.stringify(game) + '\n');
+            }, row, column, cells);
+            await run('key l');
+            await run('frames 2');
+            const board = (await run('state')).board;
+            for (let i = 0; i < 8; ++i)
+                if ((board[row][i] === '1') === covered(row, i) || (board[i][column] === '1') === covered(i, column))
+                    throw new Error(`the loaded board does not wait for the piece: ${JSON.stringify(board)}`);
+            await page.touchscreen.touchStart(from.x, from.y);
+            await drag(from, to);
+            await settle();
+            const before = await run('state');
+            if (before.held !== name) throw new Error(`piece ${name} is not held: ${before.held}`);
+            spot = [from, to];
+            const f = await pacedFrames(browser, page, cdp, clearMs, () => page.touchscreen.touchEnd());
+            const after = (await run('state')).board;
+            cleared = [...after[row]].every((v) => v === '0') && after.every((line) => line[column] === '0');
+            return {...f, cleared, spot};
+        }
+        await settle();
+        const f = await pacedFrames(browser, page, cdp, clearMs, () => page.touchscreen.touchEnd());
+        return {...f, cleared, spot};
     } finally {
         await browser.close();
     }
@@ -258,7 +358,7 @@ async function pacedDrag(url, isGame, rate, corners = null) {
 // The first frame of a cold load over a slow phone network, then of a start from the service
 // worker's cache with the same network, in milliseconds from the start of navigation.
 async function slowNetworkFirstFrames(url, rate) {
-    const browser = await launch();
+    const browser = await phoneBrowser();
     try {
         const context = await browser.createBrowserContext();
         const {page, cdp} = await phonePage(browser, rate, context);
@@ -289,87 +389,123 @@ async function slowNetworkFirstFrames(url, rate) {
 const game = await serve(gameDir);
 const minimal = await serve(minimalDir);
 const earlier = earlierDir ? await serve(earlierDir) : null;
-// The floor for a drag's frames: the board, its cubes, the queue, a held piece moving each frame,
-// its shadow and the interface, drawn plainly (bench/web/SceneWebGl.cpp), beside the first frame's
-// one-triangle page.
+// The floor for a drag's and a clear's frames: the board, its cubes, the queue, a held piece
+// moving each frame, its shadow and the interface, drawn plainly (bench/web/SceneWebGl.cpp),
+// beside the first frame's one-triangle page.
 const board = new URL('scene.html', minimal.url).href;
+// ROWS=first,drag,phone,clear,network,memory (any of them) measures only those.
+const rows = new Set((process.env.ROWS || 'first,drag,phone,clear,network,memory').split(','));
+const show = (label, gameMs, floorMs, limit, floor = 'minimal page') => {
+    const ratio = gameMs / floorMs;
+    console.log(`${label}: game ${gameMs.toFixed(1)} ms, ${floor} ${floorMs.toFixed(1)} ms, ratio ${
+        ratio.toFixed(2)} (${ratio <= limit ? 'within' : 'beyond'} ${limit}x)`);
+};
 try {
-    const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
-    const gameFirst = [], minimalFirst = [];
-    try {
-        for (let i = 0; i < runs; ++i) {
-            minimalFirst.push(await firstFrame(browser, minimal.url));
-            gameFirst.push(await firstFrame(browser, game.url));
+    if (rows.has('first')) {
+        const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+        const gameFirst = [], minimalFirst = [];
+        try {
+            for (let i = 0; i < runs; ++i) {
+                minimalFirst.push(await firstFrame(browser, minimal.url));
+                gameFirst.push(await firstFrame(browser, game.url));
+            }
+        } finally {
+            await browser.close();
         }
-    } finally {
-        await browser.close();
+        show(`first frame (median of ${runs})`, median(gameFirst), median(minimalFirst), 3);
     }
 
-    // Rounds of the pages one after the other, so that the machine's load falls on all alike.
-    const gameFrames = [], minimalFrames = [], earlierFrames = [];
-    let held = true;
-    for (let round = 0; round < runs; ++round) {
-        const now = await dragFrames(game.url, true);
-        gameFrames.push(now.ms);
-        held = held && now.held;
-        minimalFrames.push((await dragFrames(board, false, now.corners)).ms);
-        if (earlier) {
-            const then = await dragFrames(earlier.url, true);
-            earlierFrames.push(then.ms);
-            held = held && then.held;
+    if (rows.has('drag')) {
+        // Rounds of the pages one after the other, so that the machine's load falls on all alike.
+        const gameFrames = [], minimalFrames = [], earlierFrames = [];
+        let held = true;
+        for (let round = 0; round < runs; ++round) {
+            const now = await dragFrames(game.url, true);
+            gameFrames.push(now.ms);
+            held = held && now.held;
+            minimalFrames.push((await dragFrames(board, false, now.corners)).ms);
+            if (earlier) {
+                const then = await dragFrames(earlier.url, true);
+                earlierFrames.push(then.ms);
+                held = held && then.held;
+            }
+        }
+        const minimalFrame = median(minimalFrames);
+        const rounds = `(median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`;
+        show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2, 'board page');
+        if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2, 'board page');
+        const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
+        console.log(`drag rounds (ms): board page ${each(minimalFrames)}; game ${each(gameFrames)}${
+            earlier ? `; earlier build ${each(earlierFrames)}` : ''}`);
+    }
+
+    // A phone's CPU: paced frames of a touch drag and of a clear under CPU throttling, against
+    // the board page under the same throttling in the same rounds. The frame interval waits for
+    // the GPU process, which draws on this machine's CPU at its own speed (SwiftShader: a phone
+    // draws on its GPU); the page's main thread per frame is what the throttled phone's CPU
+    // spends, and what the 16.7 ms of a 60 Hz frame is judged by.
+    const phoneRows = [['phone', 'drag', pacedDrag, 'held', 'the piece was not held!'],
+                       ['clear', 'clear', pacedClear, 'cleared', 'the lines were not cleared!']];
+    for (const [row, what, measure, ok, notOk] of phoneRows) {
+        if (!rows.has(row)) continue;
+        for (const rate of [1, 4, 6]) {
+            const g = [], f = [], e = [];
+            for (let round = 0; round < Math.max(1, Math.ceil(runs / 2)); ++round) {
+                const now = await measure(game.url, true, rate);
+                g.push(now);
+                f.push(await measure(board, false, rate, what === 'drag' ? now.corners : now.spot));
+                if (earlier) e.push(await measure(earlier.url, true, rate));
+            }
+            const pick = (xs, k) => median(xs.map((x) => x[k]));
+            const fm = pick(f, 'ms'), fp = pick(f, 'pageCpu');
+            const report = (name, xs) => {
+                const good = xs.every((x) => x[ok]) ? '' : ` (${notOk})`;
+                const head = `phone ${rate}x CPU (390x844x3, touch), ${name}${what}${good}`;
+                const gm = pick(xs, 'ms'), gp = pick(xs, 'pageCpu');
+                if (rate === 1) {
+                    // Unthrottled, the main thread's own CPU time, which another program's load on
+                    // this machine leaves as it is (throttling spins the thread, so it has none).
+                    const gt = pick(xs, 'pageThread'), ft = pick(f, 'pageThread');
+                    console.log(`${head}, main thread's CPU time per frame: game ${gt.toFixed(2)} ms, board page ${
+                        ft.toFixed(2)} ms, ratio ${(gt / ft).toFixed(2)} (${gt / ft <= 2 ? 'within' : 'beyond'} 2x); 4 times that ${
+                        (4 * gt).toFixed(1)} ms (${4 * gt <= 16.7 ? 'within' : 'beyond'} 16.7 ms)`);
+                    return;
+                }
+                console.log(`${head}, paced frame interval: game ${gm.toFixed(1)} ms, board page ${fm.toFixed(1)} ms, ratio ${
+                    (gm / fm).toFixed(2)} (${gm / fm <= 2 ? 'within' : 'beyond'} 2x); the longest ${pick(xs, 'longest').toFixed(1)} ms (board page ${
+                    pick(f, 'longest').toFixed(1)})`);
+                console.log(`${head}, page's main thread per frame: game ${gp.toFixed(1)} ms, board page ${fp.toFixed(1)} ms, ratio ${
+                    (gp / fp).toFixed(2)} (${gp / fp <= 2 ? 'within' : 'beyond'} 2x${
+                    rate === 4 ? `; ${gp <= 16.7 ? 'within' : 'beyond'} 16.7 ms` : ''})`);
+                console.log(`${head}, GPU process per frame (SwiftShader, unthrottled): game ${pick(xs, 'gpuCpu').toFixed(1)} ms, board page ${
+                    pick(f, 'gpuCpu').toFixed(1)} ms`);
+            };
+            report('', g);
+            if (earlier) report("the earlier build's ", e);
         }
     }
-    const minimalFrame = median(minimalFrames);
 
-    const show = (label, gameMs, floorMs, limit, floor = 'minimal page') => {
-        const ratio = gameMs / floorMs;
-        console.log(`${label}: game ${gameMs.toFixed(1)} ms, ${floor} ${floorMs.toFixed(1)} ms, ratio ${
-            ratio.toFixed(2)} (${ratio <= limit ? 'within' : 'beyond'} ${limit}x)`);
-    };
-    show(`first frame (median of ${runs})`, median(gameFirst), median(minimalFirst), 3);
-    const rounds = `(median of ${runs} rounds)${held ? '' : ' (the piece was not held!)'}`;
-    show(`frame during a drag ${rounds}`, median(gameFrames), minimalFrame, 2, 'board page');
-    if (earlier) show(`the earlier build's frame during a drag ${rounds}`, median(earlierFrames), minimalFrame, 2, 'board page');
-    // A phone's CPU: paced frames of a touch drag under CPU throttling, against the minimal
-    // page under the same throttling in the same rounds.
-    for (const rate of [4, 6]) {
-        const g = [], f = [];
-        let heldHere = true;
-        for (let round = 0; round < Math.max(1, Math.ceil(runs / 2)); ++round) {
-            const now = await pacedDrag(game.url, true, rate);
-            heldHere = heldHere && now.held;
-            g.push(now);
-            f.push(await pacedDrag(board, false, rate, now.corners));
-        }
-        const pick = (xs, k) => median(xs.map((x) => x[k]));
-        const gm = pick(g, 'ms'), fm = pick(f, 'ms');
-        console.log(`phone ${rate}x CPU, paced drag frame (390x844x3, touch)${heldHere ? '' : ' (the piece was not held!)'}: game ${
-            gm.toFixed(1)} ms, board page ${fm.toFixed(1)} ms, ratio ${(gm / fm).toFixed(2)} (${
-            gm / fm <= 2 ? 'within' : 'beyond'} 2x${rate === 4 ? `; ${gm <= 16.7 ? 'within' : 'beyond'} 16.7 ms` : ''})`);
-        console.log(`phone ${rate}x CPU, CPU per paced drag frame: page ${pick(g, 'pageCpu').toFixed(1)} ms (board page ${
-            pick(f, 'pageCpu').toFixed(1)}), GPU process ${pick(g, 'gpuCpu').toFixed(1)} ms (board page ${pick(f, 'gpuCpu').toFixed(1)})`);
+    if (rows.has('network')) {
+        // A phone's network: 1.6 Mbit/s with 150 ms of latency, at 4x CPU.
+        const siteBytes = fs.readdirSync(gameDir).reduce((sum, name) => sum + fs.statSync(path.join(gameDir, name)).size, 0);
+        const downloadMs = (siteBytes * 8) / 1.6e6 * 1000;
+        const net = await slowNetworkFirstFrames(game.url, 4);
+        console.log(`phone first frame, cold over 1.6 Mbit/s 150 ms (4x CPU): ${net.cold.toFixed(0)} ms, the site's download ${
+            downloadMs.toFixed(0)} ms, ratio ${(net.cold / downloadMs).toFixed(2)} (${net.cold / downloadMs <= 1.5 ? 'within' : 'beyond'} 1.5x)`);
+        console.log(`phone first frame from the service worker's cache (4x CPU): ${net.cached.toFixed(0)} ms (${
+            net.cached <= 1000 ? 'within' : 'beyond'} 1 s)${net.controlled ? '' : ' (the page was not served by the worker!)'}`);
     }
-    // A phone's network: 1.6 Mbit/s with 150 ms of latency, at 4x CPU.
-    const siteBytes = fs.readdirSync(gameDir).reduce((sum, name) => sum + fs.statSync(path.join(gameDir, name)).size, 0);
-    const downloadMs = (siteBytes * 8) / 1.6e6 * 1000;
-    const net = await slowNetworkFirstFrames(game.url, 4);
-    console.log(`phone first frame, cold over 1.6 Mbit/s 150 ms (4x CPU): ${net.cold.toFixed(0)} ms, the site's download ${
-        downloadMs.toFixed(0)} ms, ratio ${(net.cold / downloadMs).toFixed(2)} (${net.cold / downloadMs <= 1.5 ? 'within' : 'beyond'} 1.5x)`);
-    console.log(`phone first frame from the service worker's cache (4x CPU): ${net.cached.toFixed(0)} ms (${
-        net.cached <= 1000 ? 'within' : 'beyond'} 1 s)${net.controlled ? '' : ' (the page was not served by the worker!)'}`);
 
-    // Memory: ten games in a row in one page, game 1 to game 10.
-    const sizes = await longSession(game.url, 10);
-    const [one, ten] = [sizes[0], sizes[sizes.length - 1]];
-    const growth = (a, b) => ((b / a - 1) * 100);
-    for (const [label, k] of [['WebAssembly memory', 'wasm'], ['JS heap', 'js']])
-        console.log(`ten games in one page, ${label} after game 1 and game 10: ${one[k]} -> ${ten[k]} bytes, ${
-            growth(one[k], ten[k]) >= 0 ? '+' : ''}${growth(one[k], ten[k]).toFixed(1)} % (${
-            growth(one[k], ten[k]) <= 10 ? 'within' : 'beyond'} 10 %)`);
-
-    const each = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
-    console.log(`rounds (ms): board page ${each(minimalFrames)}; game ${each(gameFrames)}${
-        earlier ? `; earlier build ${each(earlierFrames)}` : ''}`);
+    if (rows.has('memory')) {
+        // Memory: ten games in a row in one page, game 1 to game 10.
+        const sizes = await longSession(game.url, 10);
+        const [one, ten] = [sizes[0], sizes[sizes.length - 1]];
+        const growth = (a, b) => ((b / a - 1) * 100);
+        for (const [label, k] of [['WebAssembly memory', 'wasm'], ['JS heap', 'js']])
+            console.log(`ten games in one page, ${label} after game 1 and game 10: ${one[k]} -> ${ten[k]} bytes, ${
+                growth(one[k], ten[k]) >= 0 ? '+' : ''}${growth(one[k], ten[k]).toFixed(1)} % (${
+                growth(one[k], ten[k]) <= 10 ? 'within' : 'beyond'} 10 %)`);
+    }
 } finally {
     await game.close();
     await minimal.close();

@@ -38,11 +38,13 @@ export async function serve(root) {
 
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// A fresh profile each launch; removed with the browser.
-export async function launch(extraArgs = []) {
+// A fresh profile each launch; removed with the browser. WebGL runs on SwiftShader either way;
+// `gpuProcess` gives it and the compositor a GPU process of their own, as on a phone, instead of
+// compositing in software.
+export async function launch(extraArgs = [], {gpuProcess = false} = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-chromium-'));
     const args = [
-        '--disable-gpu',
+        ...(gpuProcess ? ['--use-gl=angle'] : ['--disable-gpu']),
         '--disable-quic',
         '--use-angle=swiftshader',
         '--enable-unsafe-swiftshader',
