@@ -23,22 +23,10 @@ constexpr size_t kRecordsShown = Standings::kRecordsShown;  // the local player'
 // that a name of any length costs the same.
 constexpr size_t kNameShown = 12;
 
-Image* Paint(SceneObject* o, const Sprite& s, Color color) {
-    auto* img = o->AddComponent<Image>();
-    img->SetSprite(s);
-    img->color = color;
-    return img;
-}
-
+// Names, dates and messages come from outside the game: shown as they are, never as tags.
 Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, float width, float size,
              const std::string& text, Color color, TextAlign align = TextAlign::Left) {
-    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
-    auto* l = o->AddComponent<Label>();
-    // Names, dates and messages come from outside the game: shown as they are, never as tags.
-    l->richText = false;
-    l->text = text;
-    l->fontSize = size;
-    l->color = color;
+    Label* l = AddPlainLabel(AnchoredRect(e, parent, name, kCentre, pos, {width, size * 1.4f}), text, size, color);
     l->align = align;
     return l;
 }
@@ -57,21 +45,11 @@ std::string Grouped(long long n) {
     return n < 0 ? "-" + out : out;
 }
 
-void Click() {
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
-}
-
 Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                    const std::string& caption, bool lit) {
-    SceneObject* b = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
-    Paint(b, Panels::DefaultSprites().largeButton, lit ? Palette::accent : Palette::buttonMedium);
-    Label* l = Write(e, b, "Text", {0, 0}, size.x - 30, size.y * 0.42f, caption,
-                     lit ? Palette::background : Palette::text, TextAlign::Center);
-    l->gameObject().GetComponent<RectTransform>()->sizeDelta = {size.x - 30, size.y};
-    return b->AddComponent<Button>();
+    return MakeTextButton(e, parent, name, pos, size, Panels::DefaultSprites().largeButton,
+                          lit ? Palette::accent : Palette::buttonMedium, caption,
+                          lit ? Palette::background : Palette::text, 0.42f, 30);
 }
 
 // Where a block of a card goes: its coordinates on an upright screen, moved and scaled. A
@@ -203,9 +181,9 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
         Button* join = TextButton(e, card, "JoinOnline", mine.P(0, -690), {mine.S(620), mine.S(110)},
                                   "Join the online board", true);
         join->AddListener([this] {
-            Click();
+            AudioManager::ClickFeedback();
             CloseLeaderboard();
-            if (JoinPrompt* prompt = JoinPrompt::instance) prompt->Show();
+            if (JoinPrompt* prompt = JoinPrompt::Find()) prompt->Show();
         });
         return;
     }
@@ -249,26 +227,26 @@ void ServiceOverlay::ShowOnline() {
         on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {top.S(-295.f + 295.f * float(i)), 0}, {top.S(280), top.S(96)},
                                  kSpanCaptions[i], kSpans[i] == span_);
         on->tabs[i]->AddListener([this, span = kSpans[i]] {
-            Click();
+            AudioManager::ClickFeedback();
             ShowSpan(span);
         });
     }
     SceneObject* pager = AnchoredRect(e, card, "Pager", {0.5f, 0.5f}, top.P(0, -285), {top.S(900), top.S(96)});
     on->previous = TextButton(e, pager, "Previous", {top.S(-330), 0}, {top.S(220), top.S(92)}, "Back", false);
     on->previous->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         TurnPage(-1);
     });
     on->pageText = Write(e, pager, "Page", {0, 0}, top.S(400), top.S(40), "", Palette::textMuted, TextAlign::Center);
     on->next = TextButton(e, pager, "Next", {top.S(330), 0}, {top.S(220), top.S(92)}, "More", false);
     on->next->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         TurnPage(1);
     });
     const Place& mine = on->mine;
     Button* close = TextButton(e, card, "Close", mine.P(0, -711), {mine.S(300), mine.S(92)}, "Close", false);
     close->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         CloseLeaderboard();
     });
     online_ = on;
@@ -330,7 +308,7 @@ void ServiceOverlay::FillOnline() {
     auto row = [&](const Place& at, const std::string& name, float y, float height, const BoardRow& r) {
         SceneObject* o =
             AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, at.P(0, y), {at.S(880), at.S(height - 6)});
-        if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f))->raycastTarget = false;
+        if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f), false);
         Color ink = r.mine ? Palette::accent : Palette::text;
         Write(e, o, "Rank", {at.S(rankX), 0}, at.S(180), at.S(38), "#" + Grouped(r.rank),
               r.mine ? Palette::accent : Palette::textMuted, TextAlign::Right);
