@@ -29,7 +29,8 @@ struct HeadlessGame {
         dir = tmpl;
         {
             Paths paths = Paths::Under(dir);
-            paths.Create();
+            std::string why;
+            if (!paths.Create(why)) std::abort();
             Preferences store;
             store.Open(paths.config + "/prefs.json", nullptr);
             store.SetInt("Tutorial", tutorialDone);

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     {
         Engine scratch;
         scratch.paths = Paths::Under(dir);
-        scratch.paths.Create();
+        std::string why;
+        if (!scratch.paths.Create(why)) std::abort();
         scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
         scratch.prefs.SetInt("Tutorial", 1);
     }

@@ -34,7 +34,7 @@ std::optional<DealRecord> SaveData::LoadDeal() {
     Files::Reading file = Files::Read(DealFilePath(), kFileLimit);
     if (file.status == Files::Reading::Status::Missing || (file.ok() && file.text.empty())) return std::nullopt;
     std::string why = file.error;
-    std::optional<DealRecord> record = file.ok() ? DealRecord::FromText(file.text, &why) : std::nullopt;
+    std::optional<DealRecord> record = file.ok() ? DealRecord::FromText(file.text, why) : std::nullopt;
     if (!record) engine().log.Error(DealFilePath() + " holds no record of a deal (" + why + "); it is ignored");
     return record;
 }
@@ -201,7 +201,7 @@ SaveData::Reading SaveData::ReadFile() {
         reported_.reset();
         return {Found::Empty, std::nullopt};
     }
-    record = GameData::FromText(file.text, blockMaterial.size(), &why);
+    record = GameData::FromText(file.text, blockMaterial.size(), why);
     if (record) {
         reported_.reset();
         return {Found::Record, std::move(record)};
