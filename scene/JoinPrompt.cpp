@@ -80,9 +80,7 @@ void JoinPrompt::Show() {
     if (!canvas || !e.services.onlineBoard) return;
     Close();
     const Panels::Sprites& s = Panels::DefaultSprites();
-    SceneObject* root = e.CreateObject("JoinPrompt", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);  // takes the presses meant for what lies under it
+    SceneObject* root = Cover(e, canvas, "JoinPrompt", s.dim, Palette::dim);
     root_ = root->Ref();
 
     // Larger on a short landscape screen, so that its smallest words stay readable.

@@ -120,9 +120,7 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     CloseLeaderboard();
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
-    SceneObject* root = e.CreateObject("LeaderboardOverlay", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);
+    SceneObject* root = Cover(e, canvas, "LeaderboardOverlay", s.dim, Palette::dim);
     // A tap anywhere closes it: every picture on it belongs to this one button.
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = root->Ref();
@@ -206,9 +204,7 @@ void ServiceOverlay::ShowOnline() {
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
     auto on = std::make_shared<Online>();
-    SceneObject* root = e.CreateObject("LeaderboardOverlay", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);
+    SceneObject* root = Cover(e, canvas, "LeaderboardOverlay", s.dim, Palette::dim);
     // A tap beside the card closes it; the card itself takes its presses.
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = on->root = root->Ref();

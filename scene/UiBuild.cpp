@@ -28,6 +28,13 @@ Image* Paint(SceneObject* o, const Sprite& sprite, Color color, bool takesPointe
     return img;
 }
 
+SceneObject* Cover(Engine& e, SceneObject* canvas, const std::string& name, const Sprite& sprite, Color color) {
+    SceneObject* o = e.CreateObject(name, canvas);
+    o->AddComponent<RectTransform>()->Stretch();
+    Paint(o, sprite, color);
+    return o;
+}
+
 Label* AddLabel(SceneObject* o, const std::string& text, float size, Color color) {
     auto* l = o->AddComponent<Label>();
     l->text = text;

@@ -38,6 +38,10 @@ Label* AddPlainLabel(SceneObject* o, const std::string& text, float size, Color 
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
+// A screen of its own over the canvas: `sprite` in `color` stretched over all of it, taking the
+// presses meant for what lies under it.
+SceneObject* Cover(Engine& e, SceneObject* canvas, const std::string& name, const Sprite& sprite, Color color);
+
 // A line of text centred on `pos`, one and a half lines of its size tall and `width` wide.
 Label* MakeLabel(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size,
                  const std::string& text, Color color = Palette::text, float width = 900);
