@@ -29,8 +29,7 @@ struct HeadlessGame {
         dir = tmpl;
         {
             Paths paths = Paths::Under(dir);
-            std::string why;
-            if (!paths.Create(why)) std::abort();
+            if (std::string why; !paths.Create(why)) std::abort();
             Preferences store;
             store.Open(paths.config + "/prefs.json", nullptr);
             store.SetInt("Tutorial", tutorialDone);
