@@ -98,7 +98,7 @@ int RunDesktop(AppOptions& o, ScriptSource* script) {
         bo.width = o.windowW;
         bo.height = o.windowH;
     } else if (!scripted) {
-        if (auto size = WindowSize::Load(sizeFile, &sizeError)) {
+        if (auto size = WindowSize::Load(sizeFile, sizeError)) {
             bo.width = size->width;
             bo.height = size->height;
         }
@@ -152,7 +152,7 @@ int RunDesktop(AppOptions& o, ScriptSource* script) {
     if (!scripted) {
         Vec2 size = backend.WindowedSize();
         std::string why;
-        if (!WindowSize::Save(sizeFile, {int(size.x), int(size.y)}, &why)) engine.log.Error(why);
+        if (!WindowSize::Save(sizeFile, {int(size.x), int(size.y)}, why)) engine.log.Error(why);
     }
     backend.Detach();  // before the session ends: the audio device reads the engine's mixer
     return code;

@@ -18,6 +18,7 @@ struct AppOptions {
     SessionOptions session;
 };
 
+// A result rather than an error report: what the command line asks the program to do.
 enum class ParseResult { Run, Help, Version, Error };
 
 // Reads the arguments into `o`; on Error, `error` says what is wrong, for the player.

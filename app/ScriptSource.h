@@ -26,6 +26,7 @@ public:
     // the player ("line 0: cannot open script ...").
     bool Open(const std::string& file, std::string& error);
 
+    // A result rather than an error report: the reader goes on, ends or stops by it.
     enum class Got { Line, End, Stopped, Error };
     // The next line, without its line feed, and its number from 1. Error: `error` holds the
     // answer ("line N: ..."). Stopped: `stopped` said so while the stream had nothing to give.

@@ -229,7 +229,7 @@ void ScriptedPlay::Pointer(InputEvent::Type type, Vec2 pixel) {
 }
 
 Vec2 ScriptedPlay::PiecePixel(const std::string& name) {
-    GamePlay* gp = GamePlay::_instance;
+    GamePlay* gp = GamePlay::Find();
     SceneObject* piece = nullptr;
     if (gp)
         for (SceneObject* p : gp->blockQList)
@@ -336,8 +336,8 @@ ScriptedPlay::~ScriptedPlay() {
 
 std::string ScriptedPlay::State() {
     json j;
-    GamePlay* gp = GamePlay::_instance;
-    UIManager* ui = UIManager::instance;
+    GamePlay* gp = GamePlay::Find();
+    UIManager* ui = UIManager::Find();
     if (gp) {
         j["board"] = Rows([&](int r, int c) { return char('0' + gp->gamePlayBoard[r][c]); });
         j["preview"] = Rows([&](int r, int c) { return char('0' + gp->gamePlayBoard2[r][c]); });

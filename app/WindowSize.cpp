@@ -7,11 +7,11 @@
 
 namespace WindowSize {
 
-std::optional<Size> Load(const std::string& path, std::string* error) {
+std::optional<Size> Load(const std::string& path, std::string& error) {
     Files::Reading file = Files::Read(path, 4096);
     if (file.status == Files::Reading::Status::Missing) return std::nullopt;
     auto fail = [&](const std::string& why) -> std::optional<Size> {
-        if (error) *error = path + " " + why + "; the default window size applies";
+        error = path + " " + why + "; the default window size applies";
         return std::nullopt;
     };
     if (!file.ok()) return fail("cannot be read (" + file.error + ")");
@@ -31,11 +31,11 @@ std::optional<Size> Load(const std::string& path, std::string* error) {
     return s;
 }
 
-bool Save(const std::string& path, Size size, std::string* error) {
+bool Save(const std::string& path, Size size, std::string& error) {
     nlohmann::ordered_json j;
     j["width"] = std::clamp(size.width, kMin, kMax);
     j["height"] = std::clamp(size.height, kMin, kMax);
-    return Files::WriteAtomic(path, j.dump() + "\n", error);
+    return Files::WriteAtomic(path, j.dump() + "\n", &error);
 }
 
 }  // namespace WindowSize

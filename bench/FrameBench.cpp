@@ -29,7 +29,7 @@ std::string BenchDataDir() {
     if (!mkdtemp(tmpl.data())) std::abort();
     Engine scratch;
     scratch.paths = Paths::Under(tmpl);
-    scratch.paths.Create();
+    if (std::string why; !scratch.paths.Create(why)) std::abort();
     scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
     scratch.prefs.SetInt("Tutorial", 1);
     return tmpl;

@@ -29,7 +29,7 @@ struct HeadlessGame {
         dir = tmpl;
         {
             Paths paths = Paths::Under(dir);
-            paths.Create();
+            if (std::string why; !paths.Create(why)) std::abort();
             Preferences store;
             store.Open(paths.config + "/prefs.json", nullptr);
             store.SetInt("Tutorial", tutorialDone);

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     {
         Engine scratch;
         scratch.paths = Paths::Under(dir);
-        scratch.paths.Create();
+        if (std::string why; !scratch.paths.Create(why)) std::abort();
         scratch.prefs.Open(scratch.paths.config + "/prefs.json", nullptr);
         scratch.prefs.SetInt("Tutorial", 1);
     }

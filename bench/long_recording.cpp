@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(dir.data())) return 1;
     {
         Paths paths = Paths::Under(dir);
-        paths.Create();
+        if (std::string why; !paths.Create(why)) std::abort();
         Preferences store;
         store.Open(paths.config + "/prefs.json", nullptr);
         store.SetInt("Tutorial", 1);

@@ -33,6 +33,8 @@ struct PlacedPiece {
 class GamePlay : public ComponentOf<GamePlay> {
 public:
     static GamePlay* I();
+    // Null without a log line when there is none (see Managers.h for which to use).
+    static GamePlay* Find() { return _instance; }
 
     static inline GamePlay* _instance = nullptr;
     GameType gameType = GameType::Tutorial;

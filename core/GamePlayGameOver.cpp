@@ -69,7 +69,7 @@ Routine GamePlay::GameOverEffect() {
     // The fades run on the curtain, which the next screen's fade takes over once the player
     // leaves: then their steps must not switch panels or the curtain, nor sound.
     const unsigned sequence = endedGameOvers_;
-    auto current = [sequence] { return _instance && _instance->endedGameOvers_ == sequence; };
+    auto current = [sequence] { return Find() && Find()->endedGameOvers_ == sequence; };
     UIManager::I()->FadeIn([current] {
         if (!current()) return;
         // The curtain covers the screen: the game-over panel takes the game-play panel's place.

@@ -5,10 +5,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/storage/Log.h"
 
-// The game's managers are single scene objects reached through a class-wide accessor.
+// The game's managers are single scene objects reached through a class-wide accessor, in two
+// kinds, and nothing outside a manager reads its instance field:
+// - `I()` where the manager belongs in the scene: finding none is a fault, and the log says so
+//   ("GamePlay is Null", ...) before the caller goes on with null;
+// - `Find()` where there may rightly be none (scripted play before the scene is built, a save
+//   written while the scene goes, the score set while no game controller is there): null, and nothing logged, so
+//   that those paths keep the log as quiet as it always was.
 namespace Managers {
 
-// The registered instance; when there is none, the log says so in `nullLine`.
+// What `I()` does: the registered instance; when there is none, the log says so in `nullLine`.
 template <class T>
 T* Get(T* instance, const char* nullLine) {
     if (!instance && Engine::Current()) Engine::Current()->log.Error(nullLine);

@@ -10,10 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     // The scene's themes give the block materials; a few more or less must not matter.
     for (size_t materials : {size_t(0), size_t(9)}) {
-        auto record = GameData::FromText(text, materials, &why);
+        auto record = GameData::FromText(text, materials, why);
         // What loads writes back as the same record.
         if (record) {
-            auto again = GameData::FromText(record->ToText(), materials);
+            auto again = GameData::FromText(record->ToText(), materials, why);
             if (!again || again->ToText() != record->ToText()) __builtin_trap();
         }
     }

@@ -12,9 +12,9 @@ std::string DealRecord::ToText() const {
     return root.dump();
 }
 
-std::optional<DealRecord> DealRecord::FromText(const std::string& text, std::string* why) {
-    auto fail = [why](const char* reason) -> std::optional<DealRecord> {
-        if (why) *why = reason;
+std::optional<DealRecord> DealRecord::FromText(const std::string& text, std::string& error) {
+    auto fail = [&error](const char* reason) -> std::optional<DealRecord> {
+        error = reason;
         return std::nullopt;
     };
     Json root = Json::parse(text, nullptr, false);

@@ -22,7 +22,7 @@ struct DealRecord {
     // Compact JSON: {"seed":N,"moves":[[slot,row,column],...]}, and "game":TOKEN when there is one.
     std::string ToText() const;
     // The record in `text`, or none with `why` when it is not one the game writes.
-    static std::optional<DealRecord> FromText(const std::string& text, std::string* why = nullptr);
+    static std::optional<DealRecord> FromText(const std::string& text, std::string& error);
     // A game is a few hundred moves; more than this is no record of ours.
     static constexpr size_t kMoveLimit = 100000;
 };

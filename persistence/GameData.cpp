@@ -105,10 +105,10 @@ std::string Index(const char* list, size_t i) { return std::string(list) + "[" +
 
 }  // namespace
 
-std::optional<GameData> GameData::FromText(const std::string& text, size_t materialCount, std::string* whyOut) {
+std::optional<GameData> GameData::FromText(const std::string& text, size_t materialCount, std::string& error) {
     std::string why;
     auto fail = [&]() -> std::optional<GameData> {
-        if (whyOut) *whyOut = why;
+        error = why;
         return std::nullopt;
     };
     Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -32,5 +32,5 @@ struct GameData {
     // key missing or of the wrong type, a score below zero, not exactly 64 cells, a cell neither free nor filled, a
     // material number outside a table of `materialCount` entries, or a piece whose shape is not
     // the catalogue's. `why` then says what is wrong.
-    static std::optional<GameData> FromText(const std::string& text, size_t materialCount, std::string* why = nullptr);
+    static std::optional<GameData> FromText(const std::string& text, size_t materialCount, std::string& error);
 };

@@ -34,7 +34,7 @@ std::optional<DealRecord> SaveData::LoadDeal() {
     Files::Reading file = Files::Read(DealFilePath(), kFileLimit);
     if (file.status == Files::Reading::Status::Missing || (file.ok() && file.text.empty())) return std::nullopt;
     std::string why = file.error;
-    std::optional<DealRecord> record = file.ok() ? DealRecord::FromText(file.text, &why) : std::nullopt;
+    std::optional<DealRecord> record = file.ok() ? DealRecord::FromText(file.text, why) : std::nullopt;
     if (!record) engine().log.Error(DealFilePath() + " holds no record of a deal (" + why + "); it is ignored");
     return record;
 }
@@ -55,7 +55,7 @@ bool SaveData::HasGameToSave(GamePlay& gp) const {
     if (!GamePlay::isBoardCreat) return false;
     // A game that has ended must not come back.
     if (gp.isGameOver) return false;
-    if (UIManager* ui = UIManager::instance) {
+    if (UIManager* ui = UIManager::Find()) {
         const size_t over = size_t(DisplayPanel::GameOverPanel);
         if (over < ui->allPanels.size() && ui->allPanels[over] && ui->allPanels[over]->ActiveInHierarchy())
             return false;
@@ -93,7 +93,7 @@ std::string SaveData::GameText(GamePlay& gp, bool logged) {
         q.materialId = MaterialID(MaterialOf(piece->GetChild(0)), logged);
         gameDatas.qBlockData.push_back(std::move(q));
     }
-    UIManager* ui = logged ? UIManager::I() : UIManager::instance;
+    UIManager* ui = logged ? UIManager::I() : UIManager::Find();
     gameDatas.score = ui ? ui->score : 0;
     return gameDatas.ToText() + "\n";
 }
@@ -109,7 +109,7 @@ bool SaveData::Write(const std::string& text, std::string& why) {
     ++diskWrites_;
     // The deal's record first: one left a move ahead by a failed write of the game still holds
     // the game's moves, while one left behind would not.
-    GamePlay* gp = GamePlay::_instance;
+    GamePlay* gp = GamePlay::Find();
     const std::string deal =
         !text.empty() && gp && gp->gameType == GameType::RealGame ? gp->deal.ToText() + "\n" : std::string();
     std::string dealWhy;
@@ -166,7 +166,7 @@ Routine SaveData::KeepWhenDue() {
 
 void SaveData::KeepGame() {
     pending_ = false;
-    GamePlay* gp = GamePlay::_instance;
+    GamePlay* gp = GamePlay::Find();
     if (!gp || !HasGameToSave(*gp) || !MayWrite()) return;
     std::string why;
     if (Write(GameText(*gp, false), why)) {
@@ -201,7 +201,7 @@ SaveData::Reading SaveData::ReadFile() {
         reported_.reset();
         return {Found::Empty, std::nullopt};
     }
-    record = GameData::FromText(file.text, blockMaterial.size(), &why);
+    record = GameData::FromText(file.text, blockMaterial.size(), why);
     if (record) {
         reported_.reset();
         return {Found::Record, std::move(record)};

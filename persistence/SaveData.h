@@ -14,6 +14,8 @@
 class SaveData : public ComponentOf<SaveData> {
 public:
     static SaveData* I();
+    // Null without a log line when there is none (see Managers.h for which to use).
+    static SaveData* Find() { return instance; }
     static inline SaveData* instance = nullptr;
     Grid8<int> blockPos{};
     std::vector<MaterialPtr> blockMaterial;

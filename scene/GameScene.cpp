@@ -235,7 +235,7 @@ void GameScene::Build(Engine& e, const std::string& assetDir) {
     if (!assetDir.empty()) {
         std::string why;
         // Checked now, decoded at the first share.
-        if (Texture::ProbePng(assetDir + "/share.png", &why))
+        if (Texture::ProbePng(assetDir + "/share.png", why))
             share->imageFile = assetDir + "/share.png";
         else
             e.log.Error("Share picture: " + why);

@@ -14,30 +14,14 @@
 
 namespace {
 
-Image* Paint(SceneObject* o, const Sprite& s, Color color) {
-    auto* img = o->AddComponent<Image>();
-    img->SetSprite(s);
-    img->color = color;
-    return img;
-}
-
 Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize,
              const std::string& text, Color color) {
-    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
-    auto* l = o->AddComponent<Label>();
-    l->richText = false;
-    l->text = text;
-    l->fontSize = fontSize;
-    l->color = color;
-    return l;
+    return AddPlainLabel(AnchoredRect(e, parent, name, kCentre, pos, size), text, fontSize, color);
 }
 
 Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                    const std::string& caption, Color face, Color ink) {
-    SceneObject* b = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
-    Paint(b, Panels::DefaultSprites().largeButton, face);
-    Write(e, b, "Text", {0, 0}, size, size.y * 0.4f, caption, ink);
-    return b->AddComponent<Button>();
+    return MakeTextButton(e, parent, name, pos, size, Panels::DefaultSprites().largeButton, face, caption, ink, 0.4f);
 }
 
 // On the landscape layout's canvas (a short screen), how much larger the prompt is drawn: enough
@@ -46,14 +30,6 @@ float Scale(Engine& e, SceneObject* canvas) {
     auto* c = canvas ? canvas->GetComponent<Canvas>() : nullptr;
     if (!c || c->minimumHeight <= 0) return 1;
     return std::clamp(12.5f / (c->ScaleFactor(e.ScreenSize()) * 38), 1.f, 1.5f);
-}
-
-// The click and the buzz of every button that goes ahead.
-void Click() {
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
 }
 
 // What the service takes: no spaces at the ends (a player means the name without them).
@@ -104,9 +80,7 @@ void JoinPrompt::Show() {
     if (!canvas || !e.services.onlineBoard) return;
     Close();
     const Panels::Sprites& s = Panels::DefaultSprites();
-    SceneObject* root = e.CreateObject("JoinPrompt", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);  // takes the presses meant for what lies under it
+    SceneObject* root = Cover(e, canvas, "JoinPrompt", s.dim, Palette::dim);
     root_ = root->Ref();
 
     // Larger on a short landscape screen, so that its smallest words stay readable.
@@ -161,7 +135,7 @@ void JoinPrompt::SayError(const std::string& text) {
 void JoinPrompt::JoinPressed() {
     Engine& e = engine();
     if (!Showing() || joining_ || !field_ || !e.services.onlineBoard) return;
-    Click();
+    AudioManager::ClickFeedback();
     std::string name = Trimmed(field_->text());
     if (name.empty()) {
         SayError("Choose a name first");
@@ -185,7 +159,7 @@ void JoinPrompt::JoinPressed() {
 
 void JoinPrompt::NotNowPressed() {
     if (!Showing() || joining_) return;
-    Click();
+    AudioManager::ClickFeedback();
     engine().prefs.SetInt(kDeclinedKey, 1);
     Close();
     LeaderBoard::ShowLeaderboard();  // this device's board, which offers joining again

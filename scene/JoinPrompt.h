@@ -17,6 +17,8 @@ class TextField;
 class JoinPrompt : public ComponentOf<JoinPrompt> {
 public:
     static inline JoinPrompt* instance = nullptr;
+    // Null without a log line when there is none, as the managers' `Find()`.
+    static JoinPrompt* Find() { return instance; }
     SceneObject* canvas = nullptr;
 
     void Awake() override;

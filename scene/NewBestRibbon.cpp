@@ -38,15 +38,12 @@ NewBestRibbon* NewBestRibbon::Build(Engine& e, SceneObject* panel) {
     auto* r = panel->AddComponent<NewBestRibbon>();
     // Above the title, where the panel has room at every window shape.
     SceneObject* ribbon = r->ribbon = AnchoredRect(e, panel, "NewBest", {0.5f, 0.5f}, {0, 835}, {0, 0});
-    r->band = AnchoredRect(e, ribbon, "Band", {0.5f, 0.5f}, {0, 0}, kBand)->AddComponent<Image>();
+    r->band = AnchoredRect(e, ribbon, "Band", kCentre, {0, 0}, kBand)->AddComponent<Image>();
     r->band->picture = Picture::Pill;
     r->band->color = Palette::accent;
     r->band->raycastTarget = false;  // nothing of it takes a press meant for the panel's buttons
-    r->words =
-        AnchoredRect(e, ribbon, "Words", {0.5f, 0.5f}, {0, 0}, {kBand.x - 60, kBand.y - 20})->AddComponent<Label>();
-    r->words->text = "New best!";
-    r->words->fontSize = 68;
-    r->words->color = Palette::background;
+    r->words = AddLabel(AnchoredRect(e, ribbon, "Words", kCentre, {0, 0}, {kBand.x - 60, kBand.y - 20}), "New best!",
+                        68, Palette::background);
     // The burst: bits of colour thrown up and out from the ribbon, falling back over the title.
     // Their directions are fixed, spread evenly with a little irregularity, so that every new
     // best looks the same.

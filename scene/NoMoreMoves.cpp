@@ -18,15 +18,12 @@ NoMoreMoves* NoMoreMoves::Build(Engine& e, SceneObject* panel, Canvas* canvas) {
     n->canvas = canvas;
     // Update stands it on the board's middle, wherever that shows.
     SceneObject* banner = n->banner = AnchoredRect(e, panel, "NoMoreMoves", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    n->band = AnchoredRect(e, banner, "Band", {0.5f, 0.5f}, {0, 0}, kBand)->AddComponent<Image>();
+    n->band = AnchoredRect(e, banner, "Band", kCentre, {0, 0}, kBand)->AddComponent<Image>();
     n->band->picture = Picture::Pill;
     n->band->color = Palette::accent;
     n->band->raycastTarget = false;
-    n->words =
-        AnchoredRect(e, banner, "Words", {0.5f, 0.5f}, {0, 0}, {kBand.x - 80, kBand.y - 24})->AddComponent<Label>();
-    n->words->text = "No more moves";
-    n->words->fontSize = 74;
-    n->words->color = Palette::background;
+    n->words = AddLabel(AnchoredRect(e, banner, "Words", kCentre, {0, 0}, {kBand.x - 80, kBand.y - 24}),
+                        "No more moves", 74, Palette::background);
     banner->SetActive(false);
     return n;
 }

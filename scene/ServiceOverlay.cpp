@@ -30,22 +30,10 @@ constexpr size_t kOnlineNameShown = 16;
 constexpr float kLocalCardHeight = 1040, kOnlineCardHeight = 1200, kUprightCardHeight = 1560;
 float CardHeight(float k, float wide) { return k > 0 ? std::min(kUprightCardHeight, wide * k) : kUprightCardHeight; }
 
-Image* Paint(SceneObject* o, const Sprite& s, Color color) {
-    auto* img = o->AddComponent<Image>();
-    img->SetSprite(s);
-    img->color = color;
-    return img;
-}
-
+// Names, dates and messages come from outside the game: shown as they are, never as tags.
 Label* Write(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, float width, float size,
              const std::string& text, Color color, TextAlign align = TextAlign::Left) {
-    SceneObject* o = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, {width, size * 1.4f});
-    auto* l = o->AddComponent<Label>();
-    // Names, dates and messages come from outside the game: shown as they are, never as tags.
-    l->richText = false;
-    l->text = text;
-    l->fontSize = size;
-    l->color = color;
+    Label* l = AddPlainLabel(AnchoredRect(e, parent, name, kCentre, pos, {width, size * 1.4f}), text, size, color);
     l->align = align;
     return l;
 }
@@ -64,21 +52,11 @@ std::string Grouped(long long n) {
     return n < 0 ? "-" + out : out;
 }
 
-void Click() {
-    if (AudioManager* audio = AudioManager::I()) {
-        audio->PlaySound(SoundType2::ButtonClickSound);
-        audio->ButtonVibratiion();
-    }
-}
-
 Button* TextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                    const std::string& caption, bool lit) {
-    SceneObject* b = AnchoredRect(e, parent, name, {0.5f, 0.5f}, pos, size);
-    Paint(b, Panels::DefaultSprites().largeButton, lit ? Palette::accent : Palette::buttonMedium);
-    Label* l = Write(e, b, "Text", {0, 0}, size.x - 30, size.y * 0.42f, caption,
-                     lit ? Palette::background : Palette::text, TextAlign::Center);
-    l->gameObject().GetComponent<RectTransform>()->sizeDelta = {size.x - 30, size.y};
-    return b->AddComponent<Button>();
+    return MakeTextButton(e, parent, name, pos, size, Panels::DefaultSprites().largeButton,
+                          lit ? Palette::accent : Palette::buttonMedium, caption,
+                          lit ? Palette::background : Palette::text, 0.42f, 30);
 }
 
 // Where a block of a card goes: its coordinates on an upright screen, moved and scaled. A
@@ -149,9 +127,7 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
     CloseLeaderboard();
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
-    SceneObject* root = e.CreateObject("LeaderboardOverlay", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);
+    SceneObject* root = Cover(e, canvas, "LeaderboardOverlay", s.dim, Palette::dim);
     // A tap anywhere closes it: every picture on it belongs to this one button.
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = root->Ref();
@@ -212,9 +188,9 @@ void ServiceOverlay::ShowLocal(const Standings& standings, bool offerJoin) {
         Button* join = TextButton(e, card, "JoinOnline", mine.P(0, -690), {mine.S(620), mine.S(110)},
                                   "Join the online board", true);
         join->AddListener([this] {
-            Click();
+            AudioManager::ClickFeedback();
             CloseLeaderboard();
-            if (JoinPrompt* prompt = JoinPrompt::instance) prompt->Show();
+            if (JoinPrompt* prompt = JoinPrompt::Find()) prompt->Show();
         });
         return;
     }
@@ -237,9 +213,7 @@ void ServiceOverlay::ShowOnline() {
     Engine& e = engine();
     const Panels::Sprites& s = Panels::DefaultSprites();
     auto on = std::make_shared<Online>();
-    SceneObject* root = e.CreateObject("LeaderboardOverlay", canvas);
-    root->AddComponent<RectTransform>()->Stretch();
-    Paint(root, s.dim, Palette::dim);
+    SceneObject* root = Cover(e, canvas, "LeaderboardOverlay", s.dim, Palette::dim);
     // A tap beside the card closes it; the card itself takes its presses.
     root->AddComponent<Button>()->AddListener([this] { CloseLeaderboard(); });
     board_ = on->root = root->Ref();
@@ -258,26 +232,26 @@ void ServiceOverlay::ShowOnline() {
         on->tabs[i] = TextButton(e, tabs, kSpanNames[i], {top.S(-295.f + 295.f * float(i)), 0}, {top.S(280), top.S(96)},
                                  kSpanCaptions[i], kSpans[i] == span_);
         on->tabs[i]->AddListener([this, span = kSpans[i]] {
-            Click();
+            AudioManager::ClickFeedback();
             ShowSpan(span);
         });
     }
     SceneObject* pager = AnchoredRect(e, card, "Pager", {0.5f, 0.5f}, top.P(0, -285), {top.S(900), top.S(96)});
     on->previous = TextButton(e, pager, "Previous", {top.S(-330), 0}, {top.S(220), top.S(92)}, "Back", false);
     on->previous->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         TurnPage(-1);
     });
     on->pageText = Write(e, pager, "Page", {0, 0}, top.S(400), top.S(40), "", Palette::textMuted, TextAlign::Center);
     on->next = TextButton(e, pager, "Next", {top.S(330), 0}, {top.S(220), top.S(92)}, "More", false);
     on->next->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         TurnPage(1);
     });
     const Place& mine = on->mine;
     Button* close = TextButton(e, card, "Close", mine.P(0, -722), {mine.S(300), mine.S(92)}, "Close", false);
     close->AddListener([this] {
-        Click();
+        AudioManager::ClickFeedback();
         CloseLeaderboard();
     });
     online_ = on;
@@ -339,7 +313,7 @@ void ServiceOverlay::FillOnline() {
     auto row = [&](const Place& at, const std::string& name, float y, float height, const BoardRow& r) {
         SceneObject* o =
             AnchoredRect(e, content, r.mine ? "MyRow" : name, {0.5f, 0.5f}, at.P(0, y), {at.S(880), at.S(height - 6)});
-        if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f))->raycastTarget = false;
+        if (r.mine) Paint(o, s.titleStroke, Palette::accent.WithAlpha(0.22f), false);
         Color ink = r.mine ? Palette::accent : Palette::text;
         Write(e, o, "Rank", {at.S(rankX), 0}, at.S(180), at.S(38), "#" + Grouped(r.rank),
               r.mine ? Palette::accent : Palette::textMuted, TextAlign::Right);

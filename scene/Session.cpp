@@ -41,13 +41,13 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
         };
     e.paths = options.dataDir.empty() ? Paths::FromEnvironment() : Paths::Under(options.dataDir);
     std::string why;
-    if (!e.paths.Create(&why)) {
+    if (!e.paths.Create(why)) {
         error_ = why;
         return;
     }
     // Before anything is read or written: a second copy of the game on the same directory stops here.
     const std::string lockPath = e.paths.data + "/tessaline.lock";
-    switch (lock_.Acquire(lockPath, &why)) {
+    switch (lock_.Acquire(lockPath, why)) {
         case FileLock::Result::Held:
             break;
         case FileLock::Result::Busy:
@@ -59,7 +59,7 @@ Session::Session(Backend* backend, const SessionOptions& options) : engine_(std:
     }
     if (options.logFile) {
         logFile_ = std::make_unique<LogFile>();
-        if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, &why)) {
+        if (logFile_->Open(e.paths.state, "Tessaline " + e.device.version, why)) {
             e.log.sink = [toStderr, file = logFile_.get()](const Log::Entry& entry) {
                 if (toStderr)
                     std::fprintf(stderr, "%s: %.*s\n", entry.level == Log::Level::Error ? "error" : "info",

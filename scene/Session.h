@@ -33,7 +33,8 @@ class Session {
 public:
     Session(Backend* backend, const SessionOptions& options);
     Engine& engine() { return *engine_; }
-    // Empty when the set-up went well; otherwise what went wrong.
+    // Empty when the set-up went well; otherwise what went wrong. Kept, since a constructor
+    // cannot return it.
     const std::string& error() const { return error_; }
 
 private:

@@ -22,14 +22,36 @@ Image* Paint(SceneObject* o, const Sprite& sprite, bool takesPointer) {
     return img;
 }
 
-Label* MakeLabel(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size,
-                 const std::string& text, Color color, float width) {
-    SceneObject* o = AnchoredRect(e, parent, name, anchor, pos, {width, size * 1.4f});
+Image* Paint(SceneObject* o, const Sprite& sprite, Color color, bool takesPointer) {
+    Image* img = Paint(o, sprite, takesPointer);
+    img->color = color;
+    return img;
+}
+
+SceneObject* Cover(Engine& e, SceneObject* canvas, const std::string& name, const Sprite& sprite, Color color) {
+    SceneObject* o = e.CreateObject(name, canvas);
+    o->AddComponent<RectTransform>()->Stretch();
+    Paint(o, sprite, color);
+    return o;
+}
+
+Label* AddLabel(SceneObject* o, const std::string& text, float size, Color color) {
     auto* l = o->AddComponent<Label>();
     l->text = text;
     l->fontSize = size;
     l->color = color;
     return l;
+}
+
+Label* AddPlainLabel(SceneObject* o, const std::string& text, float size, Color color) {
+    Label* l = AddLabel(o, text, size, color);
+    l->richText = false;
+    return l;
+}
+
+Label* MakeLabel(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, float size,
+                 const std::string& text, Color color, float width) {
+    return AddLabel(AnchoredRect(e, parent, name, anchor, pos, {width, size * 1.4f}), text, size, color);
 }
 
 SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
@@ -56,4 +78,14 @@ SceneObject* MakeButton(Engine& e, SceneObject* parent, const std::string& name,
         MakeLabel(e, b, "Text", kCentre, {0, 0}, h * 0.36f, caption, ink, size.x);
     }
     return b;
+}
+
+Button* MakeTextButton(Engine& e, SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                       const Sprite& shape, Color face, const std::string& caption, Color ink, float captionShare,
+                       float captionInset) {
+    SceneObject* b = AnchoredRect(e, parent, name, kCentre, pos, size);
+    Paint(b, shape, face);
+    SceneObject* text = AnchoredRect(e, b, "Text", kCentre, {0, 0}, {size.x - captionInset, size.y});
+    AddPlainLabel(text, caption, size.y * captionShare, ink)->align = TextAlign::Center;
+    return b->AddComponent<Button>();
 }

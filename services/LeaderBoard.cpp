@@ -6,8 +6,6 @@
 #include "platform/services/GameServices.h"
 #include "platform/storage/Log.h"
 
-LeaderBoard* LeaderBoard::I() { return instance; }
-
 void LeaderBoard::Start() {
     Engine& e = engine();
     e.log.Info("LEaderBoar");

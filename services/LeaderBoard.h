@@ -8,7 +8,8 @@
 // reports the best score at the end of a game and opens the platform's leaderboard screen.
 class LeaderBoard : public ComponentOf<LeaderBoard> {
 public:
-    static LeaderBoard* I();
+    // Null without a log line when there is none, as the managers' `Find()`.
+    static LeaderBoard* Find() { return instance; }
     static inline LeaderBoard* instance = nullptr;
     void Awake() override { instance = this; }
     void OnDestroy() override {

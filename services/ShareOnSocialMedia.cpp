@@ -34,7 +34,7 @@ Routine ShareOnSocialMedia::TakeScreenshotAndShare() {
     // A failed step ends the share there; the player sees nothing and nothing has changed.
     if (!image && !imageFile.empty()) {
         std::string why;
-        image = Texture::LoadPng(imageFile, &why);
+        image = Texture::LoadPng(imageFile, why);
         if (!image) {
             e.log.Error("Share: " + why);
             co_return;

@@ -97,7 +97,7 @@ TEST_P(SoakTest, RandomPlayKeepsTheGameWhole) {
         std::string text = driver::ReadAll(path);
         if (text.ends_with('\n')) text.pop_back();
         std::string why;
-        if (!text.empty() && !GameData::FromText(text, materials, &why))
+        if (!text.empty() && !GameData::FromText(text, materials, why))
             savedGameBroken = "a saved game that does not load (" + why + "): " + text;
     });
 

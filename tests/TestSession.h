@@ -38,7 +38,8 @@ public:
 // Preferences as an earlier run left them under a data directory.
 inline void StorePrefs(const std::string& dataDir, std::initializer_list<std::pair<const char*, int>> prefs) {
     Paths paths = Paths::Under(dataDir);
-    paths.Create();
+    std::string why;
+    if (!paths.Create(why)) ADD_FAILURE() << why;
     Preferences store;
     store.Open(paths.config + "/prefs.json", nullptr);
     for (auto& [k, v] : prefs) store.SetInt(k, v);

@@ -17,6 +17,8 @@ class Button;
 class AudioManager : public ComponentOf<AudioManager> {
 public:
     static AudioManager* I();
+    // Null without a log line when there is none (see Managers.h for which to use).
+    static AudioManager* Find() { return instance; }
     static inline AudioManager* instance = nullptr;
 
     AudioPlayer* backgroundMusic = nullptr;

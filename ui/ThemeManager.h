@@ -17,6 +17,8 @@ class ThemeButton;
 class ThemeManager : public ComponentOf<ThemeManager> {
 public:
     static ThemeManager* I();
+    // Null without a log line when there is none (see Managers.h for which to use).
+    static ThemeManager* Find() { return instance; }
 
     static inline ThemeManager* instance = nullptr;
     std::vector<ThemePtr> theme;

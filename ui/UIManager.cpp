@@ -47,7 +47,7 @@ void UIManager::Score(int value) {
     Show(gamePlayScoreText, value);
     Show(gameOverScoreText, value);
     // The tutorial's points are shown but are no game's score: they never become the best.
-    if (GamePlay::_instance && GamePlay::_instance->gameType == GameType::Tutorial) return;
+    if (GamePlay* gp = GamePlay::Find(); gp && gp->gameType == GameType::Tutorial) return;
     if (score > HighScore()) HighScore(score);
 }
 

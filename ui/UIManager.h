@@ -25,6 +25,8 @@ enum class DisplayPanel {
 class UIManager : public ComponentOf<UIManager> {
 public:
     static UIManager* I();
+    // Null without a log line when there is none (see Managers.h for which to use).
+    static UIManager* Find() { return instance; }
 
     Image* animationPanel = nullptr;
     Color fadeIn{0.1f, 0.1f, 0.12f, 1};

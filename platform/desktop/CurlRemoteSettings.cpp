@@ -13,7 +13,8 @@ CurlRemoteSettings::CurlRemoteSettings(Engine& engine, std::string url, std::str
     if (cached.status == Files::Reading::Status::Failed) {
         engine_.log.Error("Remote settings: " + cached.error);
     } else if (cached.ok()) {
-        if (auto values = RemoteSettingsAnswer::Parse(cached.text)) {
+        std::string why;  // not logged: a damaged cache is simply not used
+        if (auto values = RemoteSettingsAnswer::Parse(cached.text, why)) {
             values_ = std::move(*values);
             cached_ = true;
         } else {
@@ -113,7 +114,7 @@ void CurlRemoteSettings::Finish(const Outcome& outcome) {
     std::string why;
     if (!outcome.ok) {
         engine_.log.Error("Remote settings: " + url_ + ": " + outcome.error);
-    } else if (!(fresh = RemoteSettingsAnswer::Parse(outcome.body, &why))) {
+    } else if (!(fresh = RemoteSettingsAnswer::Parse(outcome.body, why))) {
         engine_.log.Error("Remote settings: " + url_ + " answered with " + why);
     } else {
         values_ = std::move(*fresh);

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-std::optional<RemoteSettingsAnswer::Settings> RemoteSettingsAnswer::Parse(std::string_view text, std::string* why) {
+std::optional<RemoteSettingsAnswer::Settings> RemoteSettingsAnswer::Parse(std::string_view text, std::string& error) {
     using json = nlohmann::json;
     bool tooDeep = false;
     // Whatever lies deeper than the limit is dropped while it is read, so that a long run of
@@ -12,8 +12,8 @@ std::optional<RemoteSettingsAnswer::Settings> RemoteSettingsAnswer::Parse(std::s
         return !tooDeep;
     };
     json doc = json::parse(text, depthLimit, false);
-    auto fail = [why](std::string what) {
-        if (why) *why = std::move(what);
+    auto fail = [&error](std::string what) {
+        error = std::move(what);
         return std::nullopt;
     };
     if (tooDeep) return fail("settings nested more than " + std::to_string(kMaxDepth) + " levels deep");

@@ -16,5 +16,5 @@ public:
     // deep is built.
     static constexpr int kMaxDepth = 64;
     // The settings, or nothing (and why, for the log) when the text is not an answer.
-    static std::optional<Settings> Parse(std::string_view text, std::string* why = nullptr);
+    static std::optional<Settings> Parse(std::string_view text, std::string& error);
 };

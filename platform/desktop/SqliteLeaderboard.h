@@ -38,7 +38,8 @@ public:
     static constexpr int kBusyTimeoutMs = 250;
 
 private:
-    // What went wrong with one use, by what SQLite said.
+    // What went wrong with one use, by what SQLite said: a result rather than an error report,
+    // since the kind decides what follows (the reason itself goes to the log).
     enum class Trouble { None, Busy, Failed, Damaged };
     Trouble Open();
     Trouble TryReport(const std::string& board, const std::string& player, long long score, const std::string& date);

@@ -217,8 +217,7 @@ void SystemdReminders::SendNotification(const Notification& n, const std::string
         std::string why = "no home directory to keep the timer in";
         if (setup_.unitDir.empty()) return Report(true, "Reminder: cannot schedule it: " + why);
         std::string base = setup_.unitDir + "/" + kUnitName;
-        bool ok = Files::MakeDirectories(setup_.unitDir, &why) &&
-                  Files::WriteAtomic(base + ".service", service, &why) &&
+        bool ok = Files::MakeDirectories(setup_.unitDir, why) && Files::WriteAtomic(base + ".service", service, &why) &&
                   Files::WriteAtomic(base + ".timer", timer, &why) &&
                   Run({setup_.systemctl, "--user", "daemon-reload"}, why) &&
                   Run({setup_.systemctl, "--user", "enable", "--now", std::string(kUnitName) + ".timer"}, why);

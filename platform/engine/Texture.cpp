@@ -16,15 +16,15 @@ namespace {
 // A shipped picture; a few MiB at most, so anything far larger is not ours.
 constexpr size_t kMaxPngBytes = 16u << 20;
 
-bool ReadFile(const std::string& path, Files::Reading& read, std::string* error) {
+bool ReadFile(const std::string& path, Files::Reading& read, std::string& error) {
     read = Files::Read(path, kMaxPngBytes);
     if (read.ok()) return true;
-    if (error) *error = read.error.empty() ? "cannot read " + path : read.error;
+    error = read.error.empty() ? "cannot read " + path : read.error;
     return false;
 }
 }  // namespace
 
-bool Texture::ProbePng(const std::string& path, std::string* error) {
+bool Texture::ProbePng(const std::string& path, std::string& error) {
     Files::Reading read;
     if (!ReadFile(path, read, error)) return false;
     int w = 0, h = 0, channels = 0;
@@ -32,11 +32,11 @@ bool Texture::ProbePng(const std::string& path, std::string* error) {
                               &channels) &&
         w > 0 && h > 0)
         return true;
-    if (error) *error = path + " is not a PNG picture";
+    error = path + " is not a PNG picture";
     return false;
 }
 
-std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string* error) {
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string& error) {
     Files::Reading read;
     if (!ReadFile(path, read, error)) return nullptr;
     const std::string* bytes = &read.text;
@@ -44,7 +44,7 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, std::string* 
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                                   int(bytes->size()), &w, &h, &channels, 4);
     if (!pixels) {
-        if (error) *error = path + " is not a PNG picture";
+        error = path + " is not a PNG picture";
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -128,9 +128,9 @@ void ProgramCache::Keep(const char* name, const char* vertex, const char* fragme
     pending_.push_back({PathOf(name), std::move(content)});
 }
 
-bool ProgramCache::Save(std::string* error) {
+bool ProgramCache::Save(std::string& error) {
     while (!pending_.empty()) {
-        if (!Files::WriteAtomic(pending_.front().path, pending_.front().content, error, Files::Parent::Make)) {
+        if (!Files::WriteAtomic(pending_.front().path, pending_.front().content, &error, Files::Parent::Make)) {
             pending_.clear();
             return false;
         }

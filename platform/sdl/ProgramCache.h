@@ -22,7 +22,7 @@ public:
 
     // Writes the programs kept since the last Save. False at the first file that cannot be
     // written, with the reason; the others are not tried (the next run compiles them again).
-    bool Save(std::string* error);
+    bool Save(std::string& error);
     // What went wrong reading the kept programs since the last call, one line each.
     std::vector<std::string> TakeErrors();
 

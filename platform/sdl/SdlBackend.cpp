@@ -535,7 +535,7 @@ void SdlBackend::KeepPrograms() {
     if (!engine_) return;
     for (const std::string& line : programs_->TakeErrors()) engine_->log.Error(line);
     std::string why;
-    if (!programs_->Save(&why))
+    if (!programs_->Save(why))
         engine_->log.Error("Shaders: cannot keep the compiled programs for the next run: " + why);
     programs_.reset();
 }

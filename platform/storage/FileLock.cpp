@@ -9,11 +9,11 @@
 
 FileLock::~FileLock() { Release(); }
 
-FileLock::Result FileLock::Acquire(const std::string& path, std::string* error) {
+FileLock::Result FileLock::Acquire(const std::string& path, std::string& error) {
     Release();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return Result::Failed;
     }
     int taken;
@@ -23,7 +23,7 @@ FileLock::Result FileLock::Acquire(const std::string& path, std::string* error) 
         const int why = errno;
         ::close(fd);
         if (why == EWOULDBLOCK) return Result::Busy;
-        if (error) *error = "cannot lock " + path + ": " + std::strerror(why);
+        error = "cannot lock " + path + ": " + std::strerror(why);
         return Result::Failed;
     }
     fd_ = fd;

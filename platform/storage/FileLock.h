@@ -7,6 +7,8 @@
 // into each other's files; the second finds the lock taken and stops.
 class FileLock {
 public:
+    // A result rather than an error report: the caller tells another copy of the game (Busy)
+    // from a lock file it cannot use (Failed).
     enum class Result { Held, Busy, Failed };
 
     FileLock() = default;
@@ -16,7 +18,7 @@ public:
 
     // Makes the lock file when missing and takes the lock without waiting: Busy when another
     // holder has it, Failed (with the reason) when the file cannot be opened.
-    Result Acquire(const std::string& path, std::string* error = nullptr);
+    Result Acquire(const std::string& path, std::string& error);
     void Release();
     bool held() const { return fd_ >= 0; }
 

@@ -72,7 +72,7 @@ int CreateTemporary(const std::string& path, Files::Parent parent, std::string& 
         if (errno == EEXIST) continue;
         if (errno == ENOENT && parent == Files::Parent::Make && !madeParent) {
             madeParent = true;
-            if (!Files::MakeDirectories(DirOf(path), &error)) return -1;
+            if (!Files::MakeDirectories(DirOf(path), error)) return -1;
             --attempt;
             continue;
         }
@@ -228,7 +228,7 @@ int RemoveStaleTemporaries(const std::string& dir) {
 
 void SetChangeHook(std::function<void(const std::string& path)> hook) { ChangeHook() = std::move(hook); }
 
-bool MakeDirectories(const std::string& path, std::string* error) {
+bool MakeDirectories(const std::string& path, std::string& error) {
     if (path.empty()) return true;
     std::string partial;
     size_t pos = 0;
@@ -237,13 +237,13 @@ bool MakeDirectories(const std::string& path, std::string* error) {
         partial = path.substr(0, pos);
         if (partial.empty()) continue;
         if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-            if (error) *error = Reason("cannot create directory", partial);
+            error = Reason("cannot create directory", partial);
             return false;
         }
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (error) *error = "not a directory: " + path;
+        error = "not a directory: " + path;
         return false;
     }
     return true;

@@ -24,6 +24,8 @@ bool WriteAtomic(const std::string& path, std::string_view content, std::string*
                  Parent parent = Parent::MustExist);
 
 struct Reading {
+    // A result rather than an error report: a missing file gives the defaults quietly, a failed
+    // read says why.
     enum class Status { Read, Missing, Failed };
     Status status = Status::Missing;
     std::string text;   // the whole file, when read
@@ -42,7 +44,7 @@ bool Remove(const std::string& path);
 // directory or a link of such a name stays. Only for a directory no other writer uses (the
 // instance lock held). Returns how many went.
 int RemoveStaleTemporaries(const std::string& dir);
-bool MakeDirectories(const std::string& path, std::string* error = nullptr);
+bool MakeDirectories(const std::string& path, std::string& error);
 // Called after every file the game replaced or removed, with its path. The browser keeps its
 // files in memory and copies them to lasting storage from here.
 void SetChangeHook(std::function<void(const std::string& path)> hook);

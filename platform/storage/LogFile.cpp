@@ -14,10 +14,10 @@ LogFile::~LogFile() {
     }
     wake_.notify_all();
     if (writer_.joinable()) writer_.join();
-    Flush();
+    FlushOrRetry();
 }
 
-bool LogFile::Open(const std::string& stateDir, const std::string& header, std::string* error) {
+bool LogFile::Open(const std::string& stateDir, const std::string& header, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string base = stateDir + "/" + kName;
@@ -73,12 +73,12 @@ void LogFile::Add(const Log::Entry& entry) {
     }
     // An error may come just before a crash: it goes to the disk before the game goes on.
     if (entry.level == Log::Level::Error)
-        Flush();
+        FlushOrRetry();
     else
         wake_.notify_one();
 }
 
-bool LogFile::Flush(std::string* error) {
+bool LogFile::Flush(std::string& error) {
     if (path_.empty()) return true;
     std::lock_guard io(io_);
     size_t size;
@@ -90,7 +90,7 @@ bool LogFile::Flush(std::string* error) {
         written_ = Clock::now();
     }
     // The first `size` bytes stay as they are: lines added meanwhile go after them.
-    if (Files::WriteAtomic(path_, std::string_view(text_.get(), size), error)) return true;
+    if (Files::WriteAtomic(path_, std::string_view(text_.get(), size), &error)) return true;
     std::lock_guard lock(m_);
     dirty_ = true;
     return false;
@@ -105,7 +105,7 @@ void LogFile::Writer() {
         wake_.wait_until(lock, written_ + std::chrono::seconds(1), [&] { return stop_; });
         if (stop_) return;
         lock.unlock();
-        Flush();
+        FlushOrRetry();
         lock.lock();
     }
 }

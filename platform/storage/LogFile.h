@@ -29,15 +29,21 @@ public:
 
     // Moves the earlier runs' files along (tessaline.log becomes tessaline.log.1, and so on;
     // the oldest goes) and starts this run's with `header`. False with the reason.
-    bool Open(const std::string& stateDir, const std::string& header, std::string* error);
+    bool Open(const std::string& stateDir, const std::string& header, std::string& error);
     void Add(const Log::Entry& entry);
     // Writes what is not on the disk yet; false with the reason.
-    bool Flush(std::string* error = nullptr);
+    bool Flush(std::string& error);
     const std::string& path() const { return path_; }
 
 private:
     using Clock = std::chrono::steady_clock;
     void Writer();
+    // A write that fails leaves the text to write: the next line or the next second tries
+    // again, and the log has no other place to say why.
+    void FlushOrRetry() {
+        std::string error;
+        Flush(error);
+    }
     void Put(std::string_view part);  // m_ held; the caller has checked the room
 
     static constexpr std::string_view kLeftOut = "(the rest of this run's log is left out: the file keeps its start)\n";

@@ -57,9 +57,9 @@ Paths Paths::FromEnvironment() {
 
 Paths Paths::Under(const std::string& dir) { return {dir, dir + "/config", dir + "/cache", dir + "/state", ""}; }
 
-bool Paths::Create(std::string* error) const {
+bool Paths::Create(std::string& error) const {
     if (!this->error.empty()) {
-        if (error) *error = this->error;
+        error = this->error;
         return false;
     }
     for (const std::string* d : {&data, &config, &cache, &state})

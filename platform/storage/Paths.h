@@ -21,5 +21,5 @@ struct Paths {
     // Everything under one directory: the data there, the rest in subdirectories.
     static Paths Under(const std::string& dir);
     // Creates the directories that are missing; false (with the reason) when one cannot be made.
-    bool Create(std::string* error = nullptr) const;
+    bool Create(std::string& error) const;
 };

@@ -56,8 +56,9 @@ TEST(ResumedDealRun, AGameResumedInALaterRunDealsAsOnePlayedStraightThrough) {
     EXPECT_EQ(Queue(replayed), Queue(whole));
 
     // The rules alone, from the record the game keeps beside its saved game.
-    const auto record = DealRecord::FromText(driver::ReadAll(resumed.path + "/GameDeal.json"));
-    ASSERT_TRUE(record.has_value());
+    std::string why;
+    const auto record = DealRecord::FromText(driver::ReadAll(resumed.path + "/GameDeal.json"), why);
+    ASSERT_TRUE(record.has_value()) << why;
     EXPECT_EQ(record->seed, 4u) << "a seeded run's first game deals from the run's seed";
     ASSERT_EQ(record->moves.size(), 3u);
     Replay r(record->seed);

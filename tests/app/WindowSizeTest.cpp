@@ -17,8 +17,8 @@ TEST(WindowSize, ReadsBackWhatItWroteClampedToWhatAScreenCanShow) {
     for (const auto& c : cases) {
         TempDir dir;
         std::string path = dir.path + WindowSize::kFile, error;
-        ASSERT_TRUE(WindowSize::Save(path, {c.w, c.h}, &error)) << error;
-        auto size = WindowSize::Load(path, &error);
+        ASSERT_TRUE(WindowSize::Save(path, {c.w, c.h}, error)) << error;
+        auto size = WindowSize::Load(path, error);
         ASSERT_TRUE(size) << c.w << "x" << c.h << ": " << error;
         EXPECT_EQ(size->width, c.readW) << "wrote " << c.w << "x" << c.h;
         EXPECT_EQ(size->height, c.readH) << "wrote " << c.w << "x" << c.h;
@@ -28,7 +28,7 @@ TEST(WindowSize, ReadsBackWhatItWroteClampedToWhatAScreenCanShow) {
 TEST(WindowSize, NoFileIsNoSizeAndNoError) {
     TempDir dir;
     std::string error;
-    EXPECT_FALSE(WindowSize::Load(dir.path + WindowSize::kFile, &error));
+    EXPECT_FALSE(WindowSize::Load(dir.path + WindowSize::kFile, error));
     EXPECT_EQ(error, "");
 }
 
@@ -50,7 +50,7 @@ TEST(WindowSize, ADamagedFileGivesTheDefaultAndSaysWhy) {
         TempDir dir;
         std::string path = dir.path + WindowSize::kFile, error;
         std::ofstream(path) << c.content;
-        auto size = WindowSize::Load(path, &error);
+        auto size = WindowSize::Load(path, error);
         EXPECT_FALSE(size) << "content: " << c.content << " read as " << size->width << "x" << size->height;
         EXPECT_NE(error.find(path + " " + c.why), std::string::npos)
             << "content: " << c.content << "\nexpected: " << c.why << "\nactual: " << error;

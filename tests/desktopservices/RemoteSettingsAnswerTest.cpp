@@ -33,7 +33,7 @@ TEST(RemoteSettingsAnswer, AnObjectGivesItsMembersAsSettings) {
     };
     for (const Case& c : cases) {
         std::string why;
-        auto got = RemoteSettingsAnswer::Parse(c.text, &why);
+        auto got = RemoteSettingsAnswer::Parse(c.text, why);
         ASSERT_TRUE(got) << c.what << ": " << c.text << " refused: " << why;
         EXPECT_EQ(*got, c.expected) << c.what << ": " << c.text << "\nexpected " << Show(c.expected) << "\nactual   "
                                     << Show(*got);
@@ -73,7 +73,7 @@ TEST(RemoteSettingsAnswer, WhatIsNoAnswerIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         std::string why;
-        auto got = RemoteSettingsAnswer::Parse(c.text, &why);
+        auto got = RemoteSettingsAnswer::Parse(c.text, why);
         std::string shown = c.text.size() > 60 ? c.text.substr(0, 60) + "..." : c.text;
         EXPECT_FALSE(got) << c.what << ": " << shown << " accepted as " << Show(*got);
         EXPECT_NE(why.find(c.why), std::string::npos)

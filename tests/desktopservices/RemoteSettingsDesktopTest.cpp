@@ -28,7 +28,8 @@ protected:
     // A launch whose settings come from `url`; the cache holds what an earlier run kept, if anything.
     void Launch(const std::string& url, const std::string& cached = "") {
         session.reset();
-        Paths::Under(dir.path).Create();
+        std::string why;
+        ASSERT_TRUE(Paths::Under(dir.path).Create(why)) << why;
         if (!cached.empty()) Files::WriteAtomic(CacheFile(), cached);
         SessionOptions o;
         o.dataDir = dir.path;

@@ -30,12 +30,13 @@ protected:
 };
 
 TEST_F(ShareDesktopTest, TheShippedPictureIsWrittenAndTheTextAndLinkCopied) {
-    auto shipped = Texture::LoadPng(std::string(TESSALINE_ASSET_DIR) + "/share.png");
-    ASSERT_TRUE(shipped) << "the shipped share picture is missing; scripts/share-picture.sh makes it";
+    std::string why;
+    auto shipped = Texture::LoadPng(std::string(TESSALINE_ASSET_DIR) + "/share.png", why);
+    ASSERT_TRUE(shipped) << why << ": the shipped share picture is missing; scripts/share-picture.sh makes it";
     Tap("HomePanel/Share");
     std::string file = engine().paths.cache + "/sharedImage.png";
-    auto written = Texture::LoadPng(file);
-    ASSERT_TRUE(written);
+    auto written = Texture::LoadPng(file, why);
+    ASSERT_TRUE(written) << why;
     EXPECT_EQ(written->width, shipped->width);
     EXPECT_EQ(written->height, shipped->height);
     EXPECT_TRUE(written->rgba == shipped->rgba);

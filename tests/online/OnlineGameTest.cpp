@@ -457,8 +457,9 @@ TEST_F(OnlineGameTest, AGameSavedAndResumedInALaterLaunchIsCountedOnItsOwnSeed) 
     engine().Dispatch(InputEvent::Paused(true));  // to the background, then closed
     std::ifstream saved(data.path + "/GameDeal.json");
     std::string text((std::istreambuf_iterator<char>(saved)), {});
-    std::optional<DealRecord> record = DealRecord::FromText(text);
-    ASSERT_TRUE(record.has_value()) << text;
+    std::string why;
+    std::optional<DealRecord> record = DealRecord::FromText(text, why);
+    ASSERT_TRUE(record.has_value()) << why << ": " << text;
     EXPECT_EQ(record->game, started.game);
     session.reset();
 

@@ -118,7 +118,7 @@ TEST_F(SaveTest, AGameKilledWhileSavingLeavesFilesTheNextRunReads) {
             std::string text = *game;
             if (text.ends_with('\n')) text.pop_back();
             std::string why;
-            auto record = GameData::FromText(text, materials, &why);
+            auto record = GameData::FromText(text, materials, why);
             ASSERT_TRUE(record.has_value()) << where << ": the saved game does not load (" << why << "): " << *game;
             EXPECT_TRUE(holds([&](long n) { return record->score == n && !Ends(n); }))
                 << where << ": the saved game holds game " << record->score;
@@ -225,7 +225,7 @@ TEST_F(SaveTest, AGameKilledInTheMiddleOfPlayLosesAtMostItsLastSecond) {
         std::string text = *game;
         if (text.ends_with('\n')) text.pop_back();
         std::string why;
-        auto record = GameData::FromText(text, materials, &why);
+        auto record = GameData::FromText(text, materials, why);
         ASSERT_TRUE(record.has_value()) << where << ": the saved game does not load (" << why << "): " << *game;
         // The kill came after the last line told: every move a second and a frame before that
         // must be in the file, which holds that move or a later one.

@@ -18,7 +18,8 @@ protected:
         if (!text || text->empty()) return -1;
         std::string t = *text;
         if (t.ends_with('\n')) t.pop_back();
-        auto record = GameData::FromText(t, save().blockMaterial.size());
+        std::string why;
+        auto record = GameData::FromText(t, save().blockMaterial.size(), why);
         return record ? record->score : -1;
     }
     // The lines a save writes at a persistence point.

@@ -25,7 +25,8 @@ protected:
     // What a killed run may leave, and what only looks like it, in each of the game's directories.
     std::vector<Planted> Plant() {
         Paths paths = Paths::Under(dir.path);
-        paths.Create();
+        std::string why;
+        EXPECT_TRUE(paths.Create(why)) << why;
         auto file = [](const std::string& path) { std::ofstream(path) << "half a write"; };
         std::vector<Planted> planted = {
             {paths.data + "/GameData.txt.tmp-0123456789abcdef", true},

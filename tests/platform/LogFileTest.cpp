@@ -20,7 +20,7 @@ TEST(LogFile, KeepsTheLastRunsNewestFirst) {
     for (int run = 1; run <= runs; ++run) {
         LogFile file;
         std::string error;
-        ASSERT_TRUE(file.Open(dir.path, "Run " + std::to_string(run), &error)) << error;
+        ASSERT_TRUE(file.Open(dir.path, "Run " + std::to_string(run), error)) << error;
         file.Add({Log::Level::Info, "line of run " + std::to_string(run)});
     }
     std::string base = dir.path + "/" + LogFile::kName;
@@ -40,7 +40,8 @@ TEST(LogFile, KeepsTheLastRunsNewestFirst) {
 TEST(LogFile, AnErrorLineIsOnTheDiskAtOnce) {
     TempDir dir;
     LogFile file;
-    ASSERT_TRUE(file.Open(dir.path, "Run", nullptr));
+    std::string error;
+    ASSERT_TRUE(file.Open(dir.path, "Run", error)) << error;
     file.Add({Log::Level::Info, "quiet"});
     file.Add({Log::Level::Error, "something broke"});
     std::string text = driver::ReadAll(file.path());
@@ -52,7 +53,8 @@ TEST(LogFile, AChattyRunKeepsItsStartAndStaysSmall) {
     TempDir dir;
     {
         LogFile file;
-        ASSERT_TRUE(file.Open(dir.path, "Run", nullptr));
+        std::string error;
+        ASSERT_TRUE(file.Open(dir.path, "Run", error)) << error;
         for (int i = 0; i < 20000; ++i)
             file.Add({Log::Level::Info, "line " + std::to_string(i) + std::string(40, '.')});
     }
@@ -69,7 +71,8 @@ TEST(LogFile, AddingALineTakesNoHeapMemory) {
     TempDir dir;
     {
         LogFile file;
-        ASSERT_TRUE(file.Open(dir.path, "Run", nullptr));
+        std::string error;
+        ASSERT_TRUE(file.Open(dir.path, "Run", error)) << error;
         Log log;
         log.sink = [&](const Log::Entry& e) { file.Add(e); };
         const size_t before = ThreadAllocationCount();
@@ -90,7 +93,7 @@ TEST(LogFile, AStateDirectoryThatCannotBeWrittenIsReported) {
     std::ofstream(blocked) << "not a directory";
     LogFile file;
     std::string error;
-    EXPECT_FALSE(file.Open(blocked, "Run", &error));
+    EXPECT_FALSE(file.Open(blocked, "Run", error));
     EXPECT_NE(error.find(blocked), std::string::npos) << error;
 }
 

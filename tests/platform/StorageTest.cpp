@@ -192,15 +192,17 @@ TEST(FileLock, OneHolderAtATime) {
     TempDir dir;
     const std::string path = dir.path + "/tessaline.lock";
     FileLock first, second;
-    ASSERT_EQ(first.Acquire(path), FileLock::Result::Held);
-    EXPECT_EQ(second.Acquire(path), FileLock::Result::Busy);
+    std::string why;
+    ASSERT_EQ(first.Acquire(path, why), FileLock::Result::Held) << why;
+    EXPECT_EQ(second.Acquire(path, why), FileLock::Result::Busy);
     EXPECT_FALSE(second.held());
     // Another process is refused too, and gets it once the holder lets go.
     auto fromChild = [&] {
         pid_t child = fork();
         if (child == 0) {
             FileLock lock;
-            _exit(int(lock.Acquire(path)));
+            std::string ignored;
+            _exit(int(lock.Acquire(path, ignored)));
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -209,7 +211,7 @@ TEST(FileLock, OneHolderAtATime) {
     EXPECT_EQ(fromChild(), FileLock::Result::Busy);
     first.Release();
     EXPECT_EQ(fromChild(), FileLock::Result::Held);
-    EXPECT_EQ(second.Acquire(path), FileLock::Result::Held);
+    EXPECT_EQ(second.Acquire(path, why), FileLock::Result::Held) << why;
 }
 
 // The browser copies its files to lasting storage on this hook: it must hear of every change
@@ -264,7 +266,8 @@ TEST(Paths, FollowTheXdgConventions) {
 
     TempDir dir;
     Paths under = Paths::Under(dir.path + "/a/b");
-    ASSERT_TRUE(under.Create());
+    std::string why;
+    ASSERT_TRUE(under.Create(why)) << why;
     EXPECT_EQ(under.data, dir.path + "/a/b");
     EXPECT_TRUE(fs::is_directory(under.config));
     EXPECT_TRUE(fs::is_directory(under.cache));

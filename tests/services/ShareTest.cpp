@@ -89,8 +89,9 @@ TEST_F(ShareTest, TwoSharesLeaveOneFileWithTheLastPicture) {
     for (auto& entry : std::filesystem::directory_iterator(engine().paths.cache))
         if (entry.path().extension() == ".png") ++pictures;
     EXPECT_EQ(pictures, 1u);
-    auto written = Texture::LoadPng(file());
-    ASSERT_TRUE(written);
+    std::string why;
+    auto written = Texture::LoadPng(file(), why);
+    ASSERT_TRUE(written) << why;
     EXPECT_EQ(written->width, 3);
     EXPECT_EQ(written->height, 2);
     EXPECT_EQ(written->rgba, share().image->rgba);
@@ -110,15 +111,16 @@ TEST_F(ShareTest, APictureChangedInPlaceIsSharedAsItIsNow) {
     picture->rgba[5] = 17;
     share().ShareGame();
     Frames(1);
-    auto written = Texture::LoadPng(file());
-    ASSERT_TRUE(written);
+    std::string why;
+    auto written = Texture::LoadPng(file(), why);
+    ASSERT_TRUE(written) << why;
     EXPECT_EQ(written->rgba, picture->rgba) << "painted over in place";
     picture->width = 3;
     picture->height = 4;
     share().ShareGame();
     Frames(1);
-    written = Texture::LoadPng(file());
-    ASSERT_TRUE(written);
+    written = Texture::LoadPng(file(), why);
+    ASSERT_TRUE(written) << why;
     EXPECT_EQ(written->width, 3) << "the same pixels in another shape";
     EXPECT_EQ(shares().requests.size(), 4u);
 }
@@ -158,8 +160,9 @@ TEST_F(ShareTest, ANamedPictureFileIsDecodedAtTheFirstShareAndKept) {
     ASSERT_EQ(shares().requests.size(), 1u);
     ASSERT_TRUE(share().image);
     EXPECT_EQ(share().image->width, 5);
-    auto written = Texture::LoadPng(file());
-    ASSERT_TRUE(written);
+    std::string why;
+    auto written = Texture::LoadPng(file(), why);
+    ASSERT_TRUE(written) << why;
     EXPECT_EQ(written->rgba, Picture(5, 2, 120)->rgba);
     // Decoded once: a file changed afterwards is not read again.
     ASSERT_TRUE(Files::WriteAtomic(picture, "no longer a picture"));
@@ -223,7 +226,7 @@ TEST(TextureProbe, TellsAPngFromWhatIsNot) {
             ASSERT_TRUE(Files::WriteAtomic(path, c.content));
         }
         std::string why;
-        bool probed = Texture::ProbePng(path, &why);
+        bool probed = Texture::ProbePng(path, why);
         EXPECT_EQ(probed, c.png) << c.what << ": expected " << c.png << ", got " << probed << " (" << why << ")";
         if (!c.png) {
             EXPECT_NE(why.find(path), std::string::npos) << c.what << ": " << why;

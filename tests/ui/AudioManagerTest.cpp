@@ -337,7 +337,7 @@ TEST_F(AudioTest, SwitchesWorkWithoutTheirToggleButtons) {
 
 TEST_F(AudioTest, ALaterAudioManagerRemovesItselfAndTheFirstStays) {
     BootAudio();
-    AudioManager* first = AudioManager::instance;
+    AudioManager* first = AudioManager::Find();
     SceneObject* other = engine().CreateObject("AnotherAudioManager");
     other->AddComponent<AudioManager>();
     Frames(1);

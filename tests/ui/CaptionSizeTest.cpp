@@ -170,13 +170,13 @@ TEST_F(CaptionSizeTest, TheOnlineBoardsScreensReadAtEverySupportedShape) {
             ThemeManager::I()->SetTheme(int(t));
             const std::string where = ThemeManager::I()->theme[t]->name + ", " + shape;
             board->state.joined = false;
-            JoinPrompt::instance->Show();
+            JoinPrompt::Find()->Show();
             board->joins.clear();
-            JoinPrompt::instance->JoinPressed();
+            JoinPrompt::Find()->JoinPressed();
             board->AnswerJoin("That name is taken: choose another one, please");
             Frames(1);
             failures += Check(w, where + ", join prompt", fonts, 12, true);
-            JoinPrompt::instance->Close();
+            JoinPrompt::Find()->Close();
             board->state.joined = false;
             overlay.ShowLeaderboard(local);
             Frames(1);
