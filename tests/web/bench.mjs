@@ -58,6 +58,19 @@ async function frameTimes(page, seconds, during = async () => {}) {
     return median(await collecting);
 }
 
+// The game's page with the tutorial done, and a real game begun from the home screen.
+async function openRealGame(page, url, timeout) {
+    const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
+    const ready = () => page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout});
+    await page.goto(url);
+    await ready();
+    await run('pref Tutorial 1');
+    await page.reload();
+    await ready();
+    await run('tap HomePanel/Play');
+    await run('wait 2.2');
+}
+
 // A drag's frames, each measured in a browser of its own: switching tabs in one browser left a
 // tab brought back to the front without frames for minutes on a loaded machine. Both pages get
 // the same mouse moves, back and forth over the board, so that both pay for the browser's
@@ -77,15 +90,7 @@ async function dragFrames(url, isGame, corners = null) {
         } else {
             // A real game with a piece held.
             const run = (c) => page.evaluate((c) => window.tessaline.run(c), c);
-            const ready = () =>
-                page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 60000});
-            await page.goto(url);
-            await ready();
-            await run('pref Tutorial 1');
-            await page.reload();
-            await ready();
-            await run('tap HomePanel/Play');
-            await run('wait 2.2');
+            await openRealGame(page, url, 60000);
             const at = async (what) => {
                 const p = JSON.parse(await run(`where ${what}`));
                 return {x: p.x / viewport.deviceScaleFactor, y: p.y / viewport.deviceScaleFactor};
@@ -192,15 +197,7 @@ async function phoneGame(page, url) {
         const line = await page.evaluate((c) => window.tessaline.run(c), c);
         return line ? JSON.parse(line) : null;
     };
-    const ready = () =>
-        page.waitForFunction(() => window.tessaline && window.tessaline.ready, {polling: 100, timeout: 120000});
-    await page.goto(url);
-    await ready();
-    await run('pref Tutorial 1');
-    await page.reload();
-    await ready();
-    await run('tap HomePanel/Play');
-    await run('wait 2.2');
+    await openRealGame(page, url, 120000);
     const r = phone.deviceScaleFactor;
     const at = async (what) => {
         const p = await run(`where ${what}`);
